@@ -1,0 +1,5 @@
+#include "run_modes.h"
+
+int main(int argc, char* argv[]) {
+    return runFolvane(argc, argv);
+}

@@ -1,0 +1,340 @@
+#include "pdf_encrypt.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "md5_rc4.h"
+#include "pdf_syntax.h"
+#include "text_scan.h"
+#include "xref_table.h"
+
+const std::uint8_t kPasswordPadding[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E,
+                                   0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68,
+                                   0x3E, 0x80, 0x2F, 0x0C, 0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
+
+namespace {
+
+const std::uint8_t* const kPadding = kPasswordPadding;
+
+void padPassword(const std::uint8_t* password, std::int32_t length, std::uint8_t padded[32]) {
+    std::int32_t used = std::clamp<std::int32_t>(length, 0, 32);
+    if (used > 0) std::memcpy(padded, password, static_cast<std::size_t>(used));
+    std::memcpy(padded + used, kPadding, static_cast<std::size_t>(32 - used));
+}
+
+std::string truncatedPassword(const char* text) {
+    std::string value(text);
+    if (value.size() > pdfEncrypt::kMaxPasswordLength) value.resize(pdfEncrypt::kMaxPasswordLength);
+    return value;
+}
+
+const std::uint8_t* bytesOf(const std::string& text) { return reinterpret_cast<const std::uint8_t*>(text.data()); }
+
+// The value of key in the encryption dictionary: among its own keys, or by a
+// plain search before "endobj" when the dictionary cannot be read.
+std::int32_t keyPosition(std::string_view text, std::string_view key) {
+    pdfsyntax::KeyLookup lookup = pdfsyntax::findOwnKey(text, key);
+    if (lookup.result == pdfsyntax::KeyLookup::kFound) return static_cast<std::int32_t>(lookup.keyPos);
+    if (lookup.result == pdfsyntax::KeyLookup::kAbsent) return -1;
+    return findInDictionary(key, text);
+}
+
+std::int32_t integerAt(std::string_view text, std::int32_t pos, std::size_t skip) {
+    std::int64_t value = readInteger(pos + skip <= text.size() ? text.substr(pos + skip) : std::string_view());
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+void parseEntry(std::string_view text, std::int32_t keyPos, pdfString& entry) {
+    if (keyPos < 0) return;
+    std::string_view rest = text.substr(static_cast<std::size_t>(keyPos) + 2);
+    std::size_t open = rest.find_first_of("(<");
+    if (open != std::string_view::npos) entry.parseString(rest.substr(open));
+}
+
+}  // namespace
+
+bool withholdsPermission(std::int32_t permissions) {
+    const std::uint32_t bits = static_cast<std::uint32_t>(permissions);
+    const std::uint32_t checked = 0x3C | 0xF00;  // bits 3-6 and 9-12, counted from 1
+    return (bits & checked) != checked;
+}
+
+pdfEncrypt::pdfEncrypt(C_pdfXrefTable* table) : xref(table) {}
+
+pdfEncrypt::pdfEncrypt(C_pdfXrefTable* table, std::FILE* file) : xref(table), stream(file) { readDictionary(); }
+
+void pdfEncrypt::readDictionary() {
+    if (!xref || xref->encryptObject == 0) return;
+    std::string text;
+    std::int32_t end = readObjectText(stream, xref->getOffset(xref->encryptObject), text);
+    std::string_view view(text);
+    if (end >= 0) view = view.substr(0, static_cast<std::size_t>(end));
+
+    std::int32_t pos = keyPosition(view, "/Filter");
+    if (pos >= 0 && static_cast<std::size_t>(pos) + 8 <= view.size()) {
+        std::string_view name = view.substr(static_cast<std::size_t>(pos) + 8);
+        std::size_t stop = 0;
+        while (stop < name.size() && stop < kMaxPasswordLength && static_cast<unsigned char>(name[stop]) >= 32 &&
+               static_cast<unsigned char>(name[stop]) <= 127)
+            ++stop;
+        filter.assign(name.substr(0, stop));
+    }
+    if ((pos = keyPosition(view, "/V")) >= 0) version = integerAt(view, pos, 3);
+    if ((pos = keyPosition(view, "/Length")) >= 0) keyBits = integerAt(view, pos, 8);
+    if (version == 1) keyBits = 40;
+    if (version == 1 || version == 2) {
+        if ((pos = keyPosition(view, "/R")) >= 0) revision = integerAt(view, pos, 3);
+        if ((pos = keyPosition(view, "/P")) >= 0) permissions = integerAt(view, pos, 3);
+        parseEntry(view, keyPosition(view, "/O"), ownerEntry);
+        parseEntry(view, keyPosition(view, "/U"), userEntry);
+    }
+    keyLength = keyBits / 8;
+    if (version == 1 || version == 2) authenticate();
+}
+
+bool pdfEncrypt::isSupported() const {
+    return (version == 1 || version == 2) && (revision == 2 || revision == 3) && keyLength >= 5 && keyLength <= 16;
+}
+
+std::int32_t pdfEncrypt::setUserPassword(const char* text) {
+    if (!text) return 0;
+    userPassword = truncatedPassword(text);
+    userPasswordLength = static_cast<std::int32_t>(userPassword.size());
+    recheck = true;
+    return userPasswordLength;
+}
+
+std::int32_t pdfEncrypt::setOwnerPassword(const char* text) {
+    if (!text) return 0;
+    ownerPassword = truncatedPassword(text);
+    ownerPasswordLength = static_cast<std::int32_t>(ownerPassword.size());
+    return ownerPasswordLength;
+}
+
+std::int32_t pdfEncrypt::setPermissions(std::int32_t value) {
+    std::uint32_t bits = static_cast<std::uint32_t>(value);
+    bits |= 0xFFFFF0C0u;  // bits 7, 8 and 13 to 32
+    bits &= ~0x3u;        // bits 1 and 2
+    permissions = static_cast<std::int32_t>(bits);
+    return permissions;
+}
+
+void pdfEncrypt::setKeyLength(std::int32_t bytes) {
+    keyLength = (bytes < 5 || bytes > 16) ? 5 : bytes;
+    keyBits = 8 * keyLength;
+}
+
+std::int32_t pdfEncrypt::computeFileKey(const std::uint8_t* password, std::int32_t length) {
+    std::uint8_t padded[32];
+    padPassword(password, length, padded);
+    S_md5Context context;
+    md5Init(&context);
+    md5Update(&context, padded, 32);
+    md5Update(&context, ownerEntry.data(), ownerEntry.length);
+    std::uint8_t p[4];
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(permissions) >> (8 * i));
+    md5Update(&context, p, 4);
+    if (xref) md5Update(&context, xref->fileId[0].data(), xref->fileId[0].length);
+    md5Final(&context, fileKey);
+    if (revision == 3) {
+        // Each round hashes the key's own length of the previous digest.
+        const std::int32_t n = std::clamp<std::int32_t>(keyLength, 1, 16);
+        for (int round = 0; round < 50; ++round) md5Digest(fileKey, n, fileKey);
+    }
+    return 0;
+}
+
+std::int32_t pdfEncrypt::getFileKey(std::uint8_t* buffer, std::int32_t size) const {
+    if (!buffer || keyLength > size || keyLength < 0) return 0;
+    std::memcpy(buffer, fileKey, static_cast<std::size_t>(std::min(keyLength, 16)));
+    return keyLength;
+}
+
+void pdfEncrypt::computeUserKey(std::uint8_t result[32]) {
+    const std::int32_t n = keyLength;
+    if (revision == 2) {
+        std::memcpy(result, kPadding, 32);
+        rc4Buffer(result, 32, fileKey, n);
+        return;
+    }
+    S_md5Context context;
+    md5Init(&context);
+    md5Update(&context, kPadding, 32);
+    if (xref) md5Update(&context, xref->fileId[0].data(), xref->fileId[0].length);
+    md5Final(&context, result);
+    rc4Buffer(result, 16, fileKey, n);
+    std::uint8_t key[16];
+    for (int pass = 1; pass <= 19; ++pass) {
+        for (std::int32_t i = 0; i < n; ++i) key[i] = static_cast<std::uint8_t>(fileKey[i] ^ pass);
+        rc4Buffer(result, 16, key, n);
+    }
+    std::memcpy(result + 16, kPadding + 16, 16);
+}
+
+bool pdfEncrypt::checkUserPassword(const std::uint8_t* password, std::int32_t length) {
+    computeFileKey(password, length);
+    if (!isSupported()) return false;
+    std::uint8_t expected[32];
+    computeUserKey(expected);
+    return userEntry.beginsWith(expected, revision == 2 ? 32 : 16);
+}
+
+bool pdfEncrypt::authenticate() {
+    if (!recheck) return authenticated;
+    recheck = false;
+    authenticated = checkUserPassword(bytesOf(userPassword), userPasswordLength);
+    return authenticated;
+}
+
+bool pdfEncrypt::needsUserPassword() {
+    if (!xref || xref->encryptObject == 0) return false;
+    // Testing the empty password must not change the key in use.
+    std::uint8_t keptKey[16];
+    std::memcpy(keptKey, fileKey, sizeof keptKey);
+    bool opens = checkUserPassword(nullptr, 0);
+    std::memcpy(fileKey, keptKey, sizeof keptKey);
+    return !opens;
+}
+
+std::int32_t pdfEncrypt::rc4Buffer(std::uint8_t* data, std::int32_t count, const std::uint8_t* key,
+                                   std::int32_t length) {
+    if (length < 1 || count <= 0) return count;
+    std::uint8_t state[kRc4StateSize];
+    rc4Init(key, length, state);
+    rc4Crypt(data, count, state);
+    return count;
+}
+
+std::int32_t pdfEncrypt::objectKey(std::int32_t number, std::int32_t generation, std::uint8_t key[16]) const {
+    std::uint8_t material[21];
+    const std::int32_t n = std::clamp<std::int32_t>(keyLength, 0, 16);
+    std::memcpy(material, fileKey, static_cast<std::size_t>(n));
+    material[n] = static_cast<std::uint8_t>(number);
+    material[n + 1] = static_cast<std::uint8_t>(number >> 8);
+    material[n + 2] = static_cast<std::uint8_t>(number >> 16);
+    material[n + 3] = static_cast<std::uint8_t>(generation);
+    material[n + 4] = static_cast<std::uint8_t>(generation >> 8);
+    md5Digest(material, n + 5, key);
+    return std::min(n + 5, 16);
+}
+
+std::int32_t pdfEncrypt::streamLength(std::string_view dictionary, std::int32_t objectNumber, bool reencrypt) const {
+    pdfsyntax::KeyLookup lookup = pdfsyntax::findOwnKey(dictionary, "/Length");
+    if (lookup.result != pdfsyntax::KeyLookup::kFound) return 0;
+    std::string_view value = dictionary.substr(lookup.valuePos, lookup.valueEnd - lookup.valuePos);
+    std::int64_t number = readInteger(value);
+    if (value.empty() || value.back() != 'R') return static_cast<std::int32_t>(std::clamp<std::int64_t>(number, 0, INT32_MAX));
+
+    // An indirect length: the number stands in its own object.
+    if (!xref || !stream || number <= 0 || number > INT32_MAX) return 0;
+    const std::int32_t lengthObject = static_cast<std::int32_t>(number);
+    std::int64_t offset = (reencrypt && lengthObject < objectNumber) ? xref->getPreviousOffset(lengthObject)
+                                                                     : xref->getOffset(lengthObject);
+    std::string text;
+    readWindow(stream, offset, 255, text);
+    std::size_t j = text.find('j');
+    if (j == std::string::npos) return 0;
+    std::size_t digit = text.find_first_of("0123456789", j);
+    if (digit == std::string::npos) return 0;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(readInteger(std::string_view(text).substr(digit)), 0, INT32_MAX));
+}
+
+namespace {
+
+// End of the string that opens at pos (just past its closing delimiter), or npos.
+std::size_t stringEnd(std::string_view text, std::size_t pos) {
+    if (text[pos] == '<') {
+        std::size_t close = text.find('>', pos + 1);
+        return close == std::string_view::npos ? close : close + 1;
+    }
+    int depth = 0;
+    for (std::size_t i = pos; i < text.size(); ++i) {
+        if (text[i] == '\\') {
+            ++i;
+        } else if (text[i] == '(') {
+            ++depth;
+        } else if (text[i] == ')' && --depth == 0) {
+            return i + 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+std::int32_t pdfEncrypt::cryptObject(char* text, std::int32_t length, std::int32_t capacity, bool reencrypt) {
+    if (!text || length <= 0 || keyLength < 1) return length;
+    std::string_view whole(text, static_cast<std::size_t>(length));
+    std::int32_t number = 0, generation = 0;
+    pdfsyntax::objectHeaderNumbers(whole, number, generation);
+    std::uint8_t key[16];
+    const std::int32_t keySize = objectKey(number, generation, key);
+
+    // Stream data, right after the keyword and its line end.
+    const std::int32_t keyword = pdfsyntax::streamKeywordPosition(whole);
+    if (keyword >= 0) {
+        std::size_t dataStart = static_cast<std::size_t>(keyword) + 6;
+        if (dataStart < whole.size() && whole[dataStart] == '\r') ++dataStart;
+        ++dataStart;
+        std::int64_t dataLength = streamLength(whole.substr(0, static_cast<std::size_t>(keyword)), number, reencrypt);
+        // Never past the text: a /Length too large stops before "endstream".
+        std::size_t limit = whole.size();
+        std::size_t endstream = whole.rfind("endstream");
+        if (endstream != std::string_view::npos && endstream >= dataStart) limit = endstream;
+        if (dataStart > limit) dataLength = 0;
+        else dataLength = std::min<std::int64_t>(dataLength, static_cast<std::int64_t>(limit - dataStart));
+        if (dataLength > 0)
+            rc4Buffer(reinterpret_cast<std::uint8_t*>(text) + dataStart, static_cast<std::int32_t>(dataLength), key,
+                      keySize);
+    }
+
+    // Strings of the dictionary part, each re-rendered in place.
+    std::size_t searchEnd = keyword >= 0 ? static_cast<std::size_t>(keyword) : static_cast<std::size_t>(length);
+    pdfString value;
+    std::size_t pos = 0;
+    while (pos < searchEnd) {
+        char c = text[pos];
+        if (c != '(' && c != '<') {
+            ++pos;
+            continue;
+        }
+        if (c == '<' && pos + 1 < searchEnd && text[pos + 1] == '<') {
+            pos += 2;
+            continue;
+        }
+        std::string_view region(text, searchEnd);
+        std::size_t end = stringEnd(region, pos);
+        if (end == std::string_view::npos) break;
+        const std::size_t oldContent = end - pos - 2;
+        if (oldContent == 0) {
+            pos = end;
+            continue;
+        }
+        value.parseString(region.substr(pos, end - pos), static_cast<std::int32_t>(end - pos));
+        rc4Buffer(value.bytes.data(), value.length, key, keySize);
+        std::string rendered = value.render(true);
+        const std::int64_t d = static_cast<std::int64_t>(rendered.size()) - static_cast<std::int64_t>(oldContent);
+        if (d > 0 && length + d > capacity) {
+            std::fputs("erreur ici - buffer pas assez grand pour chiffrer\r\n", stderr);
+            return -1;
+        }
+        const std::size_t closePos = end - 1;
+        std::memmove(text + closePos + d, text + closePos, static_cast<std::size_t>(length) - closePos);
+        std::memcpy(text + pos + 1, rendered.data(), rendered.size());
+        length = static_cast<std::int32_t>(length + d);
+        searchEnd = static_cast<std::size_t>(static_cast<std::int64_t>(searchEnd) + d);
+        pos = static_cast<std::size_t>(static_cast<std::int64_t>(end) + d);
+    }
+    return length;
+}
+
+void pdfEncrypt::cryptObjectText(std::string& text, bool reencrypt) {
+    // Re-rendered strings at most double, so this room always suffices.
+    std::size_t length = text.size();
+    std::int32_t keyword = pdfsyntax::streamKeywordPosition(text);
+    std::size_t room = length + (keyword >= 0 ? static_cast<std::size_t>(keyword) : length) + 16;
+    text.resize(room);
+    std::int32_t result = cryptObject(text.data(), static_cast<std::int32_t>(length), static_cast<std::int32_t>(room),
+                                      reencrypt);
+    text.resize(result < 0 ? length : static_cast<std::size_t>(result));
+}

@@ -1,0 +1,192 @@
+// The page tree of an input: walked once, depth first, into a list of its
+// page objects in document order.
+#include <algorithm>
+#include <set>
+
+#include "pdf_file.h"
+#include "pdf_syntax.h"
+#include "text_scan.h"
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The value of key among the node dictionary's own keys; when the dictionary
+// cannot be read, the first occurrence of the key anywhere in it.
+bool keyValue(std::string_view text, std::string_view key, std::size_t& valuePos) {
+    pdfsyntax::KeyLookup lookup = pdfsyntax::findOwnKey(text, key);
+    if (lookup.result == pdfsyntax::KeyLookup::kFound) {
+        valuePos = lookup.valuePos;
+        return true;
+    }
+    if (lookup.result == pdfsyntax::KeyLookup::kAbsent) return false;
+    std::int32_t pos = findInBuffer(key, text);
+    if (pos < 0) return false;
+    valuePos = static_cast<std::size_t>(pos) + key.size();
+    return true;
+}
+
+// 1 for an intermediate node, 2 for a page, 0 for anything else.
+std::int32_t nodeKind(std::string_view text) {
+    std::size_t valuePos = 0;
+    if (!keyValue(text, "/Type", valuePos)) return 0;
+    std::size_t slash = text.find('/', valuePos);
+    if (slash == std::string_view::npos) return 0;
+    std::string_view name = text.substr(slash);
+    if (name.substr(0, 6) == "/Pages") return 1;
+    if (name.substr(0, 5) == "/Page") return 2;
+    return 0;
+}
+
+// Object numbers of the references of an array whose "[" is at open.
+std::vector<std::int32_t> arrayReferences(std::string_view text, std::size_t open) {
+    std::vector<std::int32_t> numbers;
+    std::size_t pos = open + 1;
+    while (pos < text.size()) {
+        while (pos < text.size() && !isDigit(text[pos]) && text[pos] != ']') ++pos;
+        if (pos >= text.size() || text[pos] == ']') break;
+        std::int64_t n = readInteger(text.substr(pos));
+        numbers.push_back(n < 0 || n > C_pdfXrefTable::kMaxObjectNumber ? 0 : static_cast<std::int32_t>(n));
+        while (pos < text.size() && text[pos] != 'R' && text[pos] != ']') ++pos;
+        if (pos < text.size() && text[pos] == 'R') ++pos;
+    }
+    return numbers;
+}
+
+}  // namespace
+
+std::int32_t C_pdfFile::firstPage() {
+    if (!opened || mode != kInput) return 0;
+    if (!pageListBuilt) {
+        pageListBuilt = true;
+        pageCursor = 0;
+        readPageTree(pagesObject, pageTree, nullptr);
+    }
+    pageCursor = 1;
+    return pageList.empty() ? 0 : pageList.front()->objectNumber;
+}
+
+std::int32_t C_pdfFile::nextPage() {
+    if (!opened || mode != kInput) return 0;
+    if (!pageListBuilt) return firstPage();
+    if (pageCursor < 0 || static_cast<std::size_t>(pageCursor) >= pageList.size()) return 0;
+    return pageList[static_cast<std::size_t>(pageCursor++)]->objectNumber;
+}
+
+std::int32_t C_pdfFile::pageByIndex(std::int32_t n) {
+    if (!opened || mode != kInput) return 0;
+    if (!pageListBuilt) firstPage();
+    // Pages past a /Count that is too small are still reachable.
+    if (n < 1 || static_cast<std::size_t>(n) > pageList.size()) return 0;
+    return pageList[static_cast<std::size_t>(n - 1)]->objectNumber;
+}
+
+bool C_pdfFile::isPageObject(std::int32_t objectNumber) const { return pageObjects.count(objectNumber) != 0; }
+
+void C_pdfFile::freePageTree() {
+    pageList.clear();
+    pageObjects.clear();
+    pageTree.reset();
+}
+
+namespace {
+
+struct PendingNode {
+    S_pageNode* node;
+    std::vector<std::int32_t> kids;
+    std::size_t next = 0;
+};
+
+}  // namespace
+
+// Reads the node objectNumber into slot and, for an intermediate node, all
+// the nodes below it, depth first, without recursion. A kid that is the node
+// itself, one of its ancestors, or an intermediate node already walked is
+// left out, so the walk ends on every file. Returns the number of kids read
+// for the node itself.
+std::int32_t C_pdfFile::readPageTree(std::int32_t objectNumber, std::unique_ptr<S_pageNode>& slot,
+                                     S_pageNode* parent) {
+    std::vector<PendingNode> stack;
+    std::set<std::int32_t> walked;
+    std::int32_t kidsRead = 0;
+
+    auto readNode = [&](std::int32_t number, std::unique_ptr<S_pageNode>& into, S_pageNode* above) {
+        std::vector<std::int32_t> kidNumbers;
+        into.reset();
+        if (!opened) return false;
+        if (xref->getOffset(number) == 0) {
+            std::fputs("offset null 4 !!\r\n", stderr);
+            return false;
+        }
+        std::string text;
+        std::int32_t end = readObject(number, text);
+        if (end < 0) return false;
+        std::string_view body = std::string_view(text).substr(0, static_cast<std::size_t>(end) - 6);
+        std::int32_t kind = nodeKind(body);
+        if (kind == 0) return false;
+        std::size_t countPos = 0, kidsPos = 0;
+        if (kind == 1 && (!keyValue(body, "/Count", countPos) || !keyValue(body, "/Kids", kidsPos))) return false;
+
+        auto node = std::make_unique<S_pageNode>();
+        node->objectNumber = number;
+        node->parent = above;
+        node->kind = kind;
+        if (kind == 2) {
+            pageList.push_back(node.get());
+            pageObjects.insert(number);
+            into = std::move(node);
+            return true;
+        }
+        kidNumbers = kidsOf(body, kidsPos);
+        node->childCount = static_cast<std::int32_t>(kidNumbers.size());
+        node->children.resize(kidNumbers.size());
+        walked.insert(number);
+        stack.push_back(PendingNode{node.get(), std::move(kidNumbers)});
+        into = std::move(node);
+        return true;
+    };
+
+    readNode(objectNumber, slot, parent);
+    const S_pageNode* top = slot.get();
+    while (!stack.empty()) {
+        PendingNode& pending = stack.back();
+        if (pending.next >= pending.kids.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const std::size_t index = pending.next++;
+        const std::int32_t kid = pending.kids[index];
+        if (kid == 0) {
+            pending.next = pending.kids.size();  // a kid numbered 0 ends the list
+            continue;
+        }
+        S_pageNode* owner = pending.node;
+        bool cycle = walked.count(kid) != 0;
+        for (const S_pageNode* up = owner; up && !cycle; up = up->parent) cycle = up->objectNumber == kid;
+        if (cycle) continue;
+        if (readNode(kid, owner->children[index], owner) && owner == top) ++kidsRead;
+    }
+    return kidsRead;
+}
+
+// The kids of an intermediate node: an array in place, or an array object.
+std::vector<std::int32_t> C_pdfFile::kidsOf(std::string_view body, std::size_t valuePos) {
+    std::size_t pos = valuePos;
+    while (pos < body.size() && static_cast<unsigned char>(body[pos]) <= 32) ++pos;
+    if (pos >= body.size()) return {};
+    if (body[pos] == '[') return arrayReferences(body, pos);
+    if (!isDigit(body[pos])) return {};
+
+    std::int64_t n = readInteger(body.substr(pos));
+    if (n <= 0 || n > C_pdfXrefTable::kMaxObjectNumber) return {};
+    const std::int32_t arrayObject = static_cast<std::int32_t>(n);
+    if (xref->getOffset(arrayObject) == 0) return {};
+    std::string text;
+    std::int32_t end = readObject(arrayObject, text);
+    std::string_view array = end < 0 ? std::string_view(text) : std::string_view(text).substr(0, static_cast<std::size_t>(end));
+    std::size_t header = array.find("obj");
+    if (header == std::string_view::npos) return {};
+    std::size_t open = pdfsyntax::skipWhiteSpace(array, header + 3);
+    if (open >= array.size() || array[open] != '[') return {};
+    return arrayReferences(array, open);
+}

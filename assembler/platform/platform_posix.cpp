@@ -1,0 +1,87 @@
+#include "platform.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+std::string joinPath(const std::string& folder, const char* name) {
+    if (folder.empty() || folder.back() == kPathSeparator) return folder + name;
+    return folder + kPathSeparator + name;
+}
+
+bool isDotOrDotDot(const char* name) {
+    return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+}
+
+// stat follows links, so a link to a directory counts as a directory and
+// carries the identity of the directory it leads to.
+DirectoryEntry describeEntry(const std::string& folder, const char* name) {
+    DirectoryEntry entry;
+    entry.name = name;
+    struct stat info {};
+    if (stat(joinPath(folder, name).c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        entry.isDirectory = true;
+        entry.device = static_cast<std::uint64_t>(info.st_dev);
+        entry.inode = static_cast<std::uint64_t>(info.st_ino);
+    }
+    return entry;
+}
+
+}  // namespace
+
+bool listDirectory(const std::string& folder, std::vector<DirectoryEntry>& entries) {
+    entries.clear();
+    DIR* stream = opendir(folder.empty() ? "." : folder.c_str());
+    if (stream == nullptr) return false;
+    while (const dirent* found = readdir(stream)) {
+        if (isDotOrDotDot(found->d_name)) continue;
+        entries.push_back(describeEntry(folder, found->d_name));
+    }
+    closedir(stream);
+    return true;
+}
+
+bool folderIdentity(const std::string& folder, std::uint64_t& device, std::uint64_t& inode) {
+    struct stat info {};
+    if (stat(folder.empty() ? "." : folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    device = static_cast<std::uint64_t>(info.st_dev);
+    inode = static_cast<std::uint64_t>(info.st_ino);
+    return true;
+}
+
+bool getCurrentFolder(std::string& folder) {
+    std::vector<char> buffer(256);
+    // The buffer doubles until the path fits; the cap only stops a runaway.
+    while (buffer.size() <= (std::size_t{1} << 24)) {
+        if (getcwd(buffer.data(), buffer.size()) != nullptr) {
+            folder = buffer.data();
+            return true;
+        }
+        if (errno != ERANGE) return false;
+        buffer.resize(buffer.size() * 2);
+    }
+    return false;
+}
+
+bool setCurrentFolder(const std::string& folder) { return chdir(folder.c_str()) == 0; }
+
+bool removeFile(const std::string& path) { return std::remove(path.c_str()) == 0; }
+
+bool renameFile(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool fileExists(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
+}  // namespace platform

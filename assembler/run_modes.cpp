@@ -1,0 +1,113 @@
+#include "run_modes.h"
+
+#include <array>
+
+#include "file_list.h"
+#include "messages.h"
+#include "platform/platform.h"
+#include "str_matcher.h"
+#include "version.h"
+
+namespace {
+
+constexpr const char* kHelpFileName = "help.txt";
+constexpr std::size_t kHelpChunkSize = 1000;
+
+constexpr int kExitNoArguments = -1;
+constexpr int kExitFolderChangeFailed = -1;
+constexpr int kExitDone = 0;
+constexpr int kExitHelpInstead = 1;  // bad argument or a mode lacking what it needs
+
+bool copyHelpFile(std::FILE* stream) {
+    std::FILE* helpFile = std::fopen(kHelpFileName, "rb");
+    if (helpFile == nullptr) return false;
+    std::array<char, kHelpChunkSize> chunk{};
+    std::size_t got = 0;
+    while ((got = std::fread(chunk.data(), 1, chunk.size(), helpFile)) > 0) {
+        std::fwrite(chunk.data(), 1, got, stream);
+    }
+    std::fclose(helpFile);
+    return true;
+}
+
+void printBanner(std::FILE* stream) {
+    message(stream, kMsgBannerName, kFolvaneVersion);
+    message(stream, kMsgBannerLineEnd);
+    message(stream, kMsgBannerRegexLibrary, regexLibraryVersion().c_str(), kRegexLibraryAddress);
+    message(stream, kMsgBannerLineEnd);
+    message(stream, kMsgBannerWebPage, kProgramAddress);
+}
+
+int helpInstead(const RunSettings& settings) {
+    if (settings.messageStream != nullptr) printHelp(settings.messageStream);
+    return kExitHelpInstead;
+}
+
+}  // namespace
+
+int printHelp(std::FILE* stream) {
+    if (stream == nullptr) return 0;
+    if (!copyHelpFile(stream)) printBanner(stream);
+    return 0;
+}
+
+int printVersion(std::FILE* stream) {
+    message(stream, kMsgVersion, kFolvaneVersion);
+    return 0;
+}
+
+bool modeRequirementMet(const RunSettings& settings) {
+    switch (settings.runMode) {
+        case RunMode::join:
+        case RunMode::split:
+            return settings.outputName.has_value() &&
+                   (settings.namePattern.has_value() || settings.scriptFile.has_value());
+        case RunMode::list:
+        case RunMode::update:
+            return settings.namePattern.has_value();
+        case RunMode::version:
+        case RunMode::help:
+            return true;
+    }
+    return false;
+}
+
+int runMode(RunSettings& settings) {
+    if (!modeRequirementMet(settings)) return helpInstead(settings);
+    switch (settings.runMode) {
+        case RunMode::join:
+        case RunMode::split:
+            return runJoinOrSplit(settings);
+        case RunMode::list:
+            return runListMode(settings);
+        case RunMode::update:
+            return runUpdateMode(settings);
+        case RunMode::version:
+            return printVersion(settings.messageStream);
+        case RunMode::help:
+            if (!settings.helpAsked) return helpInstead(settings);
+            printHelp(settings.messageStream);
+            return kExitDone;
+    }
+    return helpInstead(settings);
+}
+
+int runFolvane(int argc, const char* const argv[]) {
+    // Files are opened in binary mode and the standard output passes "\r\n"
+    // through unchanged: on POSIX there is nothing to switch.
+    RunSettings settings;
+    switch (scanArguments(argc, argv, settings)) {
+        case ScanOutcome::noArguments:
+            printHelp(settings.messageStream);
+            return kExitNoArguments;
+        case ScanOutcome::folderChangeFailed:
+            return kExitFolderChangeFailed;
+        case ScanOutcome::proceed:
+            break;
+    }
+    // The scratch list files go into the folder the scan ended in.
+    setTempDirectory(platform::kCurrentFolderPrefix);
+    const int exitValue = runMode(settings);
+    if (settings.savedFolder.has_value()) platform::setCurrentFolder(*settings.savedFolder);
+    return exitValue;
+}

@@ -1,0 +1,44 @@
+// A set of compiled regular expressions built from one pattern text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct pcre2_real_code_8;
+struct pcre2_real_match_data_8;
+
+struct S_compiledPattern {
+    pcre2_real_code_8* code = nullptr;
+    int compileError = 0;            // the library's error code, kept, never reported
+    std::size_t errorOffset = 0;
+};
+
+class strMatcher {
+public:
+    static constexpr std::int32_t kCaseless = 1;
+    // Match data of 10 pairs (the whole match and groups 1 to 9): a match that
+    // sets group 10 or above does not fit and counts as no match.
+    static constexpr std::uint32_t kMatchPairs = 10;
+
+    // Splits patternText at ";" and "," unless noSplit; each piece that
+    // compiles is kept, the others are dropped silently.
+    strMatcher(const std::string& patternText, bool noSplit, std::int32_t options);
+    ~strMatcher();
+    strMatcher(const strMatcher&) = delete;
+    strMatcher& operator=(const strMatcher&) = delete;
+
+    // 1 when any expression matches name anywhere, else 0.
+    std::int32_t matches(const std::string& name) const;
+
+    std::int32_t count = 0;
+    std::int32_t options = 0;
+    std::uint32_t compileOptions = 0;
+    std::vector<S_compiledPattern> patterns;
+
+private:
+    pcre2_real_match_data_8* matchData = nullptr;
+};
+
+// Version text of the linked regular-expression library.
+std::string regexLibraryVersion();

@@ -1,0 +1,377 @@
+#include "xref_table.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cinttypes>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <set>
+
+#include "md5_rc4.h"
+#include "text_scan.h"
+
+namespace {
+
+constexpr std::int64_t kTailSize = 1050;
+constexpr std::size_t kTailKeyRegion = 1040;
+constexpr std::size_t kFirstSectionRead = 5000;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLineSpace(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == '\0'; }
+
+std::string_view viewFrom(std::string_view text, std::size_t pos) {
+    return pos <= text.size() ? text.substr(pos) : std::string_view();
+}
+
+// The number that starts k bytes after the first byte of key, or 0 when absent.
+bool numberAt(std::string_view text, std::string_view key, std::size_t k, std::int64_t& value) {
+    std::int32_t pos = findInBuffer(key, text);
+    if (pos < 0) return false;
+    value = readInteger(viewFrom(text, static_cast<std::size_t>(pos) + k));
+    return true;
+}
+
+std::int32_t clampObjectNumber(std::int64_t value) {
+    if (value < 0) return 0;
+    if (value > C_pdfXrefTable::kMaxObjectNumber) return 0;
+    return static_cast<std::int32_t>(value);
+}
+
+// Parses the first string of an /ID array found in text into id.
+void readFileId(std::string_view text, pdfString& id) {
+    std::int32_t pos = findInBuffer("/ID", text);
+    if (pos < 0) return;
+    std::string_view rest = viewFrom(text, static_cast<std::size_t>(pos) + 3);
+    std::size_t open = rest.find_first_of("<(");
+    if (open == std::string_view::npos) return;
+    id.parseString(rest.substr(open));
+}
+
+std::int64_t fileSizeOf(std::FILE* file) {
+    if (fseeko(file, 0, SEEK_END) != 0) return 0;
+    off_t size = ftello(file);
+    return size < 0 ? 0 : static_cast<std::int64_t>(size);
+}
+
+// Reads from offset until marker is among the bytes read or the file ends.
+// The first read is firstSize bytes; later reads double what was read.
+// Only the new bytes (and the few before them) are searched each time.
+void readThroughMarker(std::FILE* file, std::int64_t offset, std::int64_t fileSize, std::size_t firstSize,
+                       std::string_view marker, std::string& text) {
+    text.clear();
+    if (offset < 0 || offset >= fileSize) return;
+    const std::size_t available = static_cast<std::size_t>(fileSize - offset);
+    std::size_t want = std::min(firstSize, available);
+    readWindow(file, offset, want, text);
+    std::size_t searchedUpTo = 0;
+    while (text.size() < available) {
+        std::size_t from = searchedUpTo > marker.size() ? searchedUpTo - marker.size() : 0;
+        if (findInBuffer(marker, std::string_view(text).substr(from)) >= 0) return;
+        searchedUpTo = text.size();
+        std::size_t next = text.size() * 2;
+        next = std::min(next, available);
+        if (next <= text.size()) return;
+        std::string more;
+        std::size_t got = readWindow(file, offset + static_cast<std::int64_t>(text.size()), next - text.size(), more);
+        if (got == 0) return;
+        text += more;
+    }
+}
+
+}  // namespace
+
+C_pdfXrefTable::C_pdfXrefTable(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return;
+    readFile(file);
+    std::fclose(file);
+    if (entryCount <= 0) {
+        entryCount = 0;
+        entries.clear();
+        capacity = 0;
+    }
+}
+
+C_pdfXrefTable::C_pdfXrefTable() : entryCount(1), capacity(kGrowthStep), writable(true) {
+    entries.resize(static_cast<std::size_t>(capacity));
+    entries[0].generation = 65535;
+    entries[0].type = 'f';
+}
+
+void C_pdfXrefTable::readFile(std::FILE* file) {
+    char header[8] = {};
+    std::size_t got = std::fread(header, 1, sizeof header, file);
+    if (got < 4 || std::memcmp(header, "%PDF", 4) != 0) return;
+    version[0] = header[5];
+    version[1] = '.';
+    version[2] = header[7];
+    version[3] = 0;
+
+    const std::int64_t fileSize = fileSizeOf(file);
+    const std::int64_t tailStart = fileSize < kTailSize ? 0 : fileSize - kTailSize;
+    std::string tail;
+    tailLength = static_cast<std::int64_t>(
+        readWindow(file, tailStart, static_cast<std::size_t>(fileSize - tailStart), tail));
+    std::string_view tailView(tail);
+
+    // The last "startxref" of the tail.
+    std::int32_t startxref = -1;
+    for (std::size_t from = 0; from < tailView.size();) {
+        std::int32_t found = findInBuffer("startxref", tailView.substr(from));
+        if (found < 0) break;
+        startxref = static_cast<std::int32_t>(from) + found;
+        from = static_cast<std::size_t>(startxref) + 10;
+    }
+    if (startxref < 0) return;
+    std::int64_t sectionOffset = readInteger(viewFrom(tailView, static_cast<std::size_t>(startxref) + 10));
+
+    std::string_view keyRegion = tailView.substr(0, std::min(kTailKeyRegion, tailView.size()));
+    if (findInBuffer("trailer", keyRegion) >= 0) takeTailKeys(keyRegion);
+
+    // Sections newest first, along the /Prev chain; a section already read ends it.
+    std::set<std::int64_t> visited;
+    bool first = true;
+    while (visited.insert(sectionOffset).second) {
+        std::int64_t prevOffset = -1;
+        bool readable = readSection(file, fileSize, sectionOffset, prevOffset);
+        if (!readable) {
+            if (first) {
+                entryCount = 0;
+                entries.clear();
+            }
+            return;
+        }
+        first = false;
+        if (prevOffset < 0) break;
+        sectionOffset = prevOffset;
+    }
+}
+
+void C_pdfXrefTable::takeTailKeys(std::string_view tail) {
+    std::int64_t value = 0;
+    if (numberAt(tail, "/Size", 6, value)) {
+        value = std::clamp<std::int64_t>(value, 0, kMaxObjectNumber + 1);
+        entryCount = static_cast<std::int32_t>(value);
+    }
+    if (numberAt(tail, "/Root", 6, value)) rootObject = clampObjectNumber(value);
+    if (numberAt(tail, "/Info", 6, value)) infoObject = clampObjectNumber(value);
+    if (numberAt(tail, "/Encrypt", 9, value)) encryptObject = clampObjectNumber(value);
+    readFileId(tail, fileId[0]);
+    // Entries are allocated as the sections list them: entries that no
+    // section lists read as offset 0 whatever /Size says.
+    entries.clear();
+    capacity = entryCount;
+}
+
+bool C_pdfXrefTable::readSection(std::FILE* file, std::int64_t fileSize, std::int64_t sectionOffset,
+                                 std::int64_t& prevOffset) {
+    // A section larger than the first read is read again with doubling sizes
+    // until its trailer's "startxref" is in, or the file ends.
+    std::string section;
+    readThroughMarker(file, sectionOffset, fileSize, kFirstSectionRead, "startxref", section);
+    std::string_view view(section);
+
+    // Only classic tables are read: the section must open with "xref".
+    std::size_t pos = 0;
+    while (pos < view.size() && isLineSpace(view[pos])) ++pos;
+    if (view.substr(pos, 4) != "xref") return false;
+    pos += 4;
+
+    readSubsections(view, pos);
+
+    // The trailer dictionary that follows the subsections.
+    if (pos >= view.size() || view[pos] != 't') return true;
+    std::size_t open = view.find("<<", pos);
+    if (open == std::string_view::npos) return true;
+    std::string_view content = view.substr(open + 2);
+    std::int32_t end = dictionaryLength(content);
+    std::string_view trailer = end < 0 ? content : content.substr(0, static_cast<std::size_t>(end));
+    takeTrailerKeys(trailer);
+
+    std::int64_t prev = 0;
+    if (numberAt(trailer, "/Prev", 6, prev) && prev >= 0) prevOffset = prev;
+    return true;
+}
+
+void C_pdfXrefTable::readSubsections(std::string_view section, std::size_t& pos) {
+    const std::size_t len = section.size();
+    while (pos < len && !isDigit(section[pos]) && section[pos] != 't') ++pos;
+    while (pos < len && isDigit(section[pos])) {
+        std::int64_t firstNumber = readInteger(section.substr(pos));
+        std::size_t blank = section.find(' ', pos);
+        if (blank == std::string_view::npos) {
+            pos = len;
+            return;
+        }
+        pos = blank;
+        while (pos < len && !isDigit(section[pos])) ++pos;
+        if (pos >= len) return;
+        std::int64_t count = readInteger(section.substr(pos));
+        while (pos < len && isDigit(section[pos])) ++pos;
+        while (pos < len && isLineSpace(section[pos])) ++pos;
+
+        // Entry lines: 10-digit offset, generation at byte 11, type at byte 17.
+        for (std::int64_t k = 0; k < count; ++k) {
+            if (pos + 18 > len || !isDigit(section[pos])) break;
+            std::string_view line = section.substr(pos, 18);
+            std::int64_t objectNumber = firstNumber + k;
+            if (objectNumber >= 0 && objectNumber <= kMaxObjectNumber) {
+                if (objectNumber >= entryCount || objectNumber >= static_cast<std::int64_t>(entries.size()))
+                    growTo(objectNumber + 1, firstNumber + count);
+                S_xrefEntry& entry = entries[static_cast<std::size_t>(objectNumber)];
+                if (entry.offset == 0) {
+                    entry.offset = readInteger(line);
+                    entry.generation = static_cast<std::int32_t>(
+                        std::clamp<std::int64_t>(readInteger(line.substr(11)), 0, 65535));
+                    entry.type = line[17];
+                    entry.newNumber = 0;
+                }
+            }
+            pos += 18;
+            while (pos < len && isLineSpace(section[pos])) ++pos;
+        }
+        while (pos < len && isLineSpace(section[pos])) ++pos;
+    }
+}
+
+void C_pdfXrefTable::takeTrailerKeys(std::string_view trailer) {
+    std::int64_t value = 0;
+    if (rootObject == 0 && numberAt(trailer, "/Root", 6, value)) rootObject = clampObjectNumber(value);
+    if (infoObject == 0 && numberAt(trailer, "/Info", 6, value)) infoObject = clampObjectNumber(value);
+    if (encryptObject == 0 && numberAt(trailer, "/Encrypt", 9, value)) encryptObject = clampObjectNumber(value);
+    if (fileId[0].length == 0) readFileId(trailer, fileId[0]);
+}
+
+void C_pdfXrefTable::growTo(std::int64_t needed, std::int64_t listed) {
+    if (needed > static_cast<std::int64_t>(entries.size())) {
+        std::size_t room = std::max<std::size_t>(entries.size() * 2, 64);
+        entries.resize(std::clamp<std::size_t>(room, static_cast<std::size_t>(needed), kMaxObjectNumber + 1));
+    }
+    listed = std::min<std::int64_t>(listed, kMaxObjectNumber + 1);
+    if (listed > entryCount) entryCount = static_cast<std::int32_t>(listed);
+    capacity = entryCount;
+}
+
+std::int32_t C_pdfXrefTable::addObject(std::int64_t offset, std::int32_t generation, char type) {
+    if (!writable) return 0;
+    if (entryCount >= capacity) {
+        capacity += kGrowthStep;
+        entries.resize(static_cast<std::size_t>(capacity));
+    }
+    entries[static_cast<std::size_t>(entryCount)] = S_xrefEntry{offset, 0, generation, type, 0};
+    return ++entryCount;
+}
+
+std::int32_t C_pdfXrefTable::removeLastObject() {
+    if (!writable || entryCount <= 1) return 0;
+    return --entryCount;
+}
+
+void C_pdfXrefTable::setRootObject(std::int32_t n) {
+    if (writable) rootObject = n;
+}
+
+void C_pdfXrefTable::setInfoObject(std::int32_t n) {
+    if (writable) infoObject = n;
+}
+
+void C_pdfXrefTable::setOffset(std::int32_t n, std::int64_t offset) {
+    if (!writable || n < 0 || n >= entryCount) return;
+    S_xrefEntry& entry = entries[static_cast<std::size_t>(n)];
+    entry.previousOffset = entry.offset;
+    entry.offset = offset;
+}
+
+void C_pdfXrefTable::setType(std::int32_t n, char type) {
+    if (!writable || n < 0 || n >= entryCount) return;
+    entries[static_cast<std::size_t>(n)].type = type;
+}
+
+char C_pdfXrefTable::getType(std::int32_t n) const {
+    if (n < 0 || n >= entryCount || static_cast<std::size_t>(n) >= entries.size()) return 0;
+    return entries[static_cast<std::size_t>(n)].type;
+}
+
+std::int64_t C_pdfXrefTable::getOffset(std::int32_t n) const {
+    if (n < 0 || n >= entryCount || static_cast<std::size_t>(n) >= entries.size()) return 0;
+    return entries[static_cast<std::size_t>(n)].offset;
+}
+
+std::int64_t C_pdfXrefTable::getPreviousOffset(std::int32_t n) const {
+    if (n < 0 || n >= entryCount || static_cast<std::size_t>(n) >= entries.size()) return 0;
+    return entries[static_cast<std::size_t>(n)].previousOffset;
+}
+
+std::int32_t C_pdfXrefTable::getNewNumber(std::int32_t n) const {
+    if (n < 0 || n >= entryCount || static_cast<std::size_t>(n) >= entries.size()) return 0;
+    return entries[static_cast<std::size_t>(n)].newNumber;
+}
+
+std::int32_t C_pdfXrefTable::setNewNumber(std::int32_t n, std::int32_t number) {
+    if (n >= 0 && n < entryCount && static_cast<std::size_t>(n) < entries.size()) entries[static_cast<std::size_t>(n)].newNumber = number;
+    return number;
+}
+
+void C_pdfXrefTable::clearNewNumbers() {
+    for (auto& entry : entries) entry.newNumber = 0;
+}
+
+const char* C_pdfXrefTable::setVersion(int major, int minor) {
+    version[0] = static_cast<char>('0' + std::clamp(major, 0, 9));
+    version[1] = '.';
+    version[2] = static_cast<char>('0' + std::clamp(minor, 0, 9));
+    version[3] = 0;
+    return version;
+}
+
+void C_pdfXrefTable::makeId() {
+    if (fileId[0].length > 0) return;
+    // The generator is never seeded: only the time makes identifiers differ.
+    std::uint32_t words[2] = {static_cast<std::uint32_t>(std::time(nullptr)), static_cast<std::uint32_t>(std::rand())};
+    std::uint8_t material[8];
+    for (int i = 0; i < 4; ++i) {
+        material[i] = static_cast<std::uint8_t>(words[0] >> (8 * i));
+        material[4 + i] = static_cast<std::uint8_t>(words[1] >> (8 * i));
+    }
+    std::uint8_t digest[16];
+    md5Digest(material, sizeof material, digest);
+    fileId[0].setBytes(digest, 16, pdfString::kHex);
+    fileId[1].setBytes(digest, 16, pdfString::kHex);
+}
+
+std::int32_t C_pdfXrefTable::writeXref(std::FILE* stream) {
+    if (!writable || !stream) return 0;
+    const std::int64_t position = ftello(stream);
+    std::string text;
+    text.reserve(static_cast<std::size_t>(entryCount) * 20 + 400);
+    char line[64];
+    std::snprintf(line, sizeof line, "xref\r\n0 %u\r\n", static_cast<unsigned>(entryCount));
+    text += line;
+    for (std::int32_t n = 0; n < entryCount; ++n) {
+        const S_xrefEntry& entry = entries[static_cast<std::size_t>(n)];
+        if (n == 0) {
+            text += "0000000000 65535 f\r\n";
+            continue;
+        }
+        std::snprintf(line, sizeof line, "%010" PRIu64 " %05u %c\r\n", static_cast<std::uint64_t>(entry.offset),
+                      static_cast<unsigned>(entry.generation), entry.type);
+        text += line;
+    }
+    std::snprintf(line, sizeof line, "trailer\r\n<<\r\n/Size %u\r\n", static_cast<unsigned>(entryCount));
+    text += line;
+    std::snprintf(line, sizeof line, "/Root %u 0 R\r\n/Info %u 0 R\r\n", static_cast<unsigned>(rootObject),
+                  static_cast<unsigned>(infoObject));
+    text += line;
+    if (encryptObject != 0) {
+        std::snprintf(line, sizeof line, "/Encrypt %u 0 R\r\n", static_cast<unsigned>(encryptObject));
+        text += line;
+        std::string id = fileId[0].render(true);
+        text += "/ID [<" + id + "><" + id + ">]\r\n";
+    }
+    std::snprintf(line, sizeof line, ">>\r\nstartxref\r\n%" PRIu64 "\r\n%%%%EOF",
+                  static_cast<std::uint64_t>(position < 0 ? 0 : position));
+    text += line;
+    std::fwrite(text.data(), 1, text.size(), stream);
+    return 0;
+}

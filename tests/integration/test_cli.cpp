@@ -1,0 +1,106 @@
+// The built program run as a process: its output bytes and exit status.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "str_matcher.h"
+#include "test_support.h"
+#include "version.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ProcessResult;
+using testing_support::runProgram;
+using testing_support::ScratchFolder;
+using testing_support::writeFile;
+
+constexpr int kStatusMinusOne = 255;  // -1 as the process status
+const std::string kFolderFailure = "impossible de changer de repertoire !\r\n";
+
+std::string banner() {
+    return std::string("Folvane ") + kFolvaneVersion + "\r\nusing PCRE2 " + regexLibraryVersion() + " (" +
+           kRegexLibraryAddress + ")\r\nsee at " + kProgramAddress;
+}
+
+ProcessResult runIn(const ScratchFolder& folder, const std::vector<std::string>& args) {
+    return runProgram(FOLVANE_BINARY, args, folder.path());
+}
+
+struct CliCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string (*expectedOut)();
+    int exitStatus;
+};
+
+void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name; }
+
+class CliRun : public ::testing::TestWithParam<CliCase> {};
+
+// Each run starts in an empty folder, so the banner stands for the help text.
+TEST_P(CliRun, OutputAndStatus) {
+    const CliCase& c = GetParam();
+    ScratchFolder folder;
+    const ProcessResult result = runIn(folder, c.args);
+    EXPECT_EQ(result.out, c.expectedOut());
+    EXPECT_EQ(result.exitCode, c.exitStatus);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(fs::is_empty(folder.path())) << "no file is made by these runs";
+}
+
+const std::vector<CliCase> kCliCases = {
+    {"NoArguments", {}, banner, kStatusMinusOne},
+    {"Version", {"-v"}, [] { return std::string("1.0.13\r\n"); }, 0},
+    {"VersionIgnoresLaterColumns", {"-v", "-gN"}, [] { return std::string("1.0.13\r\n"); }, 0},
+    {"Help", {"-h"}, banner, 0},
+    {"HelpAfterSilent", {"-S", "-h"}, [] { return std::string(); }, 0},
+    {"SilentThenMissingFolder", {"-S", "-bmissing"}, [] { return std::string(); }, kStatusMinusOne},
+    {"MissingFolderThenSilent", {"-bmissing", "-S"}, [] { return kFolderFailure; }, kStatusMinusOne},
+    {"MissingFolderStopsBeforeVersion", {"-bmissing", "-v"}, [] { return kFolderFailure; }, kStatusMinusOne},
+    {"ListWithoutPattern", {"-gN", "-v", "-mx.*"}, banner, 1},
+    {"HelpBeatsCompleteJoin", {"-dout.pdf", "-mx.*", "-h"}, banner, 0},
+    {"BadSplitLetter", {"-dout.pdf", "-mx.*", "-lX"}, banner, 1},
+    {"StrayArgument", {"out.pdf"}, banner, 1},
+    {"JoinWithoutOutput", {"-mx.*"}, banner, 1},
+    {"JoinWithoutInputs", {"-dout.pdf"}, banner, 1},
+    {"UpdateWithoutPattern", {"-uK"}, banner, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliRun, ::testing::ValuesIn(kCliCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CliHelp, HelpFileOfTheFolderReachedByFolderOption) {
+    ScratchFolder folder;
+    fs::create_directories(folder / "sub");
+    // Several read chunks, with NUL, bare line feeds, "\r\n" and high bytes.
+    std::string bytes;
+    for (int i = 0; i < 2600; ++i) bytes.push_back(static_cast<char>((i * 7) % 256));
+    bytes += "\r\nline\n\xE9";
+    writeFile(folder / "sub" / "help.txt", bytes);
+    writeFile(folder / "help.txt", "the starting folder's help\r\n");
+
+    const ProcessResult viaFolder = runIn(folder, {"-bsub", "-h"});
+    EXPECT_EQ(viaFolder.out, bytes);
+    EXPECT_EQ(viaFolder.exitCode, 0);
+
+    const ProcessResult here = runIn(folder, {"-h"});
+    EXPECT_EQ(here.out, "the starting folder's help\r\n");
+
+    const ProcessResult noArguments = runIn(folder, {});
+    EXPECT_EQ(noArguments.out, "the starting folder's help\r\n");
+    EXPECT_EQ(noArguments.exitCode, kStatusMinusOne);
+}
+
+TEST(CliHelp, FailedRequirementUsesHelpFileAfterFolderOption) {
+    ScratchFolder folder;
+    fs::create_directories(folder / "sub");
+    writeFile(folder / "sub" / "help.txt", "usage\r\n");
+    const ProcessResult result = runIn(folder, {"-bsub", "-dout.pdf"});
+    EXPECT_EQ(result.out, "usage\r\n");
+    EXPECT_EQ(result.exitCode, 1);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include "str_matcher.h"
+
+#include <gtest/gtest.h>
+#include <pcre2.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct MatchCase {
+    const char* pattern;
+    bool noSplit;
+    std::int32_t options;
+    std::string name;
+    std::int32_t expected;
+};
+
+constexpr std::int32_t kCaseless = strMatcher::kCaseless;
+
+TEST(StrMatcher, MatchesByTable) {
+    const std::vector<MatchCase> cases = {
+        // caseless only when asked
+        {"abc", false, kCaseless, "xABCx", 1},
+        {"abc", false, 0, "xABCx", 0},
+        {"abc", false, 2, "xABCx", 0},  // other option bits have no effect
+        {"ABC", false, kCaseless, "abc", 1},
+        // unanchored unless the expression anchors itself
+        {"pdf", false, kCaseless, "a.pdf.old", 1},
+        {"^pdf", false, kCaseless, "a.pdf", 0},
+        {"\\.pdf$", false, kCaseless, "a.pdf.old", 0},
+        {"out.pdf", false, kCaseless, "about.pdf", 1},
+        {"out.pdf", false, kCaseless, "out_pdf.txt", 1},
+        {"pdfbak", false, kCaseless, "x.PDFBAK", 1},
+        // splitting at ";" and ","
+        {"a;b", false, kCaseless, "xBx", 1},
+        {"a;b", false, kCaseless, "Axx", 1},
+        {"a;b", false, kCaseless, "xyz", 0},
+        {"x,y", false, 0, "y", 1},
+        {"a;b", true, 0, "b", 0},
+        {"a;b", true, 0, "xa;by", 1},
+        {"x,y", true, 0, "x,y", 1},
+        // empty pieces match everything, a final separator adds none
+        {";a", false, 0, "zzz", 1},
+        {"a;", false, 0, "zzz", 0},
+        {"a,,b", false, 0, "zzz", 1},
+        // refused pieces are dropped
+        {"a(;b", false, 0, "a(", 0},
+        {"a(;b", false, 0, "b", 1},
+        {"(", false, 0, "(", 0},
+        // bytes above 127 are plain bytes
+        {"caf\xE9", false, kCaseless, "CAF\xE9.pdf", 1},
+        {"", false, 0, "", 0},
+        {"", false, 0, "anything", 0},
+    };
+    for (const MatchCase& c : cases) {
+        strMatcher matcher(c.pattern, c.noSplit, c.options);
+        EXPECT_EQ(matcher.matches(c.name), c.expected)
+            << "pattern \"" << c.pattern << "\" noSplit " << c.noSplit << " options " << c.options << " name \""
+            << c.name << "\"";
+    }
+}
+
+TEST(StrMatcher, CountsTheExpressionsThatCompiled) {
+    const std::vector<std::pair<const char*, std::int32_t>> cases = {
+        {"", 0}, {"a", 1}, {"a;", 1}, {";a", 2}, {";", 1}, {";;", 2}, {"a;b,c", 3}, {"a(;b", 1}, {"(;[", 0},
+    };
+    for (const auto& [pattern, expected] : cases) {
+        strMatcher matcher(pattern, false, kCaseless);
+        EXPECT_EQ(matcher.count, expected) << "pattern \"" << pattern << "\"";
+        EXPECT_EQ(matcher.patterns.size(), static_cast<std::size_t>(expected));
+    }
+}
+
+TEST(StrMatcher, CompileOptionsFollowTheCaselessBit) {
+    strMatcher caseless("a", false, kCaseless | 4);
+    EXPECT_EQ(caseless.options, kCaseless | 4);
+    EXPECT_EQ(caseless.compileOptions, static_cast<std::uint32_t>(PCRE2_CASELESS));
+    strMatcher exact("a", false, 4);
+    EXPECT_EQ(exact.compileOptions, 0u);
+}
+
+// A match that sets group 10 or above does not fit in the match data and
+// counts as no match; a pattern with many groups still matches when the
+// match sets only low ones.
+TEST(StrMatcher, MatchSettingGroupTenOrAboveDoesNotCount) {
+    EXPECT_EQ(strMatcher::kMatchPairs, 10u);
+    struct GroupCase {
+        const char* pattern;
+        const char* name;
+        std::int32_t expected;
+    };
+    const std::vector<GroupCase> cases = {
+        {"(a)(b)(c)(d)(e)(f)(g)(h)(i)", "abcdefghi", 1},
+        {"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)", "abcdefghij", 0},
+        {"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)(m)(n)(o)(p)", "abcdefghijklmnop", 0},
+        {"(a)|(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)", "a", 1},
+        {"(a)|(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)", "bcdefghijkl", 0},
+        {"(?:a)(?:b)(?:c)(?:d)(?:e)(?:f)(?:g)(?:h)(?:i)(?:j)(?:k)", "abcdefghijk", 1},
+    };
+    for (const GroupCase& c : cases) {
+        strMatcher matcher(c.pattern, true, 0);
+        ASSERT_EQ(matcher.count, 1) << c.pattern;
+        EXPECT_EQ(matcher.matches(c.name), c.expected) << c.pattern;
+    }
+    // A later expression still gets its chance.
+    strMatcher both("(a)(b)(c)(d)(e)(f)(g)(h)(i)(j);j", false, 0);
+    EXPECT_EQ(both.matches("abcdefghij"), 1);
+}
+
+TEST(StrMatcher, LibraryVersionIsTheLinkedOne) {
+    const std::string version = regexLibraryVersion();
+    const std::string expectedStart = std::to_string(PCRE2_MAJOR) + "." + std::to_string(PCRE2_MINOR);
+    EXPECT_EQ(version.rfind(expectedStart, 0), 0u) << version;
+}
+
+}  // namespace
