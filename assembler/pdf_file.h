@@ -132,8 +132,10 @@ public:
     std::int32_t insertFile(const std::string& inputPath);
     std::int32_t copyFile(const std::string& inputPath);
 
-    // Reading objects of this file.
+    // Reading objects of this file: through "endobj"; the second cuts the text
+    // there and decrypts it when the file is protected and opens.
     std::int32_t readObject(std::int32_t objectNumber, std::string& text) const;
+    std::int32_t readInputObject(std::int32_t objectNumber, std::string& text);
 
     std::unique_ptr<C_pdfXrefTable> xref;
     std::int32_t mode = kInput;
@@ -181,6 +183,11 @@ public:
     std::string scratchPath;  // the encrypted copy while closing writes it
 
 private:
+    struct CopyFrame;
+    std::int32_t beginCopy(C_pdfFile& input, std::int32_t k, std::vector<CopyFrame>& frames);
+    void writeCopiedObject(const CopyFrame& frame);
+    void copyPageKeysByScan(C_pdfFile& input, std::string_view body,
+                            std::vector<std::pair<std::string, std::string>>& copiedKeys);
     void openInput(const std::string& name);
     void createOutput();
     void readCatalog(std::string& rootText);
@@ -206,6 +213,3 @@ private:
 extern const char* const infoKeyTable[C_pdfFile::kInfoKeyCount + 1];
 // The name-tree categories, in order, ended by an empty name.
 extern const char* const nameCategories[C_pdfFile::kNameCategoryCount + 1];
-
-// Version text of the program, written into every output's producer line.
-extern const char* const kFolvaneVersion;

@@ -7,8 +7,7 @@
 #include "pdf_file.h"
 #include "platform/platform.h"
 #include "text_scan.h"
-
-const char* const kFolvaneVersion = "1.0.13";
+#include "version.h"
 
 namespace {
 

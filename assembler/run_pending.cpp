@@ -3,11 +3,6 @@
 
 #include "run_modes.h"
 
-int runJoinOrSplit(RunSettings&) {
-    std::fputs("folvane: join and split runs are not available in this build\n", stderr);
-    return 1;
-}
-
 int runListMode(RunSettings&) {
     std::fputs("folvane: list mode is not available in this build\n", stderr);
     return 1;

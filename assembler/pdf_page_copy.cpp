@@ -1,0 +1,421 @@
+// Page insertion and object copying: input objects are read as bytes,
+// decrypted when the input is protected, and written into the output with
+// their indirect references renumbered.
+#include <algorithm>
+#include <set>
+
+#include "pdf_file.h"
+#include "pdf_syntax.h"
+#include "text_scan.h"
+
+namespace {
+
+constexpr const char* kDefaultMediaBox = "[0 0 604 818]";
+// Bound of every walk up a /Parent chain, which a damaged file may close.
+constexpr int kMaxAncestors = 4096;
+
+std::string referenceText(std::int32_t number) { return std::to_string(static_cast<unsigned>(number)) + " 0 R"; }
+
+std::int32_t toObjectNumber(std::int64_t value) {
+    return value < 0 || value > C_pdfXrefTable::kMaxObjectNumber ? 0 : static_cast<std::int32_t>(value);
+}
+
+// One " R" of an object's text before its stream: a reference when the
+// bytes before it are an object number and a generation.
+struct ReferenceMark {
+    std::size_t blank = 0;         // position of the blank before "R"
+    std::size_t numberStart = 0;   // first digit of the object number; 0 when no reference
+    std::int32_t objectNumber = 0;
+    bool isReference = false;
+};
+
+std::vector<ReferenceMark> referenceMarks(std::string_view text, std::size_t from, std::size_t bound) {
+    std::vector<ReferenceMark> marks;
+    std::size_t pos = from;
+    while (pos < bound) {
+        std::size_t found = text.substr(0, bound).find(" R", pos);
+        if (found == std::string_view::npos) break;
+        ReferenceMark mark;
+        mark.blank = found;
+        std::int32_t back = referenceBefore(text.substr(0, bound), static_cast<std::int32_t>(found));
+        if (back > 0) {
+            mark.isReference = true;
+            mark.numberStart = found - static_cast<std::size_t>(back);
+            mark.objectNumber = toObjectNumber(readInteger(text.substr(mark.numberStart)));
+        }
+        marks.push_back(mark);
+        pos = found + 2;
+    }
+    return marks;
+}
+
+// The value of key among the own keys of the dictionary in text; when that
+// dictionary cannot be read, the value after the first occurrence of the key.
+bool findValue(std::string_view text, std::string_view key, std::string_view& value) {
+    pdfsyntax::KeyLookup lookup = pdfsyntax::findOwnKey(text, key);
+    if (lookup.result == pdfsyntax::KeyLookup::kFound) {
+        value = text.substr(lookup.valuePos, lookup.valueEnd - lookup.valuePos);
+        return true;
+    }
+    if (lookup.result == pdfsyntax::KeyLookup::kAbsent) return false;
+    std::int32_t pos = findInDictionary(key, text);
+    if (pos < 0) return false;
+    std::string_view rest = text.substr(static_cast<std::size_t>(pos) + key.size());
+    value = rest.substr(0, static_cast<std::size_t>(valueLength(rest)));
+    return true;
+}
+
+std::int32_t referencedObject(std::string_view value) {
+    std::size_t pos = pdfsyntax::skipWhiteSpace(value, 0);
+    if (pos >= value.size() || value[pos] < '0' || value[pos] > '9') return 0;
+    return toObjectNumber(readInteger(value.substr(pos)));
+}
+
+bool isReferenceValue(std::string_view value) {
+    return !value.empty() && value.back() == 'R' && referencedObject(value) != 0;
+}
+
+}  // namespace
+
+std::int32_t C_pdfFile::readInputObject(std::int32_t objectNumber, std::string& text) {
+    std::int32_t end = readObject(objectNumber, text);
+    if (end < 0) return -1;
+    text.resize(static_cast<std::size_t>(end));
+    if (decryptsObjects()) encrypt->cryptObjectText(text, false);
+    return static_cast<std::int32_t>(text.size());
+}
+
+// Frames of the copy in progress: an object whose references are being
+// copied before it is written.
+struct C_pdfFile::CopyFrame {
+    std::int32_t inputNumber = 0;
+    std::int32_t outputNumber = 0;
+    std::string text;
+    std::size_t bodyStart = 0;
+    std::size_t bodyEnd = 0;
+    std::vector<ReferenceMark> marks;
+    std::vector<std::int32_t> copied;  // output numbers, one per reference mark
+    std::size_t next = 0;
+    std::int32_t lastCopied = -1;
+};
+
+// Starts the copy of input object k: gives its number at once when it needs
+// no copy (already copied, a page to come, unreadable), or pushes its frame.
+std::int32_t C_pdfFile::beginCopy(C_pdfFile& input, std::int32_t k, std::vector<CopyFrame>& frames) {
+    if (!input.opened || !opened) return 0;
+    if (input.xref->getOffset(k) == 0) return 0;
+    if (std::int32_t known = input.xref->getNewNumber(k); known != 0) return known;
+    if (!copyMode && input.isPageObject(k)) {
+        std::int32_t reserved = xref->addObject(0, 0, 'f') - 1;
+        input.xref->setNewNumber(k, reserved);
+        return reserved;
+    }
+    CopyFrame frame;
+    frame.inputNumber = k;
+    frame.outputNumber = xref->addObject(0, 0, 'n') - 1;
+    input.xref->setNewNumber(k, frame.outputNumber);
+    if (input.readInputObject(k, frame.text) < 0) {
+        frame.text.clear();  // no "endobj" before the end of the file: written as null
+    }
+    std::string_view text(frame.text);
+    std::int32_t endobj = findInBuffer("endobj", text);
+    std::int32_t header = findInBuffer("obj", text.substr(0, std::min<std::size_t>(text.size(), 5000)));
+    if (endobj < 0 || header < 0 || header + 3 > endobj) {
+        frame.text.clear();
+    } else {
+        frame.bodyStart = static_cast<std::size_t>(header) + 3;
+        frame.bodyEnd = static_cast<std::size_t>(endobj);
+        std::int32_t stream = pdfsyntax::streamKeywordPosition(text.substr(0, frame.bodyEnd));
+        std::size_t bound = stream >= 0 ? static_cast<std::size_t>(stream) : frame.bodyEnd;
+        frame.marks = referenceMarks(text, frame.bodyStart, std::max(bound, frame.bodyStart));
+    }
+    frames.push_back(std::move(frame));
+    return -1;
+}
+
+void C_pdfFile::writeCopiedObject(const CopyFrame& frame) {
+    xref->setOffset(frame.outputNumber, position());
+    std::string head = std::to_string(static_cast<unsigned>(frame.outputNumber)) + " 0 obj";
+    if (frame.text.empty()) {
+        writeText(head + "\r\nnull\r\nendobj\r\n");
+        return;
+    }
+    writeText(head);
+    std::string_view text(frame.text);
+    std::size_t written = frame.bodyStart;
+    std::size_t referenceIndex = 0;
+    for (std::size_t i = 0; i < frame.marks.size(); ++i) {
+        const ReferenceMark& mark = frame.marks[i];
+        if (!mark.isReference) continue;
+        writeText(text.substr(written, mark.numberStart - written));
+        writeText(referenceText(frame.copied[referenceIndex++]));
+        written = mark.blank + 2;
+    }
+    writeText(text.substr(written, frame.bodyEnd - written));
+    writeText("endobj\r\n");
+}
+
+std::int32_t C_pdfFile::copyObject(C_pdfFile& input, std::int32_t objectNumber) {
+    std::vector<CopyFrame> frames;
+    std::int32_t result = beginCopy(input, objectNumber, frames);
+    if (result >= 0) return result;
+    result = frames.front().outputNumber;
+
+    // Depth first without recursion: each object is numbered when first met
+    // and written after everything it refers to.
+    while (!frames.empty()) {
+        CopyFrame& frame = frames.back();
+        if (frame.next < frame.marks.size()) {
+            const ReferenceMark mark = frame.marks[frame.next];
+            if (!mark.isReference) {
+                ++frame.next;
+                if (frame.lastCopied == 0) {
+                    std::string_view text(frame.text);
+                    std::size_t from = mark.blank >= 3 ? mark.blank - 3 : 0;
+                    std::fprintf(stderr, "mauvaise d\xE9tection %.*s\r\n", 6,
+                                 std::string(text.substr(from, 6)).c_str());
+                }
+                continue;
+            }
+            std::int32_t copied = beginCopy(input, mark.objectNumber, frames);
+            if (copied >= 0) {
+                CopyFrame& same = frames.back();
+                same.copied.push_back(copied);
+                same.lastCopied = copied;
+                ++same.next;
+            }
+            continue;
+        }
+        writeCopiedObject(frame);
+        const std::int32_t done = frame.outputNumber;
+        frames.pop_back();
+        if (!frames.empty()) {
+            CopyFrame& parent = frames.back();
+            parent.copied.push_back(done);
+            parent.lastCopied = done;
+            ++parent.next;
+        }
+    }
+    return result;
+}
+
+std::int32_t C_pdfFile::copyReferences(C_pdfFile& input, std::string_view value, std::string& result) {
+    result.clear();
+    result.reserve(value.size() + 16);
+    std::size_t pos = 0;
+    while (pos < value.size() &&
+           (static_cast<unsigned char>(value[pos]) <= 0x20 || static_cast<unsigned char>(value[pos]) >= 0x80))
+        ++pos;
+    while (pos < value.size()) {
+        std::size_t found = value.find(" R", pos);
+        if (found == std::string_view::npos) {
+            result.append(value.substr(pos));
+            break;
+        }
+        std::int32_t back = referenceBefore(value, static_cast<std::int32_t>(found));
+        if (back > 0 && found - static_cast<std::size_t>(back) >= pos) {
+            std::size_t numberStart = found - static_cast<std::size_t>(back);
+            result.append(value.substr(pos, numberStart - pos));
+            std::int32_t copied = copyObject(input, toObjectNumber(readInteger(value.substr(numberStart))));
+            result += referenceText(copied);
+        } else {
+            result.append(value.substr(pos, found + 2 - pos));
+        }
+        pos = found + 2;
+    }
+    return static_cast<std::int32_t>(result.size());
+}
+
+std::int32_t C_pdfFile::inheritedResources(C_pdfFile& input, std::string_view pageText, std::string& result) {
+    result.clear();
+    std::string text(pageText);
+    std::set<std::int32_t> visited;
+    for (int step = 0; step < kMaxAncestors; ++step) {
+        std::string_view parentValue;
+        if (!findValue(text, "/Parent", parentValue)) return 0;
+        std::int32_t parent = referencedObject(parentValue);
+        if (!visited.insert(parent).second) return 0;
+        if (input.xref->getOffset(parent) == 0) {
+            std::fprintf(stderr, "offset null 0, object : %i !!\r\n", parent);
+            return 0;
+        }
+        if (input.readInputObject(parent, text) < 0) return 0;
+        std::string_view resources;
+        if (findValue(text, "/Resources", resources)) return copyReferences(input, resources, result);
+    }
+    return 0;
+}
+
+// The /MediaBox array of a page, or of the nearest ancestor that has one.
+std::string C_pdfFile::mediaBoxOf(C_pdfFile& input, std::string_view pageText) {
+    auto boxOf = [&](std::string_view value) -> std::string {
+        if (isReferenceValue(value)) {
+            std::string boxObject;
+            if (input.readInputObject(referencedObject(value), boxObject) < 0) return kDefaultMediaBox;
+            std::size_t open = boxObject.find('[');
+            std::size_t close = open == std::string::npos ? open : boxObject.find(']', open);
+            if (close == std::string::npos) return kDefaultMediaBox;
+            return boxObject.substr(open, close - open + 1);
+        }
+        std::size_t open = value.find('[');
+        std::size_t close = open == std::string_view::npos ? open : value.find(']', open);
+        if (close == std::string_view::npos) return kDefaultMediaBox;
+        return std::string(value.substr(open, close - open + 1));
+    };
+
+    std::string_view value;
+    if (findValue(pageText, "/MediaBox", value)) return boxOf(value);
+    std::string text(pageText);
+    std::set<std::int32_t> visited;
+    for (int step = 0; step < kMaxAncestors; ++step) {
+        std::string_view parentValue;
+        if (!findValue(text, "/Parent", parentValue)) return kDefaultMediaBox;
+        std::int32_t parent = referencedObject(parentValue);
+        if (!visited.insert(parent).second) return kDefaultMediaBox;
+        if (input.xref->getOffset(parent) == 0) {
+            std::fputs("offset null 2 !!\r\n", stderr);
+            return kDefaultMediaBox;
+        }
+        if (input.readInputObject(parent, text) < 0) return kDefaultMediaBox;
+        if (findValue(text, "/MediaBox", value)) return boxOf(value);
+    }
+    return kDefaultMediaBox;
+}
+
+namespace {
+
+bool isPageType(std::string_view pageText) {
+    std::string_view type;
+    if (!findValue(pageText, "/Type", type)) return false;
+    std::size_t pos = 0;
+    while (pos < type.size() &&
+           (static_cast<unsigned char>(type[pos]) <= 0x20 || static_cast<unsigned char>(type[pos]) >= 0x80))
+        ++pos;
+    std::string_view name = type.substr(pos);
+    if (name.substr(0, 5) != "/Page") return false;
+    return name.size() == 5 || name[5] != 's';
+}
+
+bool isCopiedPageKey(std::int32_t id) { return id == 4 || id == 7 || id == 12 || id == 18 || id == 27; }
+
+std::int32_t exactPageKeyId(std::string_view name) {
+    for (const S_pageKey* row = pageKeyTable; row->keyName; ++row) {
+        if (sameText(name, row->keyName)) return row->keyId;
+    }
+    return 0;
+}
+
+struct PageKey {
+    std::string_view name;
+    std::string_view value;
+};
+
+// The own keys of the page dictionary with their values, in order.
+bool pageKeys(std::string_view pageText, std::vector<PageKey>& keys) {
+    std::size_t open = pageText.find("<<");
+    if (open == std::string_view::npos) return false;
+    std::size_t pos = open + 2;
+    while (true) {
+        pos = pdfsyntax::skipWhiteSpace(pageText, pos);
+        if (pos >= pageText.size()) return false;
+        if (pageText.compare(pos, 2, ">>") == 0) return true;
+        if (pageText[pos] != '/') return false;
+        std::size_t nameEnd = pdfsyntax::skipValue(pageText, pos);
+        std::size_t valuePos = pdfsyntax::skipWhiteSpace(pageText, nameEnd);
+        std::size_t valueEnd = pdfsyntax::skipValue(pageText, valuePos);
+        if (valueEnd == std::string_view::npos) return false;
+        keys.push_back(PageKey{pageText.substr(pos, nameEnd - pos), pageText.substr(valuePos, valueEnd - valuePos)});
+        pos = valueEnd;
+    }
+}
+
+}  // namespace
+
+std::int32_t C_pdfFile::insertPage(C_pdfFile& input, std::int32_t pageIndex, std::int32_t parentObject) {
+    if (closed) return kOutputClosed;
+    const std::int32_t page = input.pageByIndex(pageIndex);
+    if (page == 0) return kNoSuchPage;
+    if (!input.opened || !opened) return kOutputNotCreated;
+    if (input.xref->getOffset(page) == 0) {
+        std::fprintf(stderr, "offset null 1, object : %i !!\r\n", page);
+        return kNoOffset;
+    }
+    std::string pageText;
+    if (input.readInputObject(page, pageText) < 0) return kNotAPage;
+    std::int32_t endobj = findInBuffer("endobj", pageText);
+    std::string_view body = std::string_view(pageText).substr(0, endobj < 0 ? pageText.size() : static_cast<std::size_t>(endobj));
+    if (!isPageType(body)) return kNotAPage;
+
+    std::int32_t number = input.xref->getNewNumber(page);
+    if (number != 0) {
+        xref->setType(number, 'n');
+    } else {
+        number = xref->addObject(0, 0, 'n') - 1;
+        input.xref->setNewNumber(page, number);
+    }
+
+    std::string resources;
+    std::string_view value;
+    if (findValue(body, "/Resources", value)) copyReferences(input, value, resources);
+    else inheritedResources(input, body, resources);
+    if (resources.empty()) resources = "<<>>";
+    const std::string mediaBox = mediaBoxOf(input, body);
+
+    std::vector<std::pair<std::string, std::string>> copiedKeys;
+    std::vector<PageKey> keys;
+    if (pageKeys(body, keys)) {
+        for (const PageKey& key : keys) {
+            const std::int32_t id = exactPageKeyId(key.name);
+            if (!isCopiedPageKey(id)) continue;
+            std::string rewritten;
+            copyReferences(input, key.value, rewritten);
+            copiedKeys.emplace_back(pageKeyName(id), std::move(rewritten));
+        }
+    } else {
+        copyPageKeysByScan(input, body, copiedKeys);
+    }
+
+    xref->setOffset(number, position());
+    xref->setType(number, 'n');
+    std::string text = std::to_string(static_cast<unsigned>(number)) + " 0 obj\r\n<<\r\n/Type /Page\r\n/Parent " +
+                       referenceText(parentObject) + "\r\n/Resources " + resources + "\r\n/MediaBox " + mediaBox +
+                       "\r\n";
+    for (const auto& [name, rewritten] : copiedKeys) text += name + " " + rewritten + "\r\n";
+    text += ">>\r\nendobj\r\n";
+    writeText(text);
+    addPageNumber(number);
+    ++pageCount;
+    return kPageInserted;
+}
+
+// The page keys of a dictionary that the lexical reading cannot follow, found
+// by the plain scan from "/" to "/".
+void C_pdfFile::copyPageKeysByScan(C_pdfFile& input, std::string_view body,
+                                   std::vector<std::pair<std::string, std::string>>& copiedKeys) {
+    std::size_t open = body.find('<');
+    if (open == std::string_view::npos) return;
+    std::string_view content = body.substr(std::min(body.size(), open + 2));
+    std::int32_t length = dictionaryLength(content);
+    if (length > 0) content = content.substr(0, static_cast<std::size_t>(length) - 1);
+    std::size_t pos = 0;
+    while (pos < content.size()) {
+        std::size_t slash = content.find('/', pos);
+        if (slash == std::string_view::npos) return;
+        pos = slash;
+        std::string_view rest = content.substr(pos);
+        const std::int32_t id = pageKeyId(rest);
+        if (isCopiedPageKey(id)) {
+            pos += static_cast<std::size_t>(pageKeyLength(id));
+            std::string_view valueText = content.substr(pos);
+            std::size_t valueEnd = static_cast<std::size_t>(valueLength(valueText));
+            std::string rewritten;
+            copyReferences(input, valueText.substr(0, valueEnd), rewritten);
+            copiedKeys.emplace_back(pageKeyName(id), std::move(rewritten));
+            pos += std::max<std::size_t>(valueEnd, 1);
+            continue;
+        }
+        std::size_t stop = content.find_first_of(id == 0 ? " " : " /[<", pos + 1);
+        pos = stop == std::string_view::npos ? content.size() : stop;
+        if (pos < content.size()) pos += std::max<std::int32_t>(valueLength(content.substr(pos)), 1);
+    }
+}

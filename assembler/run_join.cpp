@@ -1,0 +1,238 @@
+// Join and split runs: one output (or a series of parts) written from the
+// inputs that the name pattern and the script file select.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "file_list.h"
+#include "messages.h"
+#include "page_spec.h"
+#include "pdf_file.h"
+#include "platform/platform.h"
+#include "run_modes.h"
+#include "version.h"
+
+namespace {
+
+constexpr std::size_t kScriptLineRoom = 4096;
+
+const char* textOrNull(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
+
+class JoinRun {
+public:
+    explicit JoinRun(RunSettings& runSettings) : settings(runSettings), stream(runSettings.messageStream) {}
+
+    int run();
+
+private:
+    std::string partName(std::int32_t number) const {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, "_%02i.pdf", static_cast<int>(number));
+        return outputValue + suffix;
+    }
+
+    std::unique_ptr<C_pdfFile> createOutput(const std::string& name) {
+        auto file = std::make_unique<C_pdfFile>(name, C_pdfFile::kOutput);
+        if (file->isOpen()) applyOutputSettings(*file);
+        return file;
+    }
+
+    void applyOutputSettings(C_pdfFile& file) {
+        std::vector<InfoPair> pairs;
+        for (const InformationPair& pair : settings.informationPairs) pairs.push_back(InfoPair{pair.key, pair.value});
+        file.setSecurityAndInfo(textOrNull(settings.userPassword), textOrNull(settings.ownerPassword),
+                                settings.neverEncrypt, textOrNull(settings.restrictionLetters), settings.keyLength,
+                                pairs);
+    }
+
+    void insertPatternInputs();
+    void insertScriptInputs();
+    void insertWholeFile(const std::string& name);
+    void insertPageWise(C_pdfFile& input, std::string_view spec);
+    bool rollOver();
+
+    RunSettings& settings;
+    std::FILE* stream;
+    std::string outputValue;  // the -d value, without its extension in a split run
+    bool splitting = false;
+    std::int32_t partSize = 0;
+    std::unique_ptr<C_pdfFile> output;
+    std::unique_ptr<C_listeFichiers> fileList;
+    std::optional<std::string> namePattern;
+    std::optional<std::string> scriptFile;
+    std::optional<std::string> bookmarkFile;
+    std::optional<std::string> pageSpecification;
+    std::int32_t total = 0;
+    std::int32_t partPages = 0;
+    std::int32_t partNumber = 1;
+    std::int64_t startIndex = 1;
+};
+
+int JoinRun::run() {
+    message(stream, kMsgRunHeader, kFolvaneVersion);
+    outputValue = settings.outputName.value_or("");
+    splitting = settings.runMode == RunMode::split && settings.partSize != 0;
+    partSize = splitting ? settings.partSize : 0;
+    namePattern = settings.namePattern;
+    scriptFile = settings.scriptFile;
+    bookmarkFile = settings.bookmarkFile;
+    pageSpecification = settings.pageSpecification;
+    if (splitting) {
+        if (outputValue.size() >= 4 && outputValue[outputValue.size() - 4] == '.') outputValue.resize(outputValue.size() - 4);
+        if (!pageSpecification) pageSpecification = "*";
+    }
+
+    output = std::make_unique<C_pdfFile>(splitting ? partName(partNumber) : outputValue, C_pdfFile::kOutput);
+    if (output->isOpen()) {
+        output->carryOutlines = settings.importBookmarks;
+        applyOutputSettings(*output);
+    } else {
+        message(stream, kMsgCannotInitialize, outputValue.c_str());
+        namePattern.reset();
+        scriptFile.reset();
+        bookmarkFile.reset();
+    }
+
+    if (namePattern) insertPatternInputs();
+    if (scriptFile) insertScriptInputs();
+
+    if (splitting && partPages == 0 && output) {
+        output->closeFile();
+        platform::removeFile(output->path);
+        output.reset();
+    }
+    if (settings.runMode == RunMode::join && bookmarkFile) {
+        std::fputs("folvane: bookmark files are not available in this build\n", stderr);
+    }
+    if (output) {
+        output->closeFile();
+        output.reset();
+    }
+    message(stream, kMsgEndOfProcess, static_cast<unsigned>(total));
+    return total;
+}
+
+void JoinRun::insertPatternInputs() {
+    fileList = std::make_unique<C_listeFichiers>("", namePattern->c_str(), outputValue.c_str(), settings.fileListFlags);
+    if (fileList->count <= 0) {
+        message(stream, kMsgNoMatchingFile);
+        return;
+    }
+    std::string name;
+    for (bool more = fileList->firstFile(name); more; more = fileList->nextFile(name)) {
+        if (!pageSpecification) {
+            insertWholeFile(name);
+            continue;
+        }
+        message(stream, kMsgBeginningOfInsertion, name.c_str());
+        C_pdfFile input(name, C_pdfFile::kInput);
+        if (!input.isOpen()) {
+            message(stream, kMsgErrorWithFile, name.c_str());
+            continue;
+        }
+        insertPageWise(input, *pageSpecification);
+    }
+    fileList->closeList();
+}
+
+void JoinRun::insertWholeFile(const std::string& name) {
+    const std::int32_t pages = output->insertFile(name);
+    if (pages != -1) {
+        total += pages;
+        message(stream, kMsgFileInserted, name.c_str(), static_cast<unsigned>(pages));
+        return;
+    }
+    switch (output->lastError) {
+        case C_pdfFile::kErrorNotOutput: message(stream, kMsgCannotMergeNonEmpty); break;
+        case C_pdfFile::kErrorRestricted: message(stream, kMsgRestrictedInput); break;
+        case C_pdfFile::kErrorCannotDecrypt: message(stream, kMsgCannotHandleEncryption); break;
+        default: message(stream, kMsgErrorWithFile, name.c_str()); break;
+    }
+}
+
+void JoinRun::insertPageWise(C_pdfFile& input, std::string_view spec) {
+    if (input.xref->encryptObject != 0) {
+        if (!input.encrypt->authenticate()) {
+            message(stream, kMsgCannotDecryptFile, input.path.c_str());
+            return;
+        }
+        if (output->noEncryption && withholdsPermission(input.encrypt->permissions)) {
+            message(stream, kMsgRestrictedInput);
+            return;
+        }
+        if (!output->encrypt) output->encrypt = std::make_unique<pdfEncrypt>(output->xref.get());
+        output->encrypt->permissions &= input.encrypt->permissions;
+    }
+    while (true) {
+        std::int64_t lastPosition = 0;
+        const std::int32_t inserted =
+            insertPageList(spec, *output, input, static_cast<std::int32_t>(std::min<std::int64_t>(startIndex, INT32_MAX)),
+                           partSize - partPages, stream, &lastPosition);
+        total += inserted;
+        partPages += inserted;
+        if (partSize == 0 || partPages != partSize) {
+            startIndex = 1;
+            return;
+        }
+        // The part is full: the input goes on in the next part after the
+        // last page walked, so a page that failed is not tried twice and no
+        // page goes into two parts.
+        rollOver();
+        startIndex = lastPosition + 1;
+        input.xref->clearNewNumbers();
+    }
+}
+
+bool JoinRun::rollOver() {
+    partPages = 0;
+    output->closeFile();
+    output.reset();
+    ++partNumber;
+    output = std::make_unique<C_pdfFile>(partName(partNumber), C_pdfFile::kOutput);
+    if (output->isOpen()) applyOutputSettings(*output);
+    return output->isOpen();
+}
+
+void JoinRun::insertScriptInputs() {
+    std::FILE* script = std::fopen(scriptFile->c_str(), "rb");
+    if (!script) {
+        message(stream, kMsgCannotOpenScript, scriptFile->c_str());
+        return;
+    }
+    char line[kScriptLineRoom];
+    while (std::fgets(line, sizeof line, script)) {
+        if (static_cast<unsigned char>(line[0]) < 0x20) continue;
+        std::string_view text(line);
+        const std::size_t blank = text.find(' ');
+        const std::string name(text.substr(0, blank));
+        std::string_view rest = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
+        std::size_t restEnd = 0;
+        while (restEnd < rest.size() && static_cast<unsigned char>(rest[restEnd]) >= 0x20) ++restEnd;
+        rest = rest.substr(0, restEnd);
+
+        C_pdfFile input(name, C_pdfFile::kInput);
+        if (!input.isOpen()) {
+            message(stream, kMsgErrorWithFile, name.c_str());
+            continue;
+        }
+        std::string_view spec = rest;
+        const std::size_t passwordMark = rest.find("-cU");
+        if (passwordMark != std::string_view::npos) {
+            const std::string password(rest.substr(passwordMark + 3));
+            input.encrypt->setUserPassword(password.c_str());
+            spec = rest.substr(0, passwordMark);
+        }
+        insertPageWise(input, spec);
+        input.closeFile();
+    }
+    std::fclose(script);
+}
+
+}  // namespace
+
+int runJoinOrSplit(RunSettings& settings) {
+    JoinRun run(settings);
+    return run.run();
+}

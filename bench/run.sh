@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# Benchmark: folvane against qpdf and pdfunite on the same inputs.
+#   bash bench/run.sh                  from the repository root (or anywhere)
+#   FOLVANE=/path/to/folvane RUNS=5 TIMEOUT=300 bash bench/run.sh
+# Exits 0 after a full report (failed runs and checks are reported, not fatal);
+# exits 1 only when a tool is missing.
+set -uo pipefail
+export LC_ALL=C
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+work=$repo/bench/work
+out=$work/out
+runs=${RUNS:-5}
+timeout_s=${TIMEOUT:-300}
+folvane=${FOLVANE:-$repo/build/assembler/folvane}
+python=/usr/bin/python3
+
+page_files=500
+small_files=125
+big_pages=2000
+big_copies=4
+page_regex='EP1234567pg.*\.pdf'
+small_regex='EP1234567pg(0[0-9][0-9]|1[01][0-9]|12[0-5])\.pdf'
+big_regex='big-.*\.pdf'
+growth_limit=4.5
+
+# ---- tools -------------------------------------------------------------
+missing=0
+need() { command -v "$1" >/dev/null 2>&1 || { echo "missing tool: $1${2:+ ($2)}" >&2; missing=1; }; }
+need qpdf "apt-get install qpdf"
+need pdfunite "apt-get install poppler-utils"
+need pdftotext "apt-get install poppler-utils"
+need timeout
+[ -x /usr/bin/time ] || { echo "missing tool: /usr/bin/time (apt-get install time)" >&2; missing=1; }
+if ! "$python" -c 'import reportlab, PIL' 2>/dev/null; then
+    echo "missing tool: $python with reportlab and PIL (apt-get install python3-reportlab python3-pil)" >&2
+    missing=1
+fi
+case $folvane in /*) ;; *) folvane=$PWD/$folvane ;; esac
+if [ ! -x "$folvane" ]; then
+    echo "missing tool: folvane at $folvane (bash scripts/build.sh, or set FOLVANE=...)" >&2
+    missing=1
+fi
+[ "$missing" = 0 ] || exit 1
+
+# ---- inputs ------------------------------------------------------------
+mkdir -p "$work" "$out"
+"$python" "$repo/bench/make_inputs.py" "$work" || { echo "could not build the inputs" >&2; exit 1; }
+pages=$work/pages
+big=$work/big
+page_list=("$pages"/EP1234567pg*.pdf)
+big_list=()
+for ((i = 1; i <= big_copies; i++)); do big_list+=("$big/big-$i.pdf"); done
+rm -f "$pages"/*.cpd "$big"/*.cpd
+
+# ---- timing ------------------------------------------------------------
+now_ns() { date +%s%N; }
+median() { sort -g | awk '{v[NR] = $1} END {if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+declare -A SECONDS_OF PEAK_MB_OF NOTE_OF OUTPUT_OF
+
+# measure KEY OUTPUT_FILE DIR CMD...: runs CMD in DIR $runs times; a run counts
+# when OUTPUT_FILE exists afterwards and is not empty. The wall time comes from
+# the clock around the run (ns), the peak resident size from /usr/bin/time %M.
+measure() {
+    local key=$1 output=$2 dir=$3
+    shift 3
+    local times=() peaks=() status=0 failures=0 log=$out/$key.log timing=$out/$key.time
+    for ((run = 1; run <= runs; run++)); do
+        rm -f "$output"
+        local start end
+        start=$(now_ns)
+        (cd "$dir" && /usr/bin/time -f '%e %M' -o "$timing" timeout "$timeout_s" "$@") >"$log" 2>&1
+        status=$?
+        end=$(now_ns)
+        if [ -s "$output" ]; then
+            times+=("$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f", (b - a) / 1e9}')")
+            peaks+=("$(tail -n 1 "$timing" | awk '{print $2}')")
+        else
+            failures=$((failures + 1))
+        fi
+    done
+    OUTPUT_OF[$key]=$output
+    if [ "${#times[@]}" -eq 0 ]; then
+        SECONDS_OF[$key]=nan
+        PEAK_MB_OF[$key]=nan
+        NOTE_OF[$key]="FAILED: no output (exit status $status, see ${log#"$repo"/})"
+        return
+    fi
+    SECONDS_OF[$key]=$(printf '%s\n' "${times[@]}" | median)
+    PEAK_MB_OF[$key]=$(printf '%s\n' "${peaks[@]}" | sort -g | tail -n 1 | awk '{printf "%.1f", $1 / 1024}')
+    NOTE_OF[$key]="${#times[@]} runs"
+    [ "$failures" -gt 0 ] && NOTE_OF[$key]+=", $failures without output"
+}
+
+# Folvane writes into its current folder, as the front end uses it; the result
+# is moved next to the peers' outputs after the runs.
+measure_folvane() {
+    local key=$1 dir=$2 regex=$3 name=$4
+    measure "$key" "$dir/$name" "$dir" "$folvane" "-m$regex" "-d$name"
+    [ -f "$dir/$name" ] && mv -f "$dir/$name" "$out/$key.pdf"
+    OUTPUT_OF[$key]=$out/$key.pdf
+}
+
+echo "timing: $runs runs each, median wall seconds, peak resident MB (largest of the runs)"
+echo "  folvane: $folvane"
+measure_folvane folvane-a "$pages" "$page_regex" EP1234567.cpd
+measure qpdf-a "$out/qpdf-a.pdf" "$work" qpdf --empty --pages "${page_list[@]}" -- "$out/qpdf-a.pdf"
+measure pdfunite-a "$out/pdfunite-a.pdf" "$work" pdfunite "${page_list[@]}" "$out/pdfunite-a.pdf"
+measure_folvane folvane-b "$big" "$big_regex" big.cpd
+measure qpdf-b "$out/qpdf-b.pdf" "$work" qpdf --empty --pages "${big_list[@]}" -- "$out/qpdf-b.pdf"
+measure pdfunite-b "$out/pdfunite-b.pdf" "$work" pdfunite "${big_list[@]}" "$out/pdfunite-b.pdf"
+measure_folvane folvane-small "$pages" "$small_regex" EP1234567.cpd
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a == "nan" || b == "nan" || b == 0) print "n/a"; else printf "%.2f", a / b}'; }
+
+report=$out/report.txt
+{
+    echo
+    echo "workload a: join $page_files one-page scanned files ($(du -sh "$pages" | cut -f1))"
+    echo "workload b: join $big_copies copies of a $big_pages-page document ($((big_pages * big_copies)) pages)"
+    echo "ratios: peer / folvane (above 1: folvane faster or smaller)"
+    echo
+    printf '%-9s %-8s %10s %9s %11s %10s  %s\n' tool workload "median s" "peak MB" "time ratio" "mem ratio" note
+    for workload in a b; do
+        for tool in folvane qpdf pdfunite; do
+            key=$tool-$workload
+            printf '%-9s %-8s %10s %9s %11s %10s  %s\n' "$tool" "$workload" \
+                "${SECONDS_OF[$key]}" "${PEAK_MB_OF[$key]}" \
+                "$(ratio "${SECONDS_OF[$key]}" "${SECONDS_OF[folvane-$workload]}")" \
+                "$(ratio "${PEAK_MB_OF[$key]}" "${PEAK_MB_OF[folvane-$workload]}")" \
+                "${NOTE_OF[$key]}"
+        done
+    done
+
+    echo
+    echo "linear growth (folvane): $small_files files ${SECONDS_OF[folvane-small]} s, $page_files files ${SECONDS_OF[folvane-a]} s"
+    growth=$(ratio "${SECONDS_OF[folvane-a]}" "${SECONDS_OF[folvane-small]}")
+    if [ "$growth" = "n/a" ]; then
+        verdict=FAIL
+    else
+        verdict=$(awk -v g="$growth" -v l="$growth_limit" 'BEGIN {print (g <= l) ? "PASS" : "FAIL"}')
+    fi
+    echo "  ratio $growth for $((page_files / small_files))x the input (limit $growth_limit): $verdict"
+
+    # check KEY PAGES FIRST_TEXT LAST_TEXT: qpdf --check, page count, and the
+    # text of the first and the last page.
+    check() {
+        local key=$1 expected=$2 first=$3 last=$4 file=${OUTPUT_OF[$1]} verdict=ok
+        if [ ! -s "$file" ]; then
+            printf '  %-14s no output\n' "$key"
+            return
+        fi
+        qpdf --check "$file" >"$out/$key.check" 2>&1
+        local status=$?
+        case $status in
+            0) qpdf_result="check ok" ;;
+            3) qpdf_result="check warnings" ;;
+            *) qpdf_result="check FAILED ($status)"; verdict=FAIL ;;
+        esac
+        local count
+        count=$(qpdf --show-npages "$file" 2>/dev/null) || count="?"
+        [ "$count" = "$expected" ] || verdict=FAIL
+        local text_first text_last
+        text_first=$(pdftotext -f 1 -l 1 "$file" - 2>/dev/null | grep -c -x -F "$first")
+        text_last=$(pdftotext -f "$expected" -l "$expected" "$file" - 2>/dev/null | grep -c -x -F "$last")
+        local text=ok
+        if [ "$text_first" = 0 ] || [ "$text_last" = 0 ]; then text=FAIL; verdict=FAIL; fi
+        printf '  %-14s %-4s  %s, %s of %s pages, text of first/last page %s\n' \
+            "$key" "$verdict" "$qpdf_result" "$count" "$expected" "$text"
+    }
+    echo
+    echo "output checks (details in ${out#"$repo"/}/*.check):"
+    for tool in folvane qpdf pdfunite; do
+        check "$tool-a" "$page_files" "Doc page 1" "Doc page $page_files"
+        check "$tool-b" "$((big_pages * big_copies))" "Big page 1 of $big_pages" "Big page $big_pages of $big_pages"
+    done
+    check folvane-small "$small_files" "Doc page 1" "Doc page $small_files"
+} | tee "$report"
+echo
+echo "report saved in ${report#"$repo"/}"
+exit 0
