@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "object_reader.h"
 #include "pdf_file.h"
 #include "pdf_syntax.h"
 #include "text_scan.h"
@@ -67,7 +68,10 @@ std::int32_t C_pdfFile::readObject(std::int32_t objectNumber, std::string& text)
         text.clear();
         return -1;
     }
-    return readObjectText(stream, xref->getOffset(objectNumber), text);
+    // An indirect stream length is the number its own object holds.
+    return readWholeObject(stream, xref->getOffset(objectNumber), text, [this](std::int32_t lengthObject) {
+        return numberObjectValue(stream, xref->getOffset(lengthObject));
+    });
 }
 
 bool C_pdfFile::decryptsObjects() const {

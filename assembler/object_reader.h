@@ -1,0 +1,23 @@
+// Reading one object of a file whole.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+// Resolves an indirect /Length: the object number given, the length it
+// holds, or -1 when it cannot be read.
+using IndirectLength = std::function<std::int64_t(std::int32_t lengthObject)>;
+
+// Reads the object at offset through its "endobj" into text and returns the
+// position just past it, or -1 when the file ends first. For a stream object
+// the "endobj" that counts is the one after the stream data, whose length
+// comes from /Length, so stream data that happens to hold the bytes "endobj"
+// is read whole. When /Length cannot be used, the first "endobj" ends it.
+std::int32_t readWholeObject(std::FILE* stream, std::int64_t offset, std::string& text,
+                             const IndirectLength& indirectLength);
+
+// The integer that an object holding a plain number contains ("12 0 obj 345
+// endobj" gives 345), read at offset; -1 when there is none.
+std::int64_t numberObjectValue(std::FILE* stream, std::int64_t offset);

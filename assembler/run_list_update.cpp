@@ -1,0 +1,136 @@
+// List mode (page counts, information and security of files as text) and
+// update mode (files rewritten in place with new information and security).
+#include <string>
+
+#include "file_list.h"
+#include "messages.h"
+#include "pdf_file.h"
+#include "platform/platform.h"
+#include "run_modes.h"
+
+namespace {
+
+const char* textOrNull(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
+
+struct InfoColumn {
+    std::int32_t bit;
+    const char* header;
+    const char* key;
+};
+
+// The information columns, in their order on a line.
+const InfoColumn kInfoColumns[] = {
+    {kColumnAuthor, "Author", "/Author"},
+    {kColumnKeywords, "keywords", "/Keywords"},
+    {kColumnSubject, "Subject", "/Subject"},
+    {kColumnTitle, "Title", "/Title"},
+};
+
+std::string headerLine(std::int32_t columns) {
+    std::string line;
+    if (columns & kColumnFileName) line += "file name;";
+    if (columns & kColumnPages) line += "number of pages;";
+    for (const InfoColumn& column : kInfoColumns) {
+        if (columns & column.bit) line += std::string(column.header) + ";";
+    }
+    if (columns & kColumnSecurity) line += "security handler;key length;user password;";
+    return line + "\r\n";
+}
+
+std::string fileLine(const std::string& name, std::int32_t columns) {
+    std::string line;
+    if (columns & kColumnFileName) line += name + ";";
+    C_pdfFile file(name, C_pdfFile::kInput);
+    if (columns & kColumnPages) line += std::to_string(file.pageCount) + ";";
+    for (const InfoColumn& column : kInfoColumns) {
+        if (columns & column.bit) line += file.getInfoText(column.key) + ";";
+    }
+    if (columns & kColumnSecurity) {
+        const bool protectedFile = file.isOpen() && file.xref->encryptObject != 0 && file.encrypt;
+        if (protectedFile) {
+            line += file.encrypt->filterName() + ";" + std::to_string(file.encrypt->keyBits) + ";" +
+                    (file.encrypt->needsUserPassword() ? "1;" : "0;");
+        } else {
+            line += ";0;0;";
+        }
+    }
+    return line + "\r\n";
+}
+
+void applyOutputSettings(C_pdfFile& file, const RunSettings& settings) {
+    std::vector<InfoPair> pairs;
+    for (const InformationPair& pair : settings.informationPairs) pairs.push_back(InfoPair{pair.key, pair.value});
+    file.setSecurityAndInfo(textOrNull(settings.userPassword), textOrNull(settings.ownerPassword),
+                            settings.neverEncrypt, textOrNull(settings.restrictionLetters), settings.keyLength, pairs);
+}
+
+// The old values fill the keys that the command line left empty.
+void carryOldInformation(C_pdfFile& newFile, const std::string& backupName) {
+    C_pdfFile old(backupName, C_pdfFile::kInput);
+    for (std::int32_t i = 0; i < C_pdfFile::kInfoKeyCount; ++i) {
+        const std::string value = old.getInfoText(infoKeyTable[i]);
+        if (value.empty() || newFile.info[static_cast<std::size_t>(i)].length != 0) continue;
+        newFile.setInfo(infoKeyTable[i], value.data(), static_cast<std::int32_t>(value.size()));
+    }
+}
+
+bool moveToBackup(const std::string& name, const std::string& backupName) {
+    if (platform::renameFile(name, backupName)) return true;
+    platform::removeFile(backupName);
+    return platform::renameFile(name, backupName);
+}
+
+}  // namespace
+
+int runListMode(RunSettings& settings) {
+    const std::int32_t columns = settings.listColumns;
+    std::string table;
+    if (columns & kColumnHeader) table += headerLine(columns);
+    C_listeFichiers list("", settings.namePattern->c_str(), nullptr, settings.fileListFlags);
+    if (list.count <= 0) {
+        table += "0";
+    } else {
+        std::string name;
+        for (bool more = list.firstFile(name); more; more = list.nextFile(name)) table += fileLine(name, columns);
+    }
+    list.closeList();
+    message(settings.messageStream, kMsgListTable, table.c_str());
+    return 0;
+}
+
+int runUpdateMode(RunSettings& settings) {
+    std::FILE* stream = settings.messageStream;
+    C_listeFichiers list("", settings.namePattern->c_str(), "pdfbak", settings.fileListFlags);
+    if (list.count <= 0) {
+        message(stream, kMsgNoMatchingFile);
+        return 0;
+    }
+    std::string name;
+    for (bool more = list.firstFile(name); more; more = list.nextFile(name)) {
+        const std::string backupName = name + ".pdfbak";
+        if (!moveToBackup(name, backupName)) {
+            message(stream, kMsgUpdateImpossible, name.c_str());
+            continue;
+        }
+        std::int32_t copied = -1;
+        {
+            C_pdfFile newFile(name, C_pdfFile::kOutput);
+            if (newFile.isOpen()) {
+                applyOutputSettings(newFile, settings);
+                if (settings.keepOldInformation) carryOldInformation(newFile, backupName);
+                copied = newFile.copyFile(backupName);
+            }
+        }
+        if (copied != 0) {
+            // The old file goes back under its name.
+            platform::removeFile(name);
+            platform::renameFile(backupName, name);
+            message(stream, kMsgUpdateImpossible, name.c_str());
+            continue;
+        }
+        if (!settings.keepBackup) platform::removeFile(backupName);
+        message(stream, kMsgFileUpdated, name.c_str());
+    }
+    list.closeList();
+    return 0;
+}
