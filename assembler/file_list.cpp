@@ -34,21 +34,15 @@ void cutAtControlCharacter(std::string& text) {
 // separator the list order was first defined with, so a folder's names still
 // come after a sibling name that goes on with a digit or a capital letter
 // ("./sub2.pdf" before "./sub/x.pdf").
-unsigned sortWeight(char c) {
-    if (c == platform::kPathSeparator) return '\\';
-    return static_cast<unsigned char>(c);
-}
-
-// Unsigned bytes, a proper beginning first; plain bytes break a tie.
+// Unsigned bytes, a proper beginning first.
 bool nameBefore(const std::string& left, const std::string& right) {
     const std::size_t common = std::min(left.size(), right.size());
     for (std::size_t k = 0; k < common; ++k) {
-        const unsigned leftWeight = sortWeight(left[k]);
-        const unsigned rightWeight = sortWeight(right[k]);
-        if (leftWeight != rightWeight) return leftWeight < rightWeight;
+        const unsigned char l = static_cast<unsigned char>(left[k]);
+        const unsigned char r = static_cast<unsigned char>(right[k]);
+        if (l != r) return l < r;
     }
-    if (left.size() != right.size()) return left.size() < right.size();
-    return left < right;
+    return left.size() < right.size();
 }
 
 std::string withTrailingSeparator(const char* folderText) {

@@ -310,7 +310,14 @@ std::int32_t pdfEncrypt::cryptObject(char* text, std::int32_t length, std::int32
             pos = end;
             continue;
         }
+        // A string the parser refuses keeps its bytes; it never takes those of
+        // the string before it, which a refused parse leaves in value.
+        value.length = -1;
         value.parseString(region.substr(pos, end - pos), static_cast<std::int32_t>(end - pos));
+        if (value.length < 0) {
+            pos = end;
+            continue;
+        }
         rc4Buffer(value.bytes.data(), value.length, key, keySize);
         std::string rendered = value.render(true);
         const std::int64_t d = static_cast<std::int64_t>(rendered.size()) - static_cast<std::int64_t>(oldContent);

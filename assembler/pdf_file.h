@@ -132,6 +132,18 @@ public:
     std::int32_t insertFile(const std::string& inputPath);
     std::int32_t copyFile(const std::string& inputPath);
 
+    // Bookmarks.
+    std::int32_t growOutlines(std::int32_t slots);
+    std::int32_t readOutlineItem(std::int32_t objectNumber);
+    bool importOutlines(C_pdfFile& input);
+    bool loadOutlines(const std::string& name);
+    bool writeOutlines();
+
+    // Name trees.
+    std::int32_t readNameTree(std::int32_t objectNumber);
+    std::int32_t mergeNameTrees(C_pdfFile& input);
+    std::int32_t writeNameTrees();
+
     // Reading objects of this file: through "endobj"; the second cuts the text
     // there and decrypts it when the file is protected and opens.
     std::int32_t readObject(std::int32_t objectNumber, std::string& text) const;
@@ -183,6 +195,12 @@ public:
     std::string scratchPath;  // the encrypted copy while closing writes it
 
 private:
+    void readOutlineRoot();
+    bool readOneOutlineItem(std::int32_t n, S_outlineItem& item);
+    void linkLoadedOutlines(std::int32_t first);
+    struct NameTreeWalk;
+    void readNameNode(std::int32_t objectNumber, NameTreeWalk& walk, int depth);
+    std::size_t readNameKey(std::string_view view, std::size_t pos, pdfString& key);
     struct CopyFrame;
     std::int32_t beginCopy(C_pdfFile& input, std::int32_t k, std::vector<CopyFrame>& frames);
     void writeCopiedObject(const CopyFrame& frame);

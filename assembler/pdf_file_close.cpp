@@ -158,6 +158,8 @@ bool C_pdfFile::closeFile() {
         if (!copyMode) {
             writePageTreeRoot();
             if (acroFormObject != 0) writeAcroForm();
+            if (hasNames) writeNameTrees();
+            if (outlineItemCount != 0) writeOutlines();
             writeCatalog();
         }
         const bool protect = encrypt && !noEncryption &&

@@ -78,6 +78,8 @@ std::int32_t C_pdfFile::insertFile(const std::string& inputPath) {
         if (input->defaultResources != 0 && defaultResources == 0)
             defaultResources = copyObject(*input, input->defaultResources);
     }
+    if (carryOutlines) importOutlines(*input);
+    if (input->namesObject != 0) mergeNameTrees(*input);
     return inserted;
 }
 

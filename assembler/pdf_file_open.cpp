@@ -115,6 +115,7 @@ void C_pdfFile::readCatalog(std::string& rootText) {
     readPageCount();
     if (pageCount == 0 && !pageCountFound) return;
     readInfo();
+    if (outlinesObject != 0) readOutlineRoot();
 }
 
 void C_pdfFile::readNamesDictionary() {
@@ -130,8 +131,10 @@ void C_pdfFile::readNamesDictionary() {
         while (pos < names.size() && names[pos] != ' ') ++pos;
         while (pos < names.size() && names[pos] == ' ') ++pos;
         if (pos >= names.size()) continue;
-        row.treeObject = toObjectNumber(readInteger(names.substr(pos)));
+        const std::int32_t tree = toObjectNumber(readInteger(names.substr(pos)));
         currentNameList = row.list;
+        readNameTree(tree);
+        row.treeObject = tree;
     }
     hasNames = true;
 }

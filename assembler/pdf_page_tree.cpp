@@ -86,7 +86,15 @@ bool C_pdfFile::isPageObject(std::int32_t objectNumber) const { return pageObjec
 void C_pdfFile::freePageTree() {
     pageList.clear();
     pageObjects.clear();
-    pageTree.reset();
+    // Node by node: the nodes' own destructors would recurse once per level.
+    std::vector<std::unique_ptr<S_pageNode>> pending;
+    if (pageTree) pending.push_back(std::move(pageTree));
+    while (!pending.empty()) {
+        std::unique_ptr<S_pageNode> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : node->children)
+            if (child) pending.push_back(std::move(child));
+    }
 }
 
 namespace {
@@ -161,9 +169,8 @@ std::int32_t C_pdfFile::readPageTree(std::int32_t objectNumber, std::unique_ptr<
             continue;
         }
         S_pageNode* owner = pending.node;
-        bool cycle = walked.count(kid) != 0;
-        for (const S_pageNode* up = owner; up && !cycle; up = up->parent) cycle = up->objectNumber == kid;
-        if (cycle) continue;
+        // The node itself and its ancestors are among the walked nodes.
+        if (walked.count(kid) != 0) continue;
         if (readNode(kid, owner->children[index], owner) && owner == top) ++kidsRead;
     }
     return kidsRead;

@@ -104,7 +104,9 @@ int JoinRun::run() {
         output.reset();
     }
     if (settings.runMode == RunMode::join && bookmarkFile) {
-        std::fputs("folvane: bookmark files are not available in this build\n", stderr);
+        if (!output->loadOutlines(*bookmarkFile)) message(stream, kMsgCannotLoadBookmarks, bookmarkFile->c_str());
+        else if (output->writeOutlines()) message(stream, kMsgBookmarksWritten);
+        else message(stream, kMsgOutlinesError);
     }
     if (output) {
         output->closeFile();

@@ -126,7 +126,9 @@ void C_pdfXrefTable::readFile(std::FILE* file) {
     if (startxref < 0) return;
     std::int64_t sectionOffset = readInteger(viewFrom(tailView, static_cast<std::size_t>(startxref) + 10));
 
-    std::string_view keyRegion = tailView.substr(0, std::min(kTailKeyRegion, tailView.size()));
+    // A tail shorter than kTailSize is the whole file and is searched whole.
+    std::string_view keyRegion =
+        tailLength < kTailSize ? tailView : tailView.substr(0, std::min(kTailKeyRegion, tailView.size()));
     if (findInBuffer("trailer", keyRegion) >= 0) takeTailKeys(keyRegion);
 
     // Sections newest first, along the /Prev chain; a section already read ends it.
@@ -198,7 +200,9 @@ void C_pdfXrefTable::readSubsections(std::string_view section, std::size_t& pos)
     const std::size_t len = section.size();
     while (pos < len && !isDigit(section[pos]) && section[pos] != 't') ++pos;
     while (pos < len && isDigit(section[pos])) {
-        std::int64_t firstNumber = readInteger(section.substr(pos));
+        // Clamped so that first + count cannot overflow; numbers past the
+        // largest object number are ignored below anyway.
+        std::int64_t firstNumber = std::min<std::int64_t>(readInteger(section.substr(pos)), kMaxObjectNumber + 1);
         std::size_t blank = section.find(' ', pos);
         if (blank == std::string_view::npos) {
             pos = len;
@@ -207,7 +211,7 @@ void C_pdfXrefTable::readSubsections(std::string_view section, std::size_t& pos)
         pos = blank;
         while (pos < len && !isDigit(section[pos])) ++pos;
         if (pos >= len) return;
-        std::int64_t count = readInteger(section.substr(pos));
+        std::int64_t count = std::min<std::int64_t>(readInteger(section.substr(pos)), kMaxObjectNumber + 1);
         while (pos < len && isDigit(section[pos])) ++pos;
         while (pos < len && isLineSpace(section[pos])) ++pos;
 

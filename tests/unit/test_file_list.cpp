@@ -62,10 +62,11 @@ protected:
     std::string startFolder;
 };
 
-TEST_F(FileListTest, AscendingOrderIsByteOrderWithSubFolderNamesInPlace) {
+TEST_F(FileListTest, AscendingOrderIsByteOrderOfTheListedNames) {
+    // "/" (0x2F) orders before "2" (0x32): the sub-folder's names come first.
     makeFiles(work.path(), {"a.pdf", "B.pdf", "a.pdf.old", "sub2.pdf", "sub/x.pdf", "sub/A.pdf", "Z.pdf"});
-    const std::vector<std::string> expected = {"./B.pdf",   "./Z.pdf",     "./a.pdf",    "./a.pdf.old",
-                                               "./sub2.pdf", "./sub/A.pdf", "./sub/x.pdf"};
+    const std::vector<std::string> expected = {"./B.pdf",     "./Z.pdf",     "./a.pdf",   "./a.pdf.old",
+                                               "./sub/A.pdf", "./sub/x.pdf", "./sub2.pdf"};
     EXPECT_EQ(listed(nullptr, nullptr, nullptr, kAscending | kRecurse), expected);
     EXPECT_EQ(listed("", "", "", kAscending | kRecurse | C_listeFichiers::kSortDescending), expected);
 

@@ -1,0 +1,201 @@
+// Name trees: read from each input into flat lists, merged into the output's
+// lists in key order, written as balanced trees of ten names per leaf.
+#include <set>
+
+#include "pdf_file.h"
+#include "pdf_syntax.h"
+#include "text_scan.h"
+
+namespace {
+
+constexpr std::size_t kNodesPerLevel = 10;
+// Name trees are shallow; a deeper one is damaged or made to loop.
+constexpr int kMaxTreeDepth = 256;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isWhite(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+std::int32_t toObjectNumber(std::int64_t value) {
+    return value < 0 || value > C_pdfXrefTable::kMaxObjectNumber ? 0 : static_cast<std::int32_t>(value);
+}
+
+std::size_t skipToDigit(std::string_view text, std::size_t pos) {
+    while (pos < text.size() && !isDigit(text[pos])) ++pos;
+    return pos;
+}
+
+std::size_t skipDigits(std::string_view text, std::size_t pos) {
+    while (pos < text.size() && isDigit(text[pos])) ++pos;
+    return pos;
+}
+
+std::size_t pastReference(std::string_view text, std::size_t pos) {
+    std::size_t r = text.find('R', pos);
+    if (r == std::string_view::npos) return text.size();
+    pos = r + 1;
+    while (pos < text.size() && isWhite(text[pos])) ++pos;
+    return pos;
+}
+
+// A key written as a PDF string: between parentheses, or angle brackets for
+// a hexadecimal key.
+std::string keyText(const pdfString& key) {
+    if (key.kind == pdfString::kHex) return "<" + key.render(true) + ">";
+    return "(" + key.render(true) + ")";
+}
+
+}  // namespace
+
+struct C_pdfFile::NameTreeWalk {
+    std::set<std::int32_t> visited;
+};
+
+std::int32_t C_pdfFile::readNameTree(std::int32_t objectNumber) {
+    NameTreeWalk walk;
+    readNameNode(objectNumber, walk, 0);
+    return 0;
+}
+
+void C_pdfFile::readNameNode(std::int32_t objectNumber, NameTreeWalk& walk, int depth) {
+    if (depth > kMaxTreeDepth || !walk.visited.insert(objectNumber).second || !currentNameList) return;
+    std::string text;
+    std::int32_t end = readObject(objectNumber, text);
+    if (end < 0) return;
+    text.resize(static_cast<std::size_t>(end));
+
+    std::int32_t kidsKey = findInBuffer("/Kids", text);
+    if (kidsKey >= 0) {
+        std::string_view view(text);
+        std::size_t pos = static_cast<std::size_t>(kidsKey) + 5;
+        while (pos < view.size()) {
+            while (pos < view.size() && !isDigit(view[pos]) && view[pos] != ']') ++pos;
+            if (pos >= view.size() || view[pos] == ']') break;
+            readNameNode(toObjectNumber(readInteger(view.substr(pos))), walk, depth + 1);
+            pos = pastReference(view, pos);
+        }
+    }
+    if (findInBuffer("/Names", text) < 0) return;
+    if (decryptsObjects()) encrypt->cryptObjectText(text, false);
+    std::string_view view(text);
+    std::int32_t namesKey = findInBuffer("/Names", view);
+    if (namesKey < 0) return;
+    std::size_t pos = view.find('[', static_cast<std::size_t>(namesKey));
+    if (pos == std::string_view::npos) return;
+    ++pos;
+    while (true) {
+        while (pos < view.size() && isWhite(view[pos])) ++pos;
+        if (pos >= view.size() || view[pos] == ']') return;
+        S_nameStruct entry;
+        const std::size_t before = pos;
+        pos = readNameKey(view, pos, entry.key);
+        // The value: object number, generation, "R".
+        pos = skipToDigit(view, pos);
+        if (pos >= view.size()) return;
+        entry.objectNumber = toObjectNumber(readInteger(view.substr(pos)));
+        pos = skipDigits(view, pos);
+        while (pos < view.size() && view[pos] != ' ') ++pos;
+        pos = skipToDigit(view, pos);
+        entry.generation = static_cast<std::int32_t>(readInteger(view.substr(std::min(pos, view.size()))));
+        pos = pastReference(view, pos);
+        currentNameList->push_back(std::move(entry));
+        if (pos <= before) return;
+    }
+}
+
+// Reads the key at pos (a string, or a reference to a string object) and
+// returns where reading goes on.
+std::size_t C_pdfFile::readNameKey(std::string_view view, std::size_t pos, pdfString& key) {
+    if (view[pos] == '(' || view[pos] == '<') {
+        std::size_t end = pdfsyntax::skipValue(view, pos);
+        key.parseString(view.substr(pos));
+        return end == std::string_view::npos ? view.size() : end;
+    }
+    std::int32_t keyObject = toObjectNumber(readInteger(view.substr(pos)));
+    std::string keyTextOfObject;
+    if (readObject(keyObject, keyTextOfObject) >= 0) {
+        if (decryptsObjects()) encrypt->cryptObjectText(keyTextOfObject, false);
+        std::size_t open = keyTextOfObject.find('(');
+        if (open != std::string::npos) key.parseString(std::string_view(keyTextOfObject).substr(open));
+    }
+    std::size_t r = view.find('R', pos);
+    return r == std::string_view::npos ? view.size() : r;
+}
+
+std::int32_t C_pdfFile::mergeNameTrees(C_pdfFile& input) {
+    hasNames = true;
+    for (std::int32_t category = 0; category < kNameCategoryCount; ++category) {
+        NameList& from = input.nameLists[static_cast<std::size_t>(category)];
+        NameList& into = nameLists[static_cast<std::size_t>(category)];
+        if (from.empty()) continue;
+        const bool wasEmpty = into.empty();
+        auto cursor = into.begin();
+        for (const S_nameStruct& entry : from) {
+            S_nameStruct copy;
+            copy.key.copyFrom(entry.key);
+            copy.objectNumber = copyObject(input, entry.objectNumber);
+            copy.generation = entry.generation;
+            if (wasEmpty) {
+                into.push_back(std::move(copy));
+                continue;
+            }
+            // Equal keys: the entry of the file inserted earlier stays first.
+            while (cursor != into.end() && pdfString::compareStrings(cursor->key, copy.key) <= 0) ++cursor;
+            into.insert(cursor, std::move(copy));
+        }
+    }
+    return 0;
+}
+
+std::int32_t C_pdfFile::writeNameTrees() {
+    if (nameTable.empty()) return 0;
+    bool written = false;
+    for (S_nameTableRow& row : nameTable) {
+        if (!row.category || !*row.category || row.list->empty()) continue;
+        written = true;
+        struct Node {
+            std::int32_t number;
+            const pdfString* first;
+            const pdfString* last;
+        };
+        std::vector<Node> level;
+        const NameList& list = *row.list;
+        for (auto entry = list.begin(); entry != list.end();) {
+            const std::int32_t number = xref->addObject(position(), 0, 'n') - 1;
+            std::string text = std::to_string(number) + " 0 obj \r\n<<\r\n/Names [\r\n";
+            const pdfString* first = &entry->key;
+            const pdfString* last = first;
+            for (std::size_t k = 0; k < kNodesPerLevel && entry != list.end(); ++k, ++entry) {
+                text += keyText(entry->key) + " " + std::to_string(entry->objectNumber) + " 0 R\r\n";
+                last = &entry->key;
+            }
+            text += "]\r\n/Limits [" + keyText(*first) + " " + keyText(*last) + "]\r\n>>\r\nendobj\r\n";
+            writeText(text);
+            level.push_back(Node{number, first, last});
+        }
+        while (level.size() > 1) {
+            std::vector<Node> above;
+            for (std::size_t start = 0; start < level.size(); start += kNodesPerLevel) {
+                const std::size_t stop = std::min(level.size(), start + kNodesPerLevel);
+                const std::int32_t number = xref->addObject(position(), 0, 'n') - 1;
+                std::string text = std::to_string(number) + " 0 obj \r\n<<\r\n/Kids [\r\n";
+                for (std::size_t k = start; k < stop; ++k) text += std::to_string(level[k].number) + " 0 R\r\n";
+                text += "]\r\n/Limits [" + keyText(*level[start].first) + " " + keyText(*level[stop - 1].last) +
+                        "]\r\n>>\r\nendobj\r\n";
+                writeText(text);
+                above.push_back(Node{number, level[start].first, level[stop - 1].last});
+            }
+            level = std::move(above);
+        }
+        row.treeObject = level.front().number;
+    }
+    if (!written) return 0;
+    namesObject = xref->addObject(position(), 0, 'n') - 1;
+    std::string text = std::to_string(namesObject) + " 0 obj \r\n<<\r\n";
+    for (const S_nameTableRow& row : nameTable) {
+        if (!row.category || !*row.category || row.list->empty()) continue;
+        text += std::string("/") + row.category + " " + std::to_string(row.treeObject) + " 0 R\r\n";
+    }
+    text += ">>\r\nendobj\r\n";
+    writeText(text);
+    return 0;
+}

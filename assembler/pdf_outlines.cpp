@@ -1,0 +1,296 @@
+// Bookmarks: read from inputs, carried into the output, loaded from a text
+// file, and written as the output's document outline.
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "pdf_file.h"
+#include "pdf_syntax.h"
+#include "text_scan.h"
+
+namespace {
+
+constexpr std::int32_t kDefaultGrowth = 100;
+constexpr std::size_t kMaxTitleLength = 99;
+constexpr std::size_t kMinimumLine = 10;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::int32_t toObjectNumber(std::int64_t value) {
+    return value < 0 || value > C_pdfXrefTable::kMaxObjectNumber ? 0 : static_cast<std::int32_t>(value);
+}
+
+std::int32_t numberAfter(std::string_view text, std::string_view key, bool& found) {
+    std::int32_t pos = findInBuffer(key, text);
+    found = pos >= 0;
+    if (!found) return 0;
+    std::int64_t value = numberAfterKey(text, pos, key.size());
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+std::size_t skipWhite(std::string_view text, std::size_t pos) {
+    while (pos < text.size() && pdfsyntax::isWhiteSpace(text[pos])) ++pos;
+    return pos;
+}
+
+// The object number of the reference at pos ("n g R"), or 0.
+std::int32_t referenceAt(std::string_view text, std::size_t pos) {
+    if (pos >= text.size() || !isDigit(text[pos])) return 0;
+    std::size_t end = pdfsyntax::skipValue(text, pos);
+    if (end == std::string_view::npos || text[end - 1] != 'R') return 0;
+    return toObjectNumber(readInteger(text.substr(pos)));
+}
+
+std::string numberText(std::int32_t value) { return std::to_string(value); }
+
+}  // namespace
+
+std::int32_t C_pdfFile::growOutlines(std::int32_t slots) {
+    if (slots <= 0) slots = kDefaultGrowth;
+    outlineCapacity += slots;
+    outlineItems.resize(static_cast<std::size_t>(outlineCapacity));
+    return outlineCapacity;
+}
+
+void C_pdfFile::readOutlineRoot() {
+    growOutlines(0);
+    std::string text;
+    std::int32_t end = readObject(outlinesObject, text);
+    if (end < 0) return;
+    std::string_view root = std::string_view(text).substr(0, static_cast<std::size_t>(end));
+    bool found = false;
+    outlineFirst = numberAfter(root, "/First", found);
+    outlineLast = numberAfter(root, "/Last", found);
+    outlineCount = numberAfter(root, "/Count", found);
+    outlineItemCount = readOutlineItem(outlineFirst);
+}
+
+std::int32_t C_pdfFile::readOutlineItem(std::int32_t objectNumber) {
+    if (!opened || mode != kInput) return 0;
+    // Depth first: a bookmark, the bookmarks below it, then its next sibling.
+    std::vector<std::int32_t> pending{objectNumber};
+    std::set<std::int32_t> visited;
+    while (!pending.empty()) {
+        const std::int32_t n = pending.back();
+        pending.pop_back();
+        if (n == 0 || !visited.insert(n).second) continue;
+        S_outlineItem item;
+        if (!readOneOutlineItem(n, item)) continue;
+        if (outlineItemCount >= outlineCapacity) growOutlines(std::max(2 * outlineItemCount, 1));
+        outlineItems[static_cast<std::size_t>(outlineItemCount++)] = std::move(item);
+        const S_outlineItem& stored = outlineItems[static_cast<std::size_t>(outlineItemCount - 1)];
+        if (stored.next != 0) pending.push_back(stored.next);
+        if (stored.first != 0) pending.push_back(stored.first);
+    }
+    return outlineItemCount;
+}
+
+bool C_pdfFile::readOneOutlineItem(std::int32_t n, S_outlineItem& item) {
+    std::string text;
+    std::int32_t end = readObject(n, text);
+    if (end < 0) return false;
+    text.resize(static_cast<std::size_t>(end));
+    if (decryptsObjects()) encrypt->cryptObjectText(text, false);
+    std::int32_t endobj = findInBuffer("endobj", text);
+    std::string_view body = std::string_view(text).substr(0, endobj < 0 ? text.size() : static_cast<std::size_t>(endobj));
+
+    std::int32_t key = findInBuffer("/Title", body);
+    if (key >= 0) {
+        std::size_t pos = skipWhite(body, static_cast<std::size_t>(key) + 6);
+        if (pos < body.size() && body[pos] == '(') item.title.parseString(body.substr(pos));
+    }
+    bool found = false;
+    item.parent = numberAfter(body, "/Parent", found);
+    item.prev = numberAfter(body, "/Prev", found);
+    item.next = numberAfter(body, "/Next", found);
+    item.first = numberAfter(body, "/First", found);
+    item.last = numberAfter(body, "/Last", found);
+    item.count = numberAfter(body, "/Count", found);
+    key = findInBuffer("/Dest", body);
+    if (key >= 0) {
+        std::size_t pos = skipWhite(body, static_cast<std::size_t>(key) + 5);
+        if (pos < body.size() && body[pos] == '[') pos = skipWhite(body, pos + 1);
+        item.destPage = referenceAt(body, pos);
+    } else if ((key = findInBuffer("/A", body)) >= 0) {
+        std::size_t pos = static_cast<std::size_t>(key) + 2;
+        while (pos < body.size() && body[pos] == ' ') ++pos;
+        if (pos < body.size() && isDigit(body[pos])) {
+            item.action = toObjectNumber(readInteger(body.substr(pos)));
+        } else {
+            std::fputs("the destination is an action... sorry I can't manage that (yet :-) )\r\n", stdout);
+        }
+    }
+    item.objectNumber = n;
+    return true;
+}
+
+bool C_pdfFile::importOutlines(C_pdfFile& input) {
+    const std::int32_t c = outlineItemCount;
+    const std::int32_t m = input.outlineItemCount;
+    if (m == 0) return true;
+    if (c + m > outlineCapacity) growOutlines(c + m + 1);
+    if (outlinesObject == 0) outlinesObject = xref->addObject(0, 0, 'n') - 1;
+    for (std::int32_t k = 0; k < m; ++k) {
+        const std::int32_t number = xref->addObject(0, 0, 'n') - 1;
+        input.xref->setNewNumber(input.outlineItems[static_cast<std::size_t>(k)].objectNumber, number);
+    }
+    auto mapped = [&](std::int32_t n) { return n == 0 ? 0 : input.xref->getNewNumber(n); };
+    for (std::int32_t k = 0; k < m; ++k) {
+        const S_outlineItem& from = input.outlineItems[static_cast<std::size_t>(k)];
+        S_outlineItem& to = outlineItems[static_cast<std::size_t>(c + k)];
+        to = S_outlineItem{};
+        to.objectNumber = input.xref->getNewNumber(from.objectNumber);
+        to.title.copyFrom(from.title);
+        if (from.parent == input.outlinesObject) {
+            to.parent = outlinesObject;
+            if (outlineFirst == 0) {
+                outlineFirst = outlineLast = to.objectNumber;
+            } else {
+                for (std::int32_t j = 0; j < c + k; ++j) {
+                    if (outlineItems[static_cast<std::size_t>(j)].objectNumber == outlineLast) {
+                        outlineItems[static_cast<std::size_t>(j)].next = to.objectNumber;
+                        break;
+                    }
+                }
+                to.prev = outlineLast;
+                outlineLast = to.objectNumber;
+            }
+        } else {
+            to.parent = mapped(from.parent);
+            to.next = mapped(from.next);
+            to.prev = mapped(from.prev);
+        }
+        to.first = mapped(from.first);
+        to.last = mapped(from.last);
+        if (from.destPage != 0) to.destPage = mapped(from.destPage);
+        else if (from.action != 0) to.action = copyObject(input, from.action);
+        to.count = from.count;
+    }
+    outlineItemCount = c + m;
+    outlinesLoaded = true;
+    return true;
+}
+
+bool C_pdfFile::loadOutlines(const std::string& name) {
+    if (mode != kOutput || name.empty()) return false;
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    if (!file) return false;
+    std::string text;
+    char chunk[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+    std::fclose(file);
+
+    if (outlineCapacity == 0) growOutlines(0);
+    const std::int32_t first = outlineItemCount;
+    if (outlinesObject == 0) outlinesObject = xref->addObject(0, 0, 'n') - 1;
+
+    auto isControl = [](char c) { return static_cast<unsigned char>(c) < 0x20; };
+    std::size_t pos = 0;
+    while (pos < text.size() && isControl(text[pos])) ++pos;
+    while (text.size() - pos >= kMinimumLine) {
+        auto readNumber = [&]() {
+            std::int64_t value = readInteger(std::string_view(text).substr(pos));
+            std::size_t blank = text.find(' ', pos);
+            pos = blank == std::string::npos ? text.size() : blank + 1;
+            return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+        };
+        if (outlineItemCount + 1 >= outlineCapacity) growOutlines(0);
+        S_outlineItem& item = outlineItems[static_cast<std::size_t>(outlineItemCount++)];
+        item = S_outlineItem{};
+        item.id = readNumber();
+        item.parentId = readNumber();
+        item.position = readNumber();
+        const std::int32_t page = readNumber();
+        item.destPage = (page >= 1 && page <= pageCount) ? kids[static_cast<std::size_t>(page - 1)] : 0;
+        item.objectNumber = xref->addObject(0, 0, 'n') - 1;
+        std::size_t titleEnd = pos;
+        while (titleEnd < text.size() && !isControl(text[titleEnd])) ++titleEnd;
+        const std::size_t titleLength = std::min(titleEnd - pos, kMaxTitleLength);
+        item.title.setBytes(text.data() + pos, static_cast<std::int32_t>(titleLength), pdfString::kLiteral);
+        pos = titleEnd;
+        while (pos < text.size() && isControl(text[pos])) ++pos;
+    }
+    linkLoadedOutlines(first);
+    outlinesLoaded = true;
+    return true;
+}
+
+// Parents, siblings and children of the bookmarks of a file, from their
+// numbers and positions.
+void C_pdfFile::linkLoadedOutlines(std::int32_t first) {
+    std::map<std::int32_t, std::int32_t> highest;  // parent id -> highest position
+    std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t> byPlace;  // (parent, position) -> object
+    std::map<std::int32_t, std::int32_t> byId;
+    for (std::int32_t k = first; k < outlineItemCount; ++k) {
+        const S_outlineItem& item = outlineItems[static_cast<std::size_t>(k)];
+        std::int32_t& top = highest[item.parentId];
+        top = std::max(top, item.position);
+        byPlace.emplace(std::make_pair(item.parentId, item.position), item.objectNumber);
+        byId.emplace(item.id, item.objectNumber);
+    }
+    auto highestOf = [&](std::int32_t id) {
+        auto it = highest.find(id);
+        return it == highest.end() ? 0 : it->second;
+    };
+    auto place = [&](std::int32_t parent, std::int32_t position) {
+        auto it = byPlace.find({parent, position});
+        return it == byPlace.end() ? 0 : it->second;
+    };
+    outlineCount = highestOf(0);
+    for (std::int32_t k = first; k < outlineItemCount; ++k) {
+        S_outlineItem& b = outlineItems[static_cast<std::size_t>(k)];
+        const std::int32_t children = highestOf(b.id);
+        b.count = -children;
+        if (b.parentId == 0) {
+            b.parent = outlinesObject;
+            if (b.position == 1 && outlineFirst == 0) outlineFirst = b.objectNumber;
+            else if (b.position != 1 && b.position == outlineCount) outlineLast = b.objectNumber;
+        } else {
+            auto it = byId.find(b.parentId);
+            b.parent = it == byId.end() ? 0 : it->second;
+        }
+        if (b.position == 1 && b.parentId == 0) {
+            b.prev = outlineLast;
+            for (S_outlineItem& other : outlineItems) {
+                if (other.objectNumber == b.prev && b.prev != 0) {
+                    other.next = b.objectNumber;
+                    break;
+                }
+            }
+            outlineLast = b.objectNumber;
+        } else if (b.position == 1) {
+            b.prev = 0;
+        } else {
+            b.prev = place(b.parentId, b.position - 1);
+        }
+        b.next = b.position == highestOf(b.parentId) ? 0 : place(b.parentId, b.position + 1);
+        b.first = children == 0 ? 0 : place(b.id, 1);
+        b.last = children == 0 ? 0 : place(b.id, children);
+    }
+}
+
+bool C_pdfFile::writeOutlines() {
+    if (mode != kOutput || !outlinesLoaded || closed || outlinesWritten) return false;
+    xref->setOffset(outlinesObject, position());
+    writeText(numberText(outlinesObject) + " 0 obj\r\n<<\r\n/Type /Outlines\r\n/Count " +
+              std::to_string(static_cast<unsigned>(outlineCount)) + "\r\n/First " + numberText(outlineFirst) +
+              " 0 R\r\n/Last " + numberText(outlineLast) + " 0 R\r\n>>\r\nendobj\r\n");
+    for (std::int32_t k = 0; k < outlineItemCount; ++k) {
+        const S_outlineItem& item = outlineItems[static_cast<std::size_t>(k)];
+        xref->setOffset(item.objectNumber, position());
+        std::string text = numberText(item.objectNumber) + " 0 obj\r\n<<\r\n/Title (" + item.title.render(true) +
+                           ")\r\n/Parent " + numberText(item.parent) + " 0 R\r\n";
+        if (item.count != 0) text += "/Count " + std::to_string(item.count) + "\r\n";
+        if (item.prev != 0) text += "/Prev " + numberText(item.prev) + " 0 R\r\n";
+        if (item.next != 0) text += "/Next " + numberText(item.next) + " 0 R\r\n";
+        if (item.first != 0) text += "/First " + numberText(item.first) + " 0 R\r\n";
+        if (item.last != 0) text += "/Last " + numberText(item.last) + " 0 R\r\n";
+        if (item.destPage != 0) text += "/Dest [" + numberText(item.destPage) + " 0 R /Fit]\r\n";
+        if (item.action != 0) text += "/A " + numberText(item.action) + " 0 R\r\n";
+        text += ">>\r\nendobj\r\n";
+        writeText(text);
+    }
+    outlinesWritten = true;
+    return true;
+}
