@@ -59,6 +59,8 @@ C_pdfFile::C_pdfFile(const std::string& name, std::int32_t openMode) {
 
 C_pdfFile::~C_pdfFile() {
     closeFile();
+    // Node by node: a deep tree must not be freed by recursion.
+    freePageTree();
     if (stream) std::fclose(stream);
     stream = nullptr;
 }
@@ -154,9 +156,10 @@ void C_pdfFile::readAcroFormOf(std::string_view catalog, std::int32_t keyPos) {
         if (open != std::string::npos) readAcroForm(std::string_view(text).substr(open));
         return;
     }
+    // Any other value (null, a name) is no form: the next "<" would belong to another key.
+    if (catalog.compare(std::min(valuePos, catalog.size()), 2, "<<") != 0) return;
     acroFormObject = -1;
-    std::size_t open = catalog.find('<', static_cast<std::size_t>(keyPos));
-    if (open != std::string_view::npos) readAcroForm(catalog.substr(open));
+    readAcroForm(catalog.substr(valuePos));
 }
 
 std::int32_t C_pdfFile::readAcroForm(std::string_view text) {

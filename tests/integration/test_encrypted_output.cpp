@@ -1,0 +1,245 @@
+// Protected inputs (made with qpdf --encrypt) and protected outputs (-c
+// options) of join runs, read back with qpdf and pdftotext.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "join_run_support.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace join_support;
+using testing_support::ProcessResult;
+using testing_support::readFile;
+using testing_support::ScratchFolder;
+using testing_support::fixtures::makePdf;
+using testing_support::fixtures::Protection;
+using testing_support::fixtures::protectPdf;
+using testing_support::fixtures::qpdf;
+using testing_support::fixtures::qpdfJsonQuery;
+
+// The encryption parameters qpdf reads, as "V R bits P", or "" when the file
+// is not encrypted (or does not open with the password).
+std::string encryptionOf(const fs::path& path, const std::string& password = "") {
+    ProcessResult result = qpdfJsonQuery(path, password, "encrypt",
+                                         "import json,sys\n"
+                                         "e=json.load(sys.stdin)['encrypt']\n"
+                                         "p=e['parameters']\n"
+                                         "print(p['V'],p['R'],p['bits'],p['P']) if e['encrypted'] else None\n");
+    std::string out = result.out;
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+bool notEncrypted(const fs::path& path) {
+    ProcessResult result = qpdf({"--show-encryption", path.string()});
+    return result.exitCode == 0 && result.out.find("File is not encrypted") != std::string::npos;
+}
+
+// ---------------------------------------------------------------------------
+// Protected inputs: a plain file a.pdf and a protected file b.pdf, joined.
+
+struct InputCase {
+    const char* name;
+    Protection protection;
+    std::vector<std::string> options;  // further folvane options
+    std::string outcome;               // the line about b.pdf; empty: inserted
+    std::string encryption;            // "V R bits P" of the output; empty: not encrypted
+};
+
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
+
+Protection protection(const std::string& user, int bits, std::vector<std::string> restrictions = {},
+                      bool aes = false) {
+    Protection p;
+    p.user = user;
+    p.owner = "owner";
+    p.bits = bits;
+    p.aes = aes;
+    p.restrictions = std::move(restrictions);
+    return p;
+}
+
+const std::string kRestricted = "can't insert a file having access restriction <---------\r\n";
+const std::string kUndecryptable = "can't handle encryption specifications <-----\r\n";
+
+class ProtectedInput : public ::testing::TestWithParam<InputCase> {};
+
+TEST_P(ProtectedInput, JoinedWithItsRestrictionsOrRefused) {
+    FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf", "pdftotext");
+    const InputCase& c = GetParam();
+    ScratchFolder sources;
+    ScratchFolder folder;
+    ASSERT_TRUE(makePdf(folder / "a.pdf", 1, "Plain"));
+    ASSERT_TRUE(makePdf(sources / "b.pdf", 2, "Protected"));
+    ASSERT_TRUE(protectPdf(sources / "b.pdf", folder / "b.pdf", c.protection));
+    ASSERT_TRUE(testing_support::fixtures::hasClassicXref(folder / "b.pdf"));
+
+    std::vector<std::string> args = {"-m^[ab]\\.pdf", "-dout.pdf"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const bool pageWise = !c.options.empty() && c.options.back().rfind("-p", 0) == 0;
+    const ProcessResult result = runFolvane(folder.path(), args);
+
+    const bool inserted = c.outcome.empty();
+    std::string expected = kRunHeader;
+    if (pageWise) {
+        expected += "begining of insertion of ./a.pdf...\r\npage 1 of file ./a.pdf inserted...\r\n";
+        expected += "begining of insertion of ./b.pdf...\r\n";
+        expected += inserted ? "page 1 of file ./b.pdf inserted...\r\npage 2 of file ./b.pdf inserted...\r\n" : c.outcome;
+    } else {
+        expected += "./a.pdf inserted (1 page(s)).\r\n";
+        expected += inserted ? "./b.pdf inserted (2 page(s)).\r\n" : c.outcome;
+    }
+    const int pages = inserted ? 3 : 1;
+    EXPECT_EQ(result.out, expected + endLine(pages));
+    EXPECT_EQ(result.exitCode, pages);
+
+    const fs::path out = folder / "out.pdf";
+    EXPECT_TRUE(checksClean(out));
+    std::vector<SourcePage> expectedPages = pagesOf(folder / "a.pdf", {1});
+    if (inserted) expectedPages = expectedPages + pagesOf(sources / "b.pdf", {1, 2});
+    expectPages(out, expectedPages);
+    if (c.encryption.empty()) {
+        EXPECT_TRUE(notEncrypted(out));
+    } else {
+        EXPECT_EQ(encryptionOf(out), c.encryption);
+        EXPECT_NE(qpdf({"--show-encryption", out.string()}).out.find("print low resolution: not allowed"),
+                  std::string::npos);
+    }
+}
+
+const std::vector<InputCase> kInputCases = {
+    {"Rc40OwnerPasswordOnly", protection("", 40), {}, "", ""},
+    {"Rc128OwnerPasswordOnly", protection("", 128), {}, "", ""},
+    {"Rc40WithoutPrinting", protection("", 40, {"--print=n"}), {}, "", "1 2 40 -8"},
+    // 128-bit files withhold high-quality printing (bit 12) as well.
+    {"Rc128WithoutPrinting", protection("", 128, {"--print=none"}), {}, "", "1 2 40 -2056"},
+    {"Rc128WithoutPrintingPageWise", protection("", 128, {"--print=none"}), {"-p*"}, "", "1 2 40 -2056"},
+    {"UserPasswordNotGiven", protection("secret", 128), {}, kUndecryptable, ""},
+    {"Aes128", protection("", 128, {}, true), {}, kUndecryptable, ""},
+    {"Aes256", protection("", 256, {}, true), {}, kUndecryptable, ""},
+    {"NeverEncryptRefusesRestricted", protection("", 40, {"--print=n"}), {"-x"}, kRestricted, ""},
+    {"NeverEncryptRefusesRestrictedPageWise", protection("", 128, {"--print=none"}), {"-x", "-p*"}, kRestricted, ""},
+    {"NeverEncryptTakesUnrestricted", protection("", 128), {"-x"}, "", ""},
+    {"NeverEncryptTakesUnrestrictedPageWise", protection("", 40), {"-x", "-p*"}, "", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Encryption, ProtectedInput, ::testing::ValuesIn(kInputCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Outputs protected by the -c options.
+
+struct OutputCase {
+    const char* name;
+    std::vector<std::string> options;
+    std::string password;    // opens the output
+    std::string encryption;  // "V R bits P"; empty: not encrypted
+    bool ownerPassword = false;  // the password is the owner's
+};
+
+void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
+
+class ProtectedOutput : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(ProtectedOutput, QpdfReadsTheSettings) {
+    FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf", "pdftotext");
+    const OutputCase& c = GetParam();
+    ScratchFolder folder;
+    ASSERT_TRUE(makePdf(folder / "a.pdf", 2, "Alpha", {"--compress"}));
+    ASSERT_TRUE(makePdf(folder / "b.pdf", 1, "Beta", {"--title", "Beta (report)"}));
+    std::vector<std::string> args = {"-m^[ab]\\.pdf", "-dout.pdf", "-sTSecret_title"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const ProcessResult result = runFolvane(folder.path(), args);
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_EQ(result.err, "");
+    const fs::path out = folder / "out.pdf";
+    const std::string bytes = readFile(out);
+    EXPECT_EQ(bytes.substr(0, 17), "%PDF-1.4\r\n%\xE9\xE0\xE8\xF9\r\n");
+    const std::vector<SourcePage> pages = pagesOf(folder / "a.pdf", {1, 2}) + pagesOf(folder / "b.pdf", {1});
+
+    if (c.encryption.empty()) {
+        EXPECT_TRUE(notEncrypted(out));
+        EXPECT_TRUE(checksClean(out));
+        EXPECT_EQ(bytes.find("/Encrypt"), std::string::npos);
+        EXPECT_EQ(bytes.find("/ID"), std::string::npos);
+        expectPages(out, pages);
+        return;
+    }
+
+    const ProcessResult shown = qpdf({"--show-encryption", "--password=" + c.password, out.string()});
+    EXPECT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_NE(shown.out.find(c.ownerPassword ? "Supplied password is owner password"
+                                             : "Supplied password is user password"),
+              std::string::npos)
+        << shown.out;
+    EXPECT_EQ(encryptionOf(out, c.password), c.encryption);
+    EXPECT_TRUE(checksClean(out, c.password));
+    if (!c.password.empty()) {
+        EXPECT_NE(qpdf({"--check", "--password=wrong", out.string()}).exitCode, 0) << "a wrong password fails";
+    }
+
+    // The decrypted copy holds the pages and the information.
+    const fs::path plain = folder / "plain.pdf";
+    ASSERT_EQ(qpdf({"--password=" + c.password, "--decrypt", out.string(), plain.string()}).exitCode, 0);
+    expectPages(plain, pages);
+    EXPECT_EQ(testing_support::fixtures::qpdfInfoEntry(plain, "/Title"), "Secret title");
+    EXPECT_EQ(testing_support::fixtures::qpdfInfoEntry(plain, "/Producer"), "Folvane version 1.0.13");
+
+    // The /Encrypt object is the last object, named by the trailer with the /ID.
+    const std::regex trailer(
+        "trailer\r\n<<\r\n/Size (\\d+)\r\n/Root \\d+ 0 R\r\n/Info \\d+ 0 R\r\n/Encrypt (\\d+) 0 R\r\n"
+        "/ID \\[<([0-9a-f]{32})><([0-9a-f]{32})>\\]\r\n>>\r\nstartxref\r\n\\d+\r\n%%EOF$");
+    std::smatch match;
+    const std::size_t at = bytes.rfind("trailer\r\n");
+    ASSERT_NE(at, std::string::npos);
+    const std::string tail = bytes.substr(at);
+    ASSERT_TRUE(std::regex_match(tail, match, trailer)) << tail;
+    EXPECT_EQ(std::stoi(match[2]), std::stoi(match[1]) - 1);
+    EXPECT_EQ(match[3], match[4]);
+    EXPECT_NE(bytes.find("\r\n" + std::string(match[2]) + " 0 obj\r\n<<\r\n/Filter /Standard\r\n"), std::string::npos);
+}
+
+const std::vector<OutputCase> kOutputCases = {
+    {"UserPassword", {"-cUsecret"}, "secret", "1 2 40 -4"},
+    {"OwnerPasswordAlone", {"-cOboss"}, "", ""},
+    {"WithoutPrinting", {"-cRp"}, "", "1 2 40 -8"},
+    {"WithholdingEverything", {"-cRpmsa"}, "", "1 2 40 -64"},
+    {"UnknownLettersWithholdNothing", {"-cRxyz"}, "", ""},
+    {"KeyLength16", {"-cL16", "-cUsecret"}, "secret", "2 3 128 -4"},
+    {"KeyLength7", {"-cL7", "-cRs"}, "", "2 3 56 -20"},
+    {"KeyLengthBelowFive", {"-cL4", "-cUsecret"}, "secret", "1 2 40 -4"},
+    {"KeyLengthAlone", {"-cL16"}, "", ""},
+    {"OwnerAndUserPasswords", {"-cUuser", "-cOboss", "-cRm", "-cL16"}, "boss", "2 3 128 -12", true},
+    {"NeverEncrypt", {"-cUsecret", "-cRp", "-x"}, "", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Encryption, ProtectedOutput, ::testing::ValuesIn(kOutputCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// When the encrypted copy cannot be made (its scratch name is taken by a
+// folder), the run says so on stderr and leaves no plain file under the
+// output's name.
+TEST(EncryptedOutput, NoPlainOutputWhenTheEncryptedCopyFails) {
+    FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf");
+    ScratchFolder folder;
+    ASSERT_TRUE(makePdf(folder / "a.pdf", 2, "Alpha"));
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t t = now - 5; t <= now + 300; ++t)
+        fs::create_directory(folder / ("out.pdf." + std::to_string(static_cast<long long>(t)) + ".pdf"));
+    const ProcessResult result = runFolvane(folder.path(), {"-ma\\.pdf", "-dout.pdf", "-cUsecret"});
+    ASSERT_LT(std::time(nullptr), now + 300) << "the run ended within the blocked times";
+    EXPECT_NE(result.err, "") << "the failure is reported";
+    EXPECT_FALSE(fs::exists(folder / "out.pdf"));
+    EXPECT_TRUE(result.out.ends_with(endLine(2))) << result.out;
+}
+
+}  // namespace

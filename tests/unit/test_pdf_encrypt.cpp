@@ -1,0 +1,614 @@
+// The security handler against qpdf as an independent implementation: protected
+// copies are made at test time, and what the handler derives and decrypts is
+// compared with what qpdf reports for the same file and objects.
+#include "pdf_encrypt.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "md5_rc4.h"
+#include "pdf_file.h"
+#include "pdf_syntax.h"
+#include "text_scan.h"
+#include "xref_table.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace fx = testing_support::fixtures;
+using testing_support::ScratchFolder;
+
+std::string toHex(const std::uint8_t* bytes, std::size_t length) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (std::size_t i = 0; i < length; ++i) {
+        hex += digits[bytes[i] >> 4];
+        hex += digits[bytes[i] & 15];
+    }
+    return hex;
+}
+
+std::string toHex(const std::string& bytes) {
+    return toHex(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+// ---------------------------------------------------------------------------
+// Protected inputs made by qpdf from one reportlab file.
+
+const char* const kTitle = "Quarterly (draft) report";
+const char* const kAuthor = "Ann \\ Lee";
+const std::string kLongPassword = std::string(32, 'p') + "-ignored";
+
+struct ProtectedCase {
+    const char* name;
+    fx::Protection protection;  // made by qpdf from the plain file (user password used by both), unless:
+    std::vector<std::string> generatorOptions;  // made by make_pdf.py's own handler
+    int version;
+    int revision;
+    int keyLength;
+};
+
+// make_pdf.py's own handler, for the key lengths of revision 3 that qpdf does not write.
+std::vector<std::string> ownHandler(int bits, const std::string& user, int permissions) {
+    return {"--rc4", std::to_string(bits), "--user-password", user, "--owner-password", "own", "--permissions",
+            std::to_string(permissions)};
+}
+
+const std::vector<ProtectedCase>& protectedCases() {
+    static const std::vector<ProtectedCase> cases = {
+        {"rc4-40-owner-only", {"", "own", 40, false, {"--print=n"}, {}}, {}, 1, 2, 5},
+        {"rc4-40-user", {"user40", "own", 40, false, {"--modify=n", "--extract=n"}, {}}, {}, 1, 2, 5},
+        {"rc4-128-owner-only", {"", "own", 128, false, {}, {"--stream-data=preserve"}}, {}, 2, 3, 16},
+        {"rc4-128-user", {"secret", "own", 128, false, {"--print=none", "--modify=none", "--extract=n"}, {}}, {}, 2,
+         3, 16},
+        // QDF files give every stream an indirect /Length.
+        {"rc4-40-qdf-indirect-lengths", {"", "own", 40, false, {}, {"--qdf"}}, {}, 1, 2, 5},
+        {"rc4-128-long-user", {kLongPassword, "own", 128, false, {"--print=low", "--annotate=n"}, {}}, {}, 2, 3, 16},
+        {"r3-40-bits", {}, ownHandler(40, "", -44), 2, 3, 5},
+        {"r3-56-bits-user", {"pw56", "own", 128, false, {}, {}}, ownHandler(56, "pw56", -3904), 2, 3, 7},
+        {"r3-96-bits", {}, ownHandler(96, "", -4), 2, 3, 12},
+    };
+    return cases;
+}
+
+// The files, made once for the whole program.
+class Library {
+public:
+    static Library& get() {
+        static Library library;
+        return library;
+    }
+    bool ready() const { return ready_; }
+    fs::path plain() const { return folder_ / "plain.pdf"; }
+    fs::path file(const std::string& name) const { return folder_ / (name + ".pdf"); }
+
+private:
+    Library() {
+        const std::vector<std::string> document = {"--title", kTitle,     "--author",      kAuthor, "--subject",
+                                                   "Tests", "--keywords", "rc4, md5", "--form-fields", "2"};
+        ready_ = fx::makePdf(plain(), 3, "Secret", document);
+        for (const ProtectedCase& c : protectedCases()) {
+            std::vector<std::string> options = document;
+            options.insert(options.end(), c.generatorOptions.begin(), c.generatorOptions.end());
+            ready_ = ready_ && (c.generatorOptions.empty() ? fx::protectPdf(plain(), file(c.name), c.protection)
+                                                           : fx::makePdf(file(c.name), 3, "Secret", options));
+        }
+        ready_ = ready_ && fx::protectPdf(plain(), file("aes-128"), {"", "own", 128, true, {}, {}});
+        ready_ = ready_ && fx::protectPdf(plain(), file("aes-256"), {"", "own", 256, true, {}, {}});
+        ready_ = ready_ && fx::protectPdf(plain(), file("aes-128-user"), {"pw", "own", 128, true, {}, {}});
+    }
+    ScratchFolder folder_;
+    bool ready_ = false;
+};
+
+#define REQUIRE_LIBRARY()                                   \
+    FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf");               \
+    ASSERT_TRUE(Library::get().ready()) << "fixtures not made"
+
+std::string fileKeyHex(const pdfEncrypt& handler) {
+    std::uint8_t key[16];
+    std::int32_t n = handler.getFileKey(key, sizeof key);
+    return toHex(key, static_cast<std::size_t>(n));
+}
+
+// Text of object n through "endobj", decrypted by the file's handler.
+std::string decryptedObject(C_pdfFile& file, std::int32_t n) {
+    std::string text;
+    std::int32_t end = file.readObject(n, text);
+    if (end < 0) return {};
+    text.resize(static_cast<std::size_t>(end));
+    file.encrypt->cryptObjectText(text, false);
+    return text;
+}
+
+// The stream data of an object's text, as long as expected says.
+std::string streamData(const std::string& objectText, std::size_t length) {
+    std::int32_t keyword = pdfsyntax::streamKeywordPosition(objectText);
+    if (keyword < 0) return {};
+    std::size_t start = static_cast<std::size_t>(keyword) + 6;
+    if (start < objectText.size() && objectText[start] == '\r') ++start;
+    ++start;
+    return start > objectText.size() ? std::string() : objectText.substr(start, length);
+}
+
+TEST(ProtectedInputTest, TestsTheUserPasswordAndDerivesQpdfsKey) {
+    REQUIRE_LIBRARY();
+    for (const ProtectedCase& c : protectedCases()) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = Library::get().file(c.name);
+        const std::string& user = c.protection.user;
+        C_pdfFile file(path.string(), C_pdfFile::kInput);
+        ASSERT_TRUE(file.isOpen());
+        ASSERT_NE(file.encrypt, nullptr);
+        pdfEncrypt& handler = *file.encrypt;
+        EXPECT_TRUE(handler.isSupported());
+        EXPECT_EQ(handler.version, c.version);
+        EXPECT_EQ(handler.revision, c.revision);
+        EXPECT_EQ(handler.keyLength, c.keyLength);
+        EXPECT_EQ(handler.keyBits, 8 * c.keyLength);
+        EXPECT_EQ(handler.filterName().rfind("/Standard", 0), 0u) << handler.filterName();
+
+        // Opened with the empty password: only a file without user password passes.
+        EXPECT_EQ(handler.authenticate(), user.empty());
+        EXPECT_EQ(handler.needsUserPassword(), !user.empty());
+        if (!user.empty()) {
+            handler.setUserPassword("wrong");
+            EXPECT_FALSE(handler.authenticate());
+            handler.setUserPassword(user.c_str());
+            EXPECT_TRUE(handler.authenticate());
+            EXPECT_TRUE(handler.authenticate());  // remembered
+        }
+        const std::string qpdfKey = fx::qpdfFileKey(path, user);
+        ASSERT_FALSE(qpdfKey.empty());
+        EXPECT_EQ(fileKeyHex(handler), qpdfKey);
+        // Asking whether a password is needed keeps the key in use.
+        handler.needsUserPassword();
+        EXPECT_EQ(fileKeyHex(handler), qpdfKey);
+        EXPECT_TRUE(handler.authenticate());
+
+        EXPECT_EQ(std::optional<std::int32_t>(handler.permissions), fx::qpdfPermissions(path, user));
+    }
+}
+
+TEST(ProtectedInputTest, OnlyTheFirst32BytesOfAPasswordCount) {
+    REQUIRE_LIBRARY();
+    C_pdfFile file(Library::get().file("rc4-128-long-user").string(), C_pdfFile::kInput);
+    ASSERT_TRUE(file.isOpen());
+    pdfEncrypt& handler = *file.encrypt;
+    const std::string first32 = kLongPassword.substr(0, 32);
+    for (const std::string& password : {first32, first32 + "something else", kLongPassword}) {
+        handler.setUserPassword(password.c_str());
+        EXPECT_TRUE(handler.authenticate()) << password;
+    }
+    handler.setUserPassword(first32.substr(0, 31).c_str());
+    EXPECT_FALSE(handler.authenticate());
+}
+
+TEST(ProtectedInputTest, DecryptsInformationStringsAsQpdfDoes) {
+    REQUIRE_LIBRARY();
+    const char* const keys[] = {"/Title", "/Author", "/Subject", "/Keywords", "/Creator", "/CreationDate"};
+    for (const ProtectedCase& c : protectedCases()) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = Library::get().file(c.name);
+        const std::string& user = c.protection.user;
+        C_pdfFile file(path.string(), C_pdfFile::kInput);
+        ASSERT_TRUE(file.isOpen());
+        EXPECT_EQ(file.pageCount, 3);
+        if (user.empty()) {
+            // Decrypted while opening.
+            std::map<std::string, std::string> expected = fx::qpdfInfo(path);
+            for (const char* key : keys) EXPECT_EQ(file.getInfoText(key), expected[key]) << key;
+            EXPECT_EQ(file.getInfoText("/Title"), kTitle);
+        } else {
+            // Not decrypted while the password is unknown.
+            EXPECT_NE(file.getInfoText("/Title"), kTitle);
+            file.encrypt->setUserPassword(user.c_str());
+            ASSERT_TRUE(file.encrypt->authenticate());
+            std::string info = decryptedObject(file, file.xref->infoObject);
+            std::map<std::string, std::string> expected = fx::qpdfInfo(path, user);
+            for (const char* key : keys) {
+                std::int32_t at = findInBuffer(key, info);
+                ASSERT_GE(at, 0) << key;
+                std::size_t value = info.find_first_of("(<", static_cast<std::size_t>(at));
+                pdfString entry(std::string_view(info).substr(value));
+                EXPECT_EQ(entry.render(false), expected[key]) << key;
+            }
+        }
+    }
+}
+
+TEST(ProtectedInputTest, DecryptsContentStreamsAsQpdfDoes) {
+    REQUIRE_LIBRARY();
+    for (const ProtectedCase& c : protectedCases()) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = Library::get().file(c.name);
+        const std::string& user = c.protection.user;
+        C_pdfFile file(path.string(), C_pdfFile::kInput);
+        ASSERT_TRUE(file.isOpen());
+        file.encrypt->setUserPassword(user.c_str());
+        ASSERT_TRUE(file.encrypt->authenticate());
+        const std::vector<std::int32_t> contents = fx::qpdfContentObjects(path, user);
+        ASSERT_EQ(contents.size(), 3u);
+        for (std::size_t page = 0; page < contents.size(); ++page) {
+            const std::string expected = fx::qpdfRawStream(path, contents[page], user);
+            ASSERT_FALSE(expected.empty());
+            const std::string text = decryptedObject(file, contents[page]);
+            EXPECT_EQ(toHex(streamData(text, expected.size())), toHex(expected)) << "object " << contents[page];
+            if (c.protection.extra == std::vector<std::string>{"--stream-data=preserve"}) {
+                EXPECT_NE(text.find("Secret page " + std::to_string(page + 1)), std::string::npos);
+            }
+        }
+    }
+}
+
+TEST(ProtectedInputTest, DecryptsTheFormWhileOpening) {
+    REQUIRE_LIBRARY();
+    C_pdfFile plain(Library::get().plain().string(), C_pdfFile::kInput);
+    ASSERT_TRUE(plain.isOpen());
+    const std::string appearance = plain.defaultAppearance.render(false);
+    EXPECT_EQ(appearance, "/Helv 0 Tf 0 g");
+    for (const char* name : {"rc4-40-owner-only", "rc4-128-owner-only"}) {
+        SCOPED_TRACE(name);
+        const fs::path path = Library::get().file(name);
+        C_pdfFile file(path.string(), C_pdfFile::kInput);
+        ASSERT_TRUE(file.isOpen());
+        std::vector<std::int32_t> fields;
+        for (std::int32_t f = file.firstField(); f != 0; f = file.nextField()) fields.push_back(f);
+        EXPECT_EQ(fields, fx::qpdfFormFields(path));
+        EXPECT_EQ(fields.size(), 2u);
+        EXPECT_EQ(file.defaultAppearance.render(false), appearance);
+    }
+}
+
+TEST(ProtectedInputTest, AesIsNeverAuthenticated) {
+    REQUIRE_LIBRARY();
+    struct AesCase {
+        const char* name;
+        const char* password;
+        int keyBits;
+    };
+    for (const AesCase& c : {AesCase{"aes-128", "", 128}, AesCase{"aes-256", "", 256}, AesCase{"aes-128-user", "pw", 128}}) {
+        SCOPED_TRACE(c.name);
+        C_pdfFile file(Library::get().file(c.name).string(), C_pdfFile::kInput);
+        ASSERT_TRUE(file.isOpen());
+        pdfEncrypt& handler = *file.encrypt;
+        EXPECT_EQ(handler.keyBits, c.keyBits);
+        EXPECT_FALSE(handler.isSupported());
+        EXPECT_FALSE(handler.authenticate());
+        handler.setUserPassword(c.password);
+        EXPECT_FALSE(handler.authenticate());
+        EXPECT_TRUE(handler.needsUserPassword());
+        // Nothing was decrypted with a wrong key: the title stays as written.
+        EXPECT_NE(file.getInfoText("/Title"), kTitle);
+        EXPECT_EQ(file.pageCount, 3);
+    }
+}
+
+TEST(ProtectedInputTest, UnprotectedInputHasNothingToDecrypt) {
+    REQUIRE_LIBRARY();
+    C_pdfFile file(Library::get().plain().string(), C_pdfFile::kInput);
+    ASSERT_TRUE(file.isOpen());
+    pdfEncrypt& handler = *file.encrypt;
+    EXPECT_FALSE(handler.authenticate());
+    EXPECT_FALSE(handler.needsUserPassword());
+    EXPECT_EQ(handler.keyBits, 0);
+    EXPECT_EQ(handler.filterName(), "");
+    EXPECT_EQ(handler.permissions, pdfEncrypt::kNothingWithheld);
+    EXPECT_EQ(file.getInfoText("/Title"), kTitle);
+    EXPECT_EQ(file.getInfoText("/Author"), kAuthor);
+}
+
+// ---------------------------------------------------------------------------
+// The object key, computed here as the PDF Reference's algorithm 3.1 gives it.
+
+std::string keystream(const std::uint8_t* fileKey, int keyLength, std::int32_t number, std::int32_t generation,
+                      std::size_t count) {
+    std::uint8_t material[21];
+    std::memcpy(material, fileKey, static_cast<std::size_t>(keyLength));
+    const std::uint8_t tail[5] = {static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
+                                  static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(generation),
+                                  static_cast<std::uint8_t>(generation >> 8)};
+    std::memcpy(material + keyLength, tail, 5);
+    std::uint8_t digest[16];
+    md5Digest(material, keyLength + 5, digest);
+    std::uint8_t state[kRc4StateSize];
+    rc4Init(digest, std::min(keyLength + 5, 16), state);
+    std::string bytes(count, '\0');
+    rc4Crypt(reinterpret_cast<std::uint8_t*>(bytes.data()), static_cast<std::int32_t>(count), state);
+    return bytes;
+}
+
+std::string xorBytes(const std::string& a, const std::string& b) {
+    std::string out(a);
+    for (std::size_t i = 0; i < out.size() && i < b.size(); ++i) out[i] = static_cast<char>(out[i] ^ b[i]);
+    return out;
+}
+
+TEST(ProtectedInputTest, ObjectKeysTakeTheGenerationNumber) {
+    REQUIRE_LIBRARY();
+    const std::string plain = "0123456789abcdef";
+    for (const char* name : {"rc4-40-owner-only", "rc4-128-owner-only"}) {
+        SCOPED_TRACE(name);
+        const fs::path path = Library::get().file(name);
+        C_pdfFile file(path.string(), C_pdfFile::kInput);
+        ASSERT_TRUE(file.isOpen());
+        std::string qpdfKeyHex = fx::qpdfFileKey(path);
+        std::uint8_t qpdfKey[16] = {};
+        for (std::size_t i = 0; i + 1 < qpdfKeyHex.size() && i / 2 < 16; i += 2)
+            qpdfKey[i / 2] = static_cast<std::uint8_t>(std::stoi(qpdfKeyHex.substr(i, 2), nullptr, 16));
+        const int keyLength = static_cast<int>(qpdfKeyHex.size() / 2);
+        for (std::int32_t generation : {0, 3, 300}) {
+            SCOPED_TRACE(generation);
+            std::string text = "70000 " + std::to_string(generation) + " obj\n<< /T <" + toHex(plain) + "> >>\nendobj";
+            file.encrypt->cryptObjectText(text, false);
+            std::string expected = xorBytes(plain, keystream(qpdfKey, keyLength, 70000, generation, plain.size()));
+            EXPECT_EQ(text, "70000 " + std::to_string(generation) + " obj\n<< /T <" + toHex(expected) + "> >>\nendobj");
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The object transform on texts made here, with a key set by hand.
+
+class CryptObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        handler.keyLength = 5;
+        for (int i = 0; i < 16; ++i) handler.fileKey[i] = static_cast<std::uint8_t>(0x31 * i + 7);
+    }
+    std::string keys(std::int32_t number, std::size_t count, std::int32_t generation = 0) const {
+        return keystream(handler.fileKey, handler.keyLength, number, generation, count);
+    }
+    std::string crypt(std::string text) {
+        handler.cryptObjectText(text, false);
+        return text;
+    }
+    // Literal-string content whose encryption is made of bytes that need an escape.
+    std::string growingPlainText(std::int32_t number, std::size_t count) const {
+        const std::string stream = keys(number, count);
+        std::string plain;
+        for (std::size_t i = 0; i < count; ++i) {
+            char chosen = 'a';
+            for (char cipher : {'(', ')', '\\', '\r'}) {
+                char p = static_cast<char>(stream[i] ^ cipher);
+                if (std::strchr("()\\\r\n", p) == nullptr && p != 0) {
+                    chosen = p;
+                    break;
+                }
+            }
+            plain += chosen;
+        }
+        return plain;
+    }
+    pdfEncrypt handler{nullptr};
+};
+
+TEST_F(CryptObjectTest, FullBufferGivesMinusOneAndARetryWithRoomSucceeds) {
+    const std::string content = growingPlainText(4, 40);
+    const std::string original = "4 0 obj\n<< /T (" + content + ") >>\nendobj";
+    pdfString parsed(std::string_view(original).substr(original.find('(')));
+    ASSERT_EQ(parsed.length, 40);
+    pdfString encrypted;
+    std::string expectedCipher = xorBytes(content, keys(4, 40));
+    encrypted.setBytes(expectedCipher.data(), 40, pdfString::kLiteral);
+    const std::string rendered = encrypted.render(true);
+    const std::int32_t growth = static_cast<std::int32_t>(rendered.size()) - 40;
+    ASSERT_GT(growth, 30);
+
+    const std::int32_t length = static_cast<std::int32_t>(original.size());
+    std::vector<char> buffer(original.begin(), original.end());
+    buffer.resize(static_cast<std::size_t>(length + growth - 1));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(handler.cryptObject(buffer.data(), length, length + growth - 1, false), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "erreur ici - buffer pas assez grand pour chiffrer\r\n");
+
+    // The caller reads the object again into a larger buffer.
+    buffer.assign(original.begin(), original.end());
+    buffer.resize(static_cast<std::size_t>(length + growth));
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(handler.cryptObject(buffer.data(), length, length + growth, false), length + growth);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const std::string result(buffer.data(), buffer.size());
+    EXPECT_EQ(result, "4 0 obj\n<< /T (" + rendered + ") >>\nendobj");
+    // And decrypting gives the original bytes back, the text shrinking again.
+    EXPECT_EQ(crypt(result), "4 0 obj\n<< /T (" + parsed.render(true) + ") >>\nendobj");
+}
+
+TEST_F(CryptObjectTest, StringsAreRewrittenInTheirOwnKind) {
+    struct Case {
+        const char* name;
+        std::string content;  // between the delimiters
+        bool hex;
+        std::string plain;    // the bytes it stands for
+    };
+    const std::vector<Case> cases = {
+        {"hex upper case with blanks", "4A 4B\n4c", true, "JKL"},
+        {"hex odd digit count", "414", true, std::string("A@")},
+        {"literal with escapes and octal", "a\\(b\\)c\\\\d\\101\\n", false, "a(b)c\\dA\n"},
+        {"literal with balanced parentheses", "x(y)z", false, "x(y)z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char open = c.hex ? '<' : '(';
+        const char close = c.hex ? '>' : ')';
+        const std::string text = std::string("9 0 obj\n[ ") + open + c.content + close + " ]\nendobj";
+        pdfString cipher;
+        std::string cipherBytes = xorBytes(c.plain, keys(9, c.plain.size()));
+        cipher.setBytes(cipherBytes.data(), static_cast<std::int32_t>(cipherBytes.size()),
+                        c.hex ? pdfString::kHex : pdfString::kLiteral);
+        const std::string encrypted = crypt(text);
+        EXPECT_EQ(encrypted, std::string("9 0 obj\n[ ") + open + cipher.render(true) + close + " ]\nendobj");
+        pdfString plain;
+        plain.setBytes(c.plain.data(), static_cast<std::int32_t>(c.plain.size()),
+                       c.hex ? pdfString::kHex : pdfString::kLiteral);
+        EXPECT_EQ(crypt(encrypted), std::string("9 0 obj\n[ ") + open + plain.render(true) + close + " ]\nendobj");
+    }
+}
+
+TEST_F(CryptObjectTest, DictionariesAndEmptyStringsAreLeftAlone) {
+    const std::string text = "3 0 obj\n<< /A () /B <<>> /C <> /D [ () <> ] /E << /F 1 >> >>\nendobj";
+    EXPECT_EQ(crypt(text), text);
+}
+
+TEST_F(CryptObjectTest, StreamDataStartsAfterTheLineEnd) {
+    const std::string data = "BT (x) Tj ET";
+    for (const std::string lineEnd : {"\r\n", "\n"}) {
+        SCOPED_TRACE(lineEnd.size());
+        const std::string head = "5 0 obj\n<< /Length 12 >>\nstream" + lineEnd;
+        const std::string tail = "\nendstream\nendobj";
+        EXPECT_EQ(crypt(head + data + tail), head + xorBytes(data, keys(5, data.size())) + tail);
+    }
+}
+
+TEST_F(CryptObjectTest, StreamFoundAfterTheDictionaryNotInItsStrings) {
+    const std::string data = "DATA";
+    const std::string title = "a stream here";
+    const std::string text = "6 0 obj\n<< /T (" + title + ") /Length 4 >>\nstream\n" + data + "\nendstream\nendobj";
+    pdfString cipher;
+    std::string cipherBytes = xorBytes(title, keys(6, title.size()));
+    cipher.setBytes(cipherBytes.data(), static_cast<std::int32_t>(cipherBytes.size()), pdfString::kLiteral);
+    EXPECT_EQ(crypt(text), "6 0 obj\n<< /T (" + cipher.render(true) + ") /Length 4 >>\nstream\n" +
+                               xorBytes(data, keys(6, data.size())) + "\nendstream\nendobj");
+}
+
+TEST_F(CryptObjectTest, StreamLengthIsTheOwnLengthKeyAndStaysBeforeEndstream) {
+    const std::string data = "0123456789";
+    struct Case {
+        const char* dictionary;
+        std::size_t transformed;
+    };
+    for (const Case& c : {Case{"<< /Length1 100 /Length 4 >>", 4}, Case{"<< /Length 4 /Length1 100 >>", 4},
+                          Case{"<< /Filter /FlateDecode /Length 400 >>", 11}, Case{"<< /Length 0 >>", 0}}) {
+        SCOPED_TRACE(c.dictionary);
+        const std::string head = std::string("7 0 obj\n") + c.dictionary + "\nstream\n";
+        const std::string body = data + "\n";
+        const std::string expected = xorBytes(body.substr(0, c.transformed), keys(7, c.transformed)) +
+                                     body.substr(c.transformed);
+        EXPECT_EQ(crypt(head + body + "endstream\nendobj"), head + expected + "endstream\nendobj");
+    }
+}
+
+TEST_F(CryptObjectTest, GrowingStringsBeforeAStreamMoveItWhole) {
+    const std::string content = growingPlainText(8, 30);
+    const std::string data = "stream data stays intact";
+    const std::string text = "8 0 obj\n<< /A (" + content + ") /B (" + content + ") /Length " +
+                             std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream\nendobj";
+    const std::string encrypted = crypt(text);
+    EXPECT_GT(encrypted.size(), text.size() + 50);
+    EXPECT_EQ(crypt(encrypted), text);
+    EXPECT_NE(encrypted.find("\nstream\n" + xorBytes(data, keys(8, data.size())) + "\nendstream\nendobj"),
+              std::string::npos);
+}
+
+TEST_F(CryptObjectTest, StringsLongerThan10000CharactersAreTransformed) {
+    const std::string content(12000, 'q');
+    const std::string text = "10 0 obj\n(" + content + ")\nendobj";
+    const std::string encrypted = crypt(text);
+    EXPECT_EQ(encrypted.find(content), std::string::npos);
+    EXPECT_EQ(crypt(encrypted), text);
+}
+
+TEST_F(CryptObjectTest, AStringTheParserRefusesKeepsItsOwnBytes) {
+    // The hex string holds a "<": the parser does not take it. It must not
+    // receive the bytes of the string before it, nor disappear.
+    const std::string text = "11 0 obj\n<< /A (first) /B <41<42> >>\nendobj";
+    const std::string encrypted = crypt(text);
+    const std::size_t b = encrypted.find("/B <");
+    ASSERT_NE(b, std::string::npos);
+    EXPECT_EQ(encrypted.substr(b), "/B <41<42> >>\nendobj");
+}
+
+TEST_F(CryptObjectTest, UnclosedStringsStayWithinTheText) {
+    for (const std::string text : {"12 0 obj\n<< /A (never closed >>\nendobj", "12 0 obj\n<< /A <4142 >>\nendo",
+                                   "12 0 obj\n<< /A (x\\"}) {
+        SCOPED_TRACE(text);
+        std::string copy = text;
+        handler.cryptObjectText(copy, false);
+        EXPECT_FALSE(copy.empty());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The output's settings.
+
+TEST(OutputEncryptionTest, SetPermissionsKeepsOnlyTheChoosableBits) {
+    struct Case {
+        std::int32_t value;
+        std::int32_t permissions;
+    };
+    const std::vector<Case> cases = {
+        {-4, -4},                                         // nothing withheld
+        {-4 & ~4, -8},                                    // printing withheld
+        {-4 & ~0x3C, -64},                                // printing, modifying, copying, annotating
+        {-4 & ~0xF3C, -3904},                             // every permission withheld
+        {0, -3904},                                       // bits 7, 8 and 13 to 32 are always set
+        {3, -3904},                                       // bits 1 and 2 are always clear
+        {-1, -4},
+        {0x7FFFFFFF, -4},
+        {static_cast<std::int32_t>(0xFFFFF0C0u | 0x100), -3648},  // only bit 9 granted
+    };
+    for (const Case& c : cases) {
+        pdfEncrypt handler(nullptr);
+        EXPECT_EQ(handler.setPermissions(c.value), c.permissions) << c.value;
+        EXPECT_EQ(handler.permissions, c.permissions);
+    }
+}
+
+TEST(OutputEncryptionTest, SetKeyLengthFallsBackToFiveBytes) {
+    struct Case {
+        std::int32_t bytes;
+        std::int32_t keyLength;
+    };
+    for (const Case& c : {Case{0, 5}, Case{4, 5}, Case{5, 5}, Case{7, 7}, Case{16, 16}, Case{17, 5}, Case{-3, 5}}) {
+        pdfEncrypt handler(nullptr);
+        handler.setKeyLength(c.bytes);
+        EXPECT_EQ(handler.keyLength, c.keyLength) << c.bytes;
+        EXPECT_EQ(handler.keyBits, 8 * c.keyLength) << c.bytes;
+    }
+}
+
+TEST(OutputEncryptionTest, PasswordSettersTakeAtMost254Characters) {
+    pdfEncrypt handler(nullptr);
+    handler.recheck = false;
+    EXPECT_EQ(handler.setUserPassword(nullptr), 0);
+    EXPECT_FALSE(handler.recheck);
+    EXPECT_EQ(handler.setOwnerPassword(nullptr), 0);
+    const std::string long300(300, 'k');
+    EXPECT_EQ(handler.setUserPassword(long300.c_str()), 254);
+    EXPECT_TRUE(handler.recheck);
+    EXPECT_EQ(handler.userPassword, long300.substr(0, 254));
+    EXPECT_EQ(handler.setOwnerPassword("owner"), 5);
+    EXPECT_EQ(handler.ownerPassword, "owner");
+    EXPECT_EQ(handler.ownerPasswordLength, 5);
+}
+
+TEST(OutputEncryptionTest, EncryptDictionaryTextShape) {
+    pdfEncrypt handler(nullptr);
+    handler.filter = "/Standard";
+    handler.version = 1;
+    handler.revision = 2;
+    handler.keyBits = 40;
+    handler.permissions = -8;
+    const std::string owner = std::string("ab(c\r") + '\0' + "\xff";
+    handler.ownerEntry.setBytes(owner.data(), static_cast<std::int32_t>(owner.size()), pdfString::kLiteral);
+    handler.userEntry.setBytes("x)y\\\n", 5, pdfString::kLiteral);
+    EXPECT_EQ(handler.encryptDictionaryText(9),
+              std::string("9 0 obj\r\n<<\r\n/Filter /Standard\r\n/V 1\r\n/R 2\r\n/Length 40\r\n/O (ab\\(c\\r") + '\0' +
+                  "\xff)\r\n/U (x\\)y\\\\\\n)\r\n/P -8\r\n>>\r\nendobj\r\n");
+
+    handler.version = 2;
+    handler.revision = 3;
+    handler.keyBits = 128;
+    handler.permissions = -3904;
+    const std::string text = handler.encryptDictionaryText(123);
+    EXPECT_EQ(text.rfind("123 0 obj\r\n<<\r\n/Filter /Standard\r\n/V 2\r\n/R 3\r\n/Length 128\r\n/O (", 0), 0u);
+    EXPECT_NE(text.find(")\r\n/P -3904\r\n>>\r\nendobj\r\n"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,387 @@
+// Opening real files written by independent tools (reportlab through
+// make_pdf.py, qpdf, pdfunite), checked against what qpdf reads in them; and
+// creating an output.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "pdf_file.h"
+#include "xref_table.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace fx = testing_support::fixtures;
+using testing_support::readFile;
+using testing_support::ScratchFolder;
+using testing_support::writeFile;
+
+const char* const kAlphaTitle = "Alpha (first) report";
+const char* const kAlphaAuthor = "Ann \\ Lee";
+
+// The input files, made once for the whole program.
+class Inputs {
+public:
+    static Inputs& get() {
+        static Inputs inputs;
+        return inputs;
+    }
+    bool ready() const { return ready_; }
+    fs::path operator/(const std::string& name) const { return folder_ / name; }
+    // Every file to open, each with a classic cross-reference table.
+    const std::vector<std::string>& names() const { return names_; }
+
+private:
+    Inputs() {
+        ready_ = fx::makePdf(folder_ / "alpha.pdf", 4, "Alpha",
+                             {"--title", kAlphaTitle, "--author", kAlphaAuthor, "--subject", "Opening",
+                              "--keywords", "pdf, tests", "--creator", "make_pdf", "--form-fields", "3"}) &&
+                 fx::makePdf(folder_ / "beta.pdf", 5, "Beta",
+                             {"--title", "Beta", "--tree-fanout", "2", "--inline-acroform", "--form-fields", "2",
+                              "--outlines", "--link", "1:5"}) &&
+                 fx::makePdf(folder_ / "updated.pdf", 2, "Gamma", {"--title", "Old", "--update-title", "New title"}) &&
+                 fx::makePdf(folder_ / "many-fields.pdf", 8, "Delta", {"--form-fields", "230"}) &&
+                 fx::joinWithQpdf({folder_ / "alpha.pdf", folder_ / "beta.pdf"}, folder_ / "qpdf-joined.pdf");
+        names_ = {"alpha.pdf", "beta.pdf", "updated.pdf", "many-fields.pdf", "qpdf-joined.pdf"};
+        if (ready_ && testing_support::toolAvailable("pdfunite")) {
+            ready_ = fx::joinWithPdfunite({folder_ / "beta.pdf", folder_ / "alpha.pdf"}, folder_ / "pdfunite-joined.pdf");
+            names_.push_back("pdfunite-joined.pdf");
+        }
+    }
+    ScratchFolder folder_;
+    std::vector<std::string> names_;
+    bool ready_ = false;
+};
+
+#define REQUIRE_INPUTS()                       \
+    FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf"); \
+    ASSERT_TRUE(Inputs::get().ready()) << "fixtures not made"
+
+std::vector<std::int32_t> listedPages(C_pdfFile& file) {
+    std::vector<std::int32_t> pages;
+    for (std::int32_t page = file.firstPage(); page != 0 && pages.size() <= 1000; page = file.nextPage())
+        pages.push_back(page);
+    return pages;
+}
+
+std::vector<std::int32_t> listedFields(C_pdfFile& file) {
+    std::vector<std::int32_t> fields;
+    for (std::int32_t field = file.firstField(); field != 0 && fields.size() <= 1000; field = file.nextField())
+        fields.push_back(field);
+    return fields;
+}
+
+TEST(OpenInputTest, PagesInTheOrderQpdfListsThem) {
+    REQUIRE_INPUTS();
+    for (const std::string& name : Inputs::get().names()) {
+        SCOPED_TRACE(name);
+        const fs::path path = Inputs::get() / name;
+        ASSERT_TRUE(fx::hasClassicXref(path));
+        C_pdfFile file(path.string(), C_pdfFile::kInput);
+        ASSERT_TRUE(file.isOpen());
+        const std::vector<std::int32_t> expected = fx::qpdfPageObjects(path);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(file.pageCount, static_cast<std::int32_t>(expected.size()));
+        EXPECT_EQ(listedPages(file), expected);
+        EXPECT_EQ(file.pageByIndex(file.pageCount), expected.back());
+    }
+}
+
+TEST(OpenInputTest, JoinedFilesKeepThePagesOfTheirInputs) {
+    REQUIRE_INPUTS();
+    FOLVANE_SKIP_WITHOUT("pdftotext");
+    const std::vector<std::string> alpha = {"Alpha page 1", "Alpha page 2", "Alpha page 3", "Alpha page 4"};
+    const std::vector<std::string> beta = {"Beta page 1", "Beta page 2", "Beta page 3", "Beta page 4", "Beta page 5"};
+    std::vector<std::string> joined = alpha;
+    joined.insert(joined.end(), beta.begin(), beta.end());
+    EXPECT_EQ(fx::pageIdentities(Inputs::get() / "qpdf-joined.pdf"), joined);
+    C_pdfFile file((Inputs::get() / "qpdf-joined.pdf").string(), C_pdfFile::kInput);
+    EXPECT_EQ(file.pageCount, 9);
+}
+
+TEST(OpenInputTest, DocumentInformationAsQpdfReadsIt) {
+    REQUIRE_INPUTS();
+    for (const std::string& name : Inputs::get().names()) {
+        SCOPED_TRACE(name);
+        const fs::path path = Inputs::get() / name;
+        C_pdfFile file(path.string(), C_pdfFile::kInput);
+        ASSERT_TRUE(file.isOpen());
+        std::map<std::string, std::string> expected = fx::qpdfInfo(path);
+        for (std::int32_t i = 0; i < C_pdfFile::infoKeyCount(); ++i) {
+            const std::string key = infoKeyTable[i];
+            EXPECT_EQ(file.getInfoText(key), expected[key]) << key;
+        }
+    }
+    C_pdfFile alpha((Inputs::get() / "alpha.pdf").string(), C_pdfFile::kInput);
+    char buffer[1049];
+    EXPECT_EQ(alpha.getInfo(buffer, sizeof buffer, "/Title"), 20);
+    EXPECT_STREQ(buffer, kAlphaTitle);
+    EXPECT_EQ(alpha.getInfoText("/Author"), kAlphaAuthor);
+    EXPECT_EQ(alpha.getInfo(buffer, sizeof buffer, "/Producer"), 0);
+    // The title of the newest section of an updated file.
+    C_pdfFile updated((Inputs::get() / "updated.pdf").string(), C_pdfFile::kInput);
+    EXPECT_EQ(updated.getInfoText("/Title"), "New title");
+}
+
+TEST(OpenInputTest, FormFieldsAsQpdfReadsThem) {
+    REQUIRE_INPUTS();
+    for (const std::string& name : Inputs::get().names()) {
+        SCOPED_TRACE(name);
+        const fs::path path = Inputs::get() / name;
+        C_pdfFile file(path.string(), C_pdfFile::kInput);
+        ASSERT_TRUE(file.isOpen());
+        const std::vector<std::int32_t> expected = fx::qpdfFormFields(path);
+        EXPECT_EQ(listedFields(file), expected);
+        EXPECT_EQ(file.fieldCount(), static_cast<std::int32_t>(expected.size()));
+    }
+    C_pdfFile alpha((Inputs::get() / "alpha.pdf").string(), C_pdfFile::kInput);
+    EXPECT_GT(alpha.acroFormObject, 0);
+    EXPECT_EQ(alpha.fieldCount(), 3);
+    EXPECT_EQ(alpha.defaultAppearance.render(false), "/Helv 0 Tf 0 g");
+    EXPECT_EQ(alpha.defaultResources, 0);  // a dictionary written in place
+    std::string form;
+    ASSERT_GT(alpha.readObject(alpha.acroFormObject, form), 0);
+    EXPECT_NE(form.find("/Fields"), std::string::npos);
+
+    // More fields than the list's first room: none is lost.
+    C_pdfFile many((Inputs::get() / "many-fields.pdf").string(), C_pdfFile::kInput);
+    EXPECT_EQ(many.fieldCount(), 230);
+
+    C_pdfFile beta((Inputs::get() / "beta.pdf").string(), C_pdfFile::kInput);
+    EXPECT_EQ(beta.acroFormObject, -1);
+    EXPECT_EQ(beta.fieldCount(), 2);
+}
+
+TEST(OpenInputTest, MissingInputIsNotOpen) {
+    ScratchFolder folder;
+    C_pdfFile file((folder / "absent.pdf").string(), C_pdfFile::kInput);
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_EQ(file.xref, nullptr);
+    EXPECT_EQ(file.pageCount, 0);
+    EXPECT_EQ(file.firstPage(), 0);
+}
+
+// A small file written here, for what the tools do not write.
+std::string buildPdf(const std::vector<std::string>& bodies, int root, int info) {
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
+    }
+    const std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
+    char row[32];
+    for (std::size_t offset : offsets) {
+        std::snprintf(row, sizeof row, "%010zu 00000 n \n", offset);
+        pdf += row;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root " + std::to_string(root) + " 0 R";
+    if (info) pdf += " /Info " + std::to_string(info) + " 0 R";
+    pdf += " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+TEST(OpenInputTest, InformationValuesThatAreNotStringsStayEmpty) {
+    ScratchFolder folder;
+    const fs::path path = folder / "info.pdf";
+    writeFile(path, buildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>",
+                              "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 200 200 ] >>",
+                              "<< /Title 5 0 R /Author (Ann) /Subject <48656C6C6F> /Keywords /Name >>", "(Report)"},
+                             1, 4));
+    if (testing_support::toolAvailable("qpdf")) {
+        ASSERT_EQ(fx::qpdf({"--check", path.string()}).exitCode, 0) << "the file written here is not valid";
+    }
+    C_pdfFile file(path.string(), C_pdfFile::kInput);
+    ASSERT_TRUE(file.isOpen());
+    EXPECT_EQ(file.pageCount, 1);
+    EXPECT_EQ(file.getInfoText("/Title"), "");
+    EXPECT_EQ(file.getInfoText("/Author"), "Ann");
+    EXPECT_EQ(file.getInfoText("/Subject"), "Hello");
+    EXPECT_EQ(file.getInfoText("/Keywords"), "");
+}
+
+struct SmallFileCase {
+    const char* name;
+    std::vector<std::string> bodies;  // objects 1, 2, ...
+    int root;
+    std::int32_t pagesObject;
+    std::int32_t pageCount;
+    std::int32_t acroFormObject;
+    std::vector<std::int32_t> fields;
+    std::string title;
+    std::string message;  // on standard error
+};
+
+const std::string kPages = "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>";
+const std::string kPage = "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 200 200 ] >>";
+const std::string kInfo = "<< /Title (Report) >>";
+const std::string kForm = "<< /Fields [ 4 0 R 7 0 R ] >>";
+
+const std::vector<SmallFileCase>& smallFileCases() {
+    static const std::vector<SmallFileCase> cases = {
+        {"everything", {"<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>", kPages, kPage, kInfo, kForm}, 1, 2, 1, 5,
+         {4, 7}, "Report", ""},
+        {"root without offset: read from the start of the file",
+         {"<< /Type /Catalog /Pages 2 0 R >>", kPages, kPage, kInfo}, 7, 2, 1, 0, {}, "Report",
+         "offset null, objet 7\r\n"},
+        {"catalog without /Pages", {"<< /Type /Catalog /AcroForm 5 0 R >>", kPages, kPage, kInfo, kForm}, 1, 0, 0, 0,
+         {}, "", ""},
+        {"pages without /Count: the form is read, not the information",
+         {"<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>", "<< /Type /Pages /Kids [ 3 0 R ] >>", kPage, kInfo,
+          kForm},
+         1, 2, 0, 5, {4, 7}, "", ""},
+        {"direct form", {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [ 3 0 R ] /DA (x) >> >>", kPages, kPage,
+                         kInfo},
+         1, 2, 1, -1, {3}, "Report", ""},
+        {"form of 12000 bytes",
+         {"<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>", kPages, kPage, kInfo,
+          "<< /Padding [ " + std::string(12000, '0') + " ] /Fields [ 9 0 R ] >>"},
+         1, 2, 1, 5, {9}, "Report", ""},
+        {"form that is null", {"<< /Type /Catalog /AcroForm null /Pages 2 0 R /ViewerPreferences << /Fields [ 3 0 R ] >> >>",
+                               kPages, kPage, kInfo},
+         1, 2, 1, 0, {}, "Report", ""},
+        {"form without fields", {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /DA (x) >> >>", kPages, kPage, kInfo},
+         1, 2, 1, -1, {}, "Report", ""},
+    };
+    return cases;
+}
+
+TEST(OpenInputTest, SmallFilesWrittenHere) {
+    for (const SmallFileCase& c : smallFileCases()) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        const fs::path path = folder / "small.pdf";
+        writeFile(path, buildPdf(c.bodies, c.root, 4));
+        testing::internal::CaptureStderr();
+        C_pdfFile file(path.string(), C_pdfFile::kInput);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+        ASSERT_TRUE(file.isOpen());
+        EXPECT_EQ(file.pagesObject, c.pagesObject);
+        EXPECT_EQ(file.pageCount, c.pageCount);
+        EXPECT_EQ(file.acroFormObject, c.acroFormObject);
+        EXPECT_EQ(listedFields(file), c.fields);
+        EXPECT_EQ(file.fieldCount(), static_cast<std::int32_t>(c.fields.size()));
+        EXPECT_EQ(file.getInfoText("/Title"), c.title);
+    }
+}
+
+TEST(OpenInputTest, FieldWalkStaysOnTheEnd) {
+    ScratchFolder folder;
+    const fs::path path = folder / "form.pdf";
+    writeFile(path, buildPdf({"<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>", kPages, kPage, kInfo, kForm}, 1, 4));
+    C_pdfFile file(path.string(), C_pdfFile::kInput);
+    ASSERT_TRUE(file.isOpen());
+    EXPECT_EQ(file.fieldCount(), 2);
+    EXPECT_EQ(file.firstField(), 4);
+    EXPECT_EQ(file.nextField(), 7);
+    EXPECT_EQ(file.nextField(), 0);
+    EXPECT_EQ(file.nextField(), 0);
+    EXPECT_EQ(file.firstField(), 4);  // starts again
+}
+
+TEST(OpenInputTest, RootWithoutEndobjGivesAnOpenFileWithoutPages) {
+    ScratchFolder folder;
+    const fs::path path = folder / "cut.pdf";
+    // The root is the last object; blanking its "endobj" keeps every offset.
+    std::string pdf = buildPdf({kPages, kPage, kInfo, "<< /Type /Catalog /Pages 1 0 R >>"}, 4, 3);
+    pdf.replace(pdf.rfind("endobj"), 6, "      ");
+    writeFile(path, pdf);
+    C_pdfFile file(path.string(), C_pdfFile::kInput);
+    ASSERT_TRUE(file.isOpen());
+    EXPECT_EQ(file.pagesObject, 0);
+    EXPECT_EQ(file.pageCount, 0);
+    EXPECT_EQ(file.getInfoText("/Title"), "");
+}
+
+// ---------------------------------------------------------------------------
+// Creating an output.
+
+TEST(CreateOutputTest, HeaderAndTableOfANewOutput) {
+    ScratchFolder folder;
+    const fs::path path = folder / "out.pdf";
+    C_pdfFile output(path.string(), C_pdfFile::kOutput);
+    ASSERT_TRUE(output.isOpen());
+    EXPECT_EQ(output.mode, C_pdfFile::kOutput);
+    EXPECT_EQ(output.pagesObject, 1);
+    EXPECT_EQ(output.pageCount, 0);
+    EXPECT_EQ(output.lastError, 0);
+    EXPECT_EQ(output.encrypt, nullptr);
+    ASSERT_NE(output.xref, nullptr);
+    EXPECT_EQ(output.xref->entryCount, 2);
+    EXPECT_EQ(output.xref->getType(0), 'f');
+    EXPECT_EQ(output.xref->getType(1), 'n');
+    EXPECT_EQ(output.xref->getOffset(1), 0);
+    EXPECT_EQ(output.xref->entries[1].generation, 0);
+    std::fflush(output.stream);
+    EXPECT_EQ(readFile(path), std::string("%PDF-1.4\r\n%\xE9\xE0\xE8\xF9\r\n", 17));
+}
+
+TEST(CreateOutputTest, NameIsCutTo254Characters) {
+    ScratchFolder folder;
+    const std::string prefix = folder.path().string() + "/";
+    ASSERT_LT(prefix.size(), 40u);
+    const std::string name = prefix + std::string(300 - prefix.size(), 'n');
+    {
+        C_pdfFile output(name, C_pdfFile::kOutput);
+        ASSERT_TRUE(output.isOpen());
+        EXPECT_EQ(output.path, name.substr(0, 254));
+    }
+    EXPECT_TRUE(fs::exists(name.substr(0, 254)));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+}
+
+TEST(CreateOutputTest, OutputInAMissingFolderIsNotOpenAndCreatesNothing) {
+    ScratchFolder folder;
+    const fs::path path = folder / "missing" / "out.pdf";
+    {
+        C_pdfFile output(path.string(), C_pdfFile::kOutput);
+        EXPECT_FALSE(output.isOpen());
+        EXPECT_EQ(output.stream, nullptr);
+    }
+    EXPECT_FALSE(fs::exists(folder / "missing"));
+    EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
+TEST(CreateOutputTest, ModeOtherThanInputOrOutputOpensNothing) {
+    ScratchFolder folder;
+    C_pdfFile file((folder / "x.pdf").string(), 2);
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
+TEST(DocumentInformationTest, SetAndGetByTheKeysOfTheTable) {
+    ScratchFolder folder;
+    C_pdfFile output((folder / "out.pdf").string(), C_pdfFile::kOutput);
+    ASSERT_TRUE(output.isOpen());
+    EXPECT_EQ(C_pdfFile::infoKeyCount(), 7);
+    for (std::int32_t i = 0; i < C_pdfFile::infoKeyCount(); ++i) {
+        const std::string value = std::string("value ") + infoKeyTable[i];
+        EXPECT_EQ(output.setInfo(infoKeyTable[i], value.data(), static_cast<std::int32_t>(value.size())), i);
+    }
+    char buffer[1049];
+    EXPECT_EQ(output.setInfo("/Title", "Report", 6), 0);
+    EXPECT_EQ(output.getInfo(buffer, sizeof buffer, "/Title"), 6);
+    EXPECT_STREQ(buffer, "Report");
+
+    // Keys outside the table, or written otherwise, change nothing.
+    for (const char* key : {"/Producer", "/title", "Title", "/Title ", "/Titl", ""}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(output.setInfo(key, "other", 5), -1);
+        EXPECT_EQ(output.getInfo(buffer, sizeof buffer, key), 0);
+    }
+    EXPECT_EQ(output.getInfoText("/Title"), "Report");
+
+    // Rendered raw, without escapes; a buffer too small gives the size needed.
+    EXPECT_EQ(output.setInfo("/Subject", "a(b)\\c", 6), 2);
+    EXPECT_EQ(output.getInfo(buffer, sizeof buffer, "/Subject"), 6);
+    EXPECT_STREQ(buffer, "a(b)\\c");
+    EXPECT_EQ(output.getInfo(buffer, 4, "/Subject"), 13);  // room for the escaped form
+    EXPECT_STREQ(buffer, "");
+}
+
+}  // namespace

@@ -1,0 +1,492 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "pdf_file.h"
+#include "pdf_test_files.h"
+#include "test_support.h"
+#include "xref_table.h"
+
+namespace {
+
+using pdf_test_files::entryLine;
+using pdf_test_files::PdfBuilder;
+using testing_support::ScratchFolder;
+using testing_support::writeFile;
+
+class XrefReader : public ::testing::Test {
+protected:
+    // Writes bytes to a file of the scratch folder and reads its table.
+    std::unique_ptr<C_pdfXrefTable> read(const std::string& bytes) {
+        const std::string path = (folder / ("file" + std::to_string(fileCount++) + ".pdf")).string();
+        writeFile(path, bytes);
+        return std::make_unique<C_pdfXrefTable>(path);
+    }
+    ScratchFolder folder;
+    int fileCount = 0;
+};
+
+// ---- the table of a new file ----
+
+TEST(NewXrefTable, AddsObjectsAndGrowsKeepingEntries) {
+    C_pdfXrefTable table;
+    EXPECT_TRUE(table.writable);
+    EXPECT_EQ(table.entryCount, 1);
+    EXPECT_EQ(table.capacity, 500);
+    EXPECT_EQ(table.entries[0].generation, 65535);
+    EXPECT_EQ(table.getType(0), 'f');
+
+    EXPECT_EQ(table.addObject(100, 0, 'n'), 2);  // object 1
+    for (std::int32_t n = 2; n < 500; ++n) EXPECT_EQ(table.addObject(100 * n, 0, 'n'), n + 1);
+    EXPECT_EQ(table.entryCount, 500);
+    EXPECT_EQ(table.capacity, 500);
+    EXPECT_EQ(table.addObject(50000, 3, 'n'), 501);  // the 500th call grows the room
+    EXPECT_EQ(table.capacity, 1000);
+    for (std::int32_t n = 1; n <= 500; ++n) ASSERT_EQ(table.getOffset(n), 100 * n) << n;
+    EXPECT_EQ(table.entries[500].generation, 3);
+    EXPECT_EQ(table.getOffset(501), 0);
+
+    EXPECT_EQ(table.removeLastObject(), 500);
+    EXPECT_EQ(table.getOffset(500), 0);  // beyond entryCount now
+    EXPECT_EQ(table.addObject(7, 0, 'f'), 501);
+    EXPECT_EQ(table.getOffset(500), 7);
+    EXPECT_EQ(table.getType(500), 'f');
+}
+
+TEST(NewXrefTable, RemoveLastObjectKeepsObjectZero) {
+    C_pdfXrefTable table;
+    table.addObject(10, 0, 'n');
+    EXPECT_EQ(table.removeLastObject(), 1);
+    EXPECT_EQ(table.removeLastObject(), 0);
+    EXPECT_EQ(table.entryCount, 1);
+}
+
+TEST(NewXrefTable, SetOffsetKeepsThePreviousOne) {
+    C_pdfXrefTable table;
+    for (int i = 0; i < 3; ++i) table.addObject(0, 0, 'n');
+    table.setOffset(3, 1234);
+    table.setOffset(3, 5678);
+    EXPECT_EQ(table.getOffset(3), 5678);
+    EXPECT_EQ(table.getPreviousOffset(3), 1234);
+    EXPECT_EQ(table.getPreviousOffset(2), 0);
+
+    table.setOffset(4, 99);  // not below entryCount: nothing
+    EXPECT_EQ(table.entryCount, 4);
+    EXPECT_EQ(table.getOffset(4), 0);
+    EXPECT_EQ(table.getPreviousOffset(4), 0);
+    EXPECT_EQ(table.getPreviousOffset(100000), 0);
+    EXPECT_EQ(table.getPreviousOffset(-1), 0);
+}
+
+TEST(NewXrefTable, WriteXrefExactBytes) {
+    ScratchFolder folder;
+    const std::string path = (folder / "out.pdf").string();
+    std::FILE* stream = std::fopen(path.c_str(), "wb+");
+    ASSERT_NE(stream, nullptr);
+    std::fputs("%PDF-1.4\r\n", stream);
+
+    C_pdfXrefTable table;
+    EXPECT_STREQ(table.setVersion(1, 4), "1.4");
+    table.addObject(10, 0, 'n');
+    table.addObject(1234567, 2, 'n');
+    table.addObject(0, 0, 'f');
+    table.setRootObject(2);
+    table.setInfoObject(1);
+    EXPECT_EQ(table.writeXref(stream), 0);
+    std::fclose(stream);
+
+    const std::string expected =
+        "%PDF-1.4\r\n"
+        "xref\r\n0 4\r\n"
+        "0000000000 65535 f\r\n"
+        "0000000010 00000 n\r\n"
+        "0001234567 00002 n\r\n"
+        "0000000000 00000 f\r\n"
+        "trailer\r\n<<\r\n/Size 4\r\n/Root 2 0 R\r\n/Info 1 0 R\r\n>>\r\n"
+        "startxref\r\n10\r\n%%EOF";
+    EXPECT_EQ(testing_support::readFile(path), expected);
+}
+
+TEST(NewXrefTable, ProtectedOutputWritesTheSameIdTwice) {
+    ScratchFolder folder;
+    const std::string path = (folder / "out.pdf").string();
+    C_pdfXrefTable table;
+    table.addObject(10, 0, 'n');
+    table.makeId();
+    const std::string id = table.fileId[0].render(true);
+    ASSERT_EQ(table.fileId[0].length, 16);
+    EXPECT_EQ(table.fileId[1].render(true), id);
+    table.makeId();  // already has an identifier: unchanged
+    EXPECT_EQ(table.fileId[0].render(true), id);
+    EXPECT_EQ(table.fileId[1].render(true), id);
+
+    table.encryptObject = 5;
+    std::FILE* stream = std::fopen(path.c_str(), "wb+");
+    ASSERT_NE(stream, nullptr);
+    table.writeXref(stream);
+    std::fclose(stream);
+    const std::string written = testing_support::readFile(path);
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(written, match,
+                                  std::regex("/Encrypt 5 0 R\r\n/ID \\[<([0-9a-f]{32})><([0-9a-f]{32})>\\]\r\n>>")))
+        << written;
+    EXPECT_EQ(match[1].str(), match[2].str());
+    EXPECT_EQ(match[1].str(), id);
+}
+
+TEST(NewXrefTable, VersionDigits) {
+    C_pdfXrefTable table;
+    EXPECT_STREQ(table.setVersion(1, 7), "1.7");
+    EXPECT_STREQ(table.version, "1.7");
+}
+
+// ---- the reader ----
+
+TEST_F(XrefReader, ReadsOneSection) {
+    PdfBuilder pdf("%PDF-1.6\r\n");
+    pdf.object(1, "<</Type/Catalog/Pages 2 0 R>>");
+    pdf.object(2, "<</Type/Pages/Count 0/Kids []>>");
+    pdf.object(4, "<</Producer (x)>>");
+    pdf.finish("/Root 1 0 R /Info 4 0 R /ID [<00ff10><00ff10>]");
+    auto table = read(pdf.text);
+    EXPECT_FALSE(table->writable);
+    EXPECT_STREQ(table->version, "1.6");
+    EXPECT_EQ(table->entryCount, 5);
+    EXPECT_EQ(table->getOffset(1), static_cast<std::int64_t>(pdf.offsetOf(1)));
+    EXPECT_EQ(table->getOffset(2), static_cast<std::int64_t>(pdf.offsetOf(2)));
+    EXPECT_EQ(table->getOffset(3), 0);
+    EXPECT_EQ(table->getType(3), 'f');
+    EXPECT_EQ(table->getOffset(4), static_cast<std::int64_t>(pdf.offsetOf(4)));
+    EXPECT_EQ(table->getType(4), 'n');
+    EXPECT_EQ(table->getOffset(5), 0);
+    EXPECT_EQ(table->getOffset(-1), 0);
+    EXPECT_EQ(table->rootObject, 1);
+    EXPECT_EQ(table->infoObject, 4);
+    EXPECT_EQ(table->encryptObject, 0);
+    EXPECT_EQ(table->fileId[0].render(true), "00ff10");
+    EXPECT_EQ(table->fileId[1].length, 0);
+
+    // A read table is not changed by the operations of a new file's table.
+    EXPECT_EQ(table->addObject(1, 0, 'n'), 0);
+    EXPECT_EQ(table->removeLastObject(), 0);
+    table->setOffset(1, 77);
+    table->setRootObject(9);
+    EXPECT_EQ(table->getOffset(1), static_cast<std::int64_t>(pdf.offsetOf(1)));
+    EXPECT_EQ(table->rootObject, 1);
+    std::FILE* sink = std::fopen((folder / "sink").string().c_str(), "wb+");
+    ASSERT_NE(sink, nullptr);
+    EXPECT_EQ(table->writeXref(sink), 0);
+    EXPECT_EQ(std::ftell(sink), 0);
+    std::fclose(sink);
+}
+
+TEST_F(XrefReader, NotAPdfOrNoStartxref) {
+    EXPECT_EQ(C_pdfXrefTable((folder / "missing.pdf").string()).entryCount, 0);
+    EXPECT_EQ(read("")->entryCount, 0);
+    EXPECT_EQ(read("%PD")->entryCount, 0);
+    EXPECT_EQ(read(" %PDF-1.4\r\n" + pdf_test_files::flatPdf(1))->entryCount, 0);  // header not at offset 0
+
+    std::string noStartxref = pdf_test_files::flatPdf(1);
+    noStartxref.replace(noStartxref.rfind("startxref"), 9, "startXref");
+    noStartxref.replace(0, 8, "%PDF-1.3");
+    auto table = read(noStartxref);
+    EXPECT_EQ(table->entryCount, 0);
+    EXPECT_STREQ(table->version, "1.3");
+}
+
+// A file of exactly size bytes whose last bytes are ending (after "%%EOF").
+std::string fileOfSize(std::size_t size, const std::string& ending) {
+    std::size_t pad = 0;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        PdfBuilder pdf;
+        pdf.raw("%" + std::string(pad, 'x') + "\r\n");
+        pdf.object(1, "<</Type/Catalog/Pages 2 0 R>>");
+        pdf.object(2, "<</Type/Pages/Count 0/Kids []>>");
+        pdf.finish();
+        pdf.raw(ending);
+        if (pdf.text.size() == size) return pdf.text;
+        pad += size - pdf.text.size();
+    }
+    return {};
+}
+
+TEST_F(XrefReader, TailKeysOfASmallFileAreSearchedToTheEnd) {
+    // "/Info 9\r\n" as the last 9 bytes: found only when the file is read
+    // whole as its tail, that is, when it is shorter than 1050 bytes.
+    struct Case {
+        std::size_t size;
+        std::int32_t info;
+    };
+    for (const Case& c : {Case{400, 9}, Case{1041, 9}, Case{1049, 9}, Case{1050, 0}, Case{1051, 0}, Case{4000, 0}}) {
+        const std::string bytes = fileOfSize(c.size, "/Info 9\r\n");
+        ASSERT_EQ(bytes.size(), c.size);
+        auto table = read(bytes);
+        EXPECT_EQ(table->tailLength, std::min<std::int64_t>(static_cast<std::int64_t>(c.size), 1050)) << c.size;
+        EXPECT_EQ(table->entryCount, 3) << c.size;
+        EXPECT_EQ(table->rootObject, 1) << c.size;
+        EXPECT_EQ(table->infoObject, c.info) << c.size;
+    }
+}
+
+TEST_F(XrefReader, LastStartxrefWins) {
+    PdfBuilder pdf;
+    pdf.object(1, "<</Type/Catalog/Pages 2 0 R>>");
+    const std::size_t first = pdf.offsetOf(1);
+    pdf.section("0 2\r\n" + entryLine(0, 65535, 'f') + entryLine(static_cast<std::int64_t>(first), 0, 'n'),
+                "<</Size 2/Root 1 0 R>>");
+    pdf.object(1, "<</Type/Catalog/Pages 2 0 R/PageMode/UseNone>>");
+    pdf.section("0 2\r\n" + entryLine(0, 65535, 'f') + entryLine(static_cast<std::int64_t>(pdf.offsetOf(1)), 0, 'n'),
+                "<</Size 2/Root 1 0 R>>");
+    auto table = read(pdf.text);
+    EXPECT_NE(pdf.offsetOf(1), first);
+    EXPECT_EQ(table->getOffset(1), static_cast<std::int64_t>(pdf.offsetOf(1)));
+}
+
+TEST_F(XrefReader, IncrementalUpdateTakesNewerEntries) {
+    PdfBuilder pdf;
+    for (int n = 1; n <= 4; ++n) pdf.object(n, "<</N " + std::to_string(n) + ">>");
+    const auto old = pdf.offsets;
+    std::string older = "0 5\r\n" + entryLine(0, 65535, 'f');
+    for (int n = 1; n <= 4; ++n) older += entryLine(static_cast<std::int64_t>(old.at(n)), 0, 'n');
+    const std::size_t olderAt = pdf.section(older, "<</Size 5/Root 1 0 R>>");
+
+    pdf.object(3, "<</N 33>>");
+    pdf.object(5, "<</N 5>>");
+    std::string newer = "0 1\r\n" + entryLine(0, 7, 'f');  // object 0 holds 0: the older line wins
+    newer += "2 4\r\n";
+    newer += entryLine(0, 1, 'f');                                          // 2: free with 0: older line
+    newer += entryLine(static_cast<std::int64_t>(pdf.offsetOf(3)), 1, 'n');  // 3: newer values
+    newer += entryLine(9, 2, 'f');                                          // 4: free, nonzero: kept
+    newer += entryLine(static_cast<std::int64_t>(pdf.offsetOf(5)), 0, 'n');  // 5: only here
+    pdf.section(newer, "<</Size 6/Root 1 0 R/Prev " + std::to_string(olderAt) + ">>");
+
+    auto table = read(pdf.text);
+    ASSERT_EQ(table->entryCount, 6);
+    EXPECT_EQ(table->getOffset(0), 0);
+    EXPECT_EQ(table->entries[0].generation, 65535);
+    EXPECT_EQ(table->getType(0), 'f');
+    EXPECT_EQ(table->getOffset(1), static_cast<std::int64_t>(old.at(1)));
+    EXPECT_EQ(table->getOffset(2), static_cast<std::int64_t>(old.at(2)));
+    EXPECT_EQ(table->entries[2].generation, 0);
+    EXPECT_EQ(table->getType(2), 'n');
+    EXPECT_EQ(table->getOffset(3), static_cast<std::int64_t>(pdf.offsetOf(3)));
+    EXPECT_EQ(table->entries[3].generation, 1);
+    EXPECT_EQ(table->getOffset(4), 9);
+    EXPECT_EQ(table->entries[4].generation, 2);
+    EXPECT_EQ(table->getType(4), 'f');
+    EXPECT_EQ(table->getOffset(5), static_cast<std::int64_t>(pdf.offsetOf(5)));
+}
+
+std::string oneEntrySubsection(std::size_t offsetOfObject1) {
+    return "0 2\r\n" + entryLine(0, 65535, 'f') + entryLine(static_cast<std::int64_t>(offsetOfObject1), 0, 'n');
+}
+
+TEST_F(XrefReader, TrailerKeysComeFromTheTailFirst) {
+    // Both trailers in the tail: each key from its first occurrence in the
+    // file, that is, from the older trailer.
+    PdfBuilder small;
+    small.object(1, "<</Type/Catalog>>");
+    const std::size_t olderAt =
+        small.section(oneEntrySubsection(small.offsetOf(1)), "<</Size 2/Root 2 0 R/Info 5 0 R/ID [<aa><aa>]>>");
+    small.section(oneEntrySubsection(small.offsetOf(1)),
+                  "<</Size 2/Root 1 0 R/Info 6 0 R/Encrypt 7 0 R/ID [<bb><bb>]/Prev " + std::to_string(olderAt) + ">>");
+    ASSERT_LT(small.text.size(), 1050u);
+    auto table = read(small.text);
+    EXPECT_EQ(table->rootObject, 2);
+    EXPECT_EQ(table->infoObject, 5);
+    EXPECT_EQ(table->encryptObject, 7);
+    EXPECT_EQ(table->fileId[0].render(true), "aa");
+
+    // Older trailers outside the tail: the tail's, then the chain's, newest first.
+    PdfBuilder large;
+    large.object(1, "<</Type/Catalog>>");
+    const std::size_t oldestAt = large.section(oneEntrySubsection(large.offsetOf(1)),
+                                               "<</Size 2/Root 2 0 R/Info 5 0 R/Encrypt 8 0 R/ID [<aa><aa>]>>");
+    large.raw("%" + std::string(2000, 'x') + "\r\n");
+    const std::size_t middleAt = large.section(oneEntrySubsection(large.offsetOf(1)),
+                                               "<</Size 2/Info 6 0 R/ID [<bb><bb>]/Prev " + std::to_string(oldestAt) + ">>");
+    large.raw("%" + std::string(2000, 'x') + "\r\n");
+    large.section(oneEntrySubsection(large.offsetOf(1)), "<</Size 2/Root 1 0 R/Prev " + std::to_string(middleAt) + ">>");
+    table = read(large.text);
+    EXPECT_EQ(table->rootObject, 1);
+    EXPECT_EQ(table->infoObject, 6);
+    EXPECT_EQ(table->encryptObject, 8);
+    EXPECT_EQ(table->fileId[0].render(true), "bb");
+}
+
+TEST_F(XrefReader, NoTrailerInTheTailSizesTheTableBySubsections) {
+    // A trailer longer than the tail: /Size 100 is not seen, the keys come
+    // from the section's own trailer.
+    PdfBuilder pdf;
+    pdf.object(1, "<</Type/Catalog>>");
+    pdf.object(2, "<</N 2>>");
+    pdf.section(pdf.wholeSubsection(), "<</Size 100/Root 1 0 R/Info 2 0 R/Pad (" + std::string(1200, 'p') + ")>>");
+    auto table = read(pdf.text);
+    EXPECT_EQ(table->entryCount, 3);
+    EXPECT_EQ(table->rootObject, 1);
+    EXPECT_EQ(table->infoObject, 2);
+    EXPECT_EQ(table->getOffset(2), static_cast<std::int64_t>(pdf.offsetOf(2)));
+}
+
+TEST_F(XrefReader, SectionLargerThanTheFirstRead) {
+    PdfBuilder pdf;
+    pdf.object(1, "<</Type/Catalog/Pages 2 0 R>>");
+    for (int n = 2; n < 600; ++n) pdf.object(n, "null");
+    pdf.finish("/Root 1 0 R/Info 599 0 R");
+    auto table = read(pdf.text);
+    ASSERT_EQ(table->entryCount, 600);
+    for (int n = 1; n < 600; ++n) ASSERT_EQ(table->getOffset(n), static_cast<std::int64_t>(pdf.offsetOf(n))) << n;
+    EXPECT_EQ(table->infoObject, 599);
+}
+
+TEST_F(XrefReader, SizeSmallerOrLargerThanTheListedObjects) {
+    PdfBuilder pdf;
+    for (int n = 1; n <= 5; ++n) pdf.object(n, "null");
+    const std::string subsection = pdf.wholeSubsection();  // 0 6
+
+    PdfBuilder smaller = pdf;
+    smaller.section(subsection, "<</Size 3/Root 1 0 R>>");
+    auto table = read(smaller.text);
+    EXPECT_EQ(table->entryCount, 6);
+    EXPECT_EQ(table->getOffset(5), static_cast<std::int64_t>(pdf.offsetOf(5)));
+
+    PdfBuilder larger = pdf;
+    larger.section(subsection, "<</Size 50/Root 1 0 R>>");
+    table = read(larger.text);
+    EXPECT_EQ(table->entryCount, 50);
+    EXPECT_EQ(table->getOffset(5), static_cast<std::int64_t>(pdf.offsetOf(5)));
+    for (int n : {6, 20, 49, 50, 1000}) EXPECT_EQ(table->getOffset(n), 0) << n;
+    EXPECT_EQ(table->getType(49), 0);
+    EXPECT_EQ(table->getNewNumber(49), 0);
+}
+
+TEST_F(XrefReader, EntryLinesWithAnyLineEnd) {
+    for (const char* lineEnd : {"\r\n", " \n", " \r", "\n", "\r"}) {
+        PdfBuilder pdf;
+        pdf.object(1, "<</Type/Catalog>>");
+        pdf.object(2, "null");
+        pdf.section("0 3" + std::string(lineEnd) + entryLine(0, 65535, 'f', lineEnd) +
+                        entryLine(static_cast<std::int64_t>(pdf.offsetOf(1)), 0, 'n', lineEnd) +
+                        entryLine(static_cast<std::int64_t>(pdf.offsetOf(2)), 4, 'n', lineEnd),
+                    "<</Size 3/Root 1 0 R>>");
+        auto table = read(pdf.text);
+        ASSERT_EQ(table->entryCount, 3);
+        EXPECT_EQ(table->getOffset(1), static_cast<std::int64_t>(pdf.offsetOf(1)));
+        EXPECT_EQ(table->getOffset(2), static_cast<std::int64_t>(pdf.offsetOf(2)));
+        EXPECT_EQ(table->entries[2].generation, 4);
+        EXPECT_EQ(table->getType(2), 'n');
+    }
+}
+
+TEST_F(XrefReader, DamagedSectionsKeepWhatWasRead) {
+    struct Case {
+        const char* name;
+        std::string subsections;      // after "xref\r\n"
+        std::string trailerAndAfter;  // replaces "trailer<<...>>"; empty: the usual one
+        std::int32_t entryCount;      // -1: at least 3
+        std::int64_t offsetOf1;       // expected getOffset(1); -1: the real offset
+    };
+    const std::string good1 = entryLine(0, 65535, 'f') + entryLine(0, 0, 'n');  // patched below
+    const std::vector<Case> cases = {
+        {"no digits", "abc\r\n", "", 3, 0},
+        {"short line after a good one", "0 3\r\n" + good1 + "000000010 0 n\r\n", "", 3, -1},
+        {"lines cut by the trailer", "0 5\r\n" + good1, "", 5, -1},
+        {"huge count", "1 99999999999999999999\r\n" + entryLine(0, 0, 'n') + entryLine(10, 0, 'n'), "", -1, -1},
+        {"huge first", "99999999999999999999 2\r\n" + entryLine(10, 0, 'n') + entryLine(10, 0, 'n'), "", 3, 0},
+        {"object number above the largest", "8388608 1\r\n" + entryLine(10, 0, 'n'), "", 3, 0},
+        {"count 0 subsection", "0 0\r\n1 1\r\n" + entryLine(0, 0, 'n'), "", 3, -1},
+        {"no trailer", "0 2\r\n" + good1, "startxref\r\n", 2, -1},
+        {"trailer without dictionary", "0 2\r\n" + good1, "trailer\r\n/Size 3 /Root 1 0 R\r\n", 3, -1},
+        {"unclosed trailer", "0 2\r\n" + good1, "trailer\r\n<</Size 3 /Root 1 0 R /ID [<aa", 3, -1},
+        {"nothing after xref", "", "", 3, 0},
+    };
+    for (const Case& c : cases) {
+        PdfBuilder pdf;
+        pdf.object(1, "<</Type/Catalog>>");
+        pdf.object(2, "null");
+        std::string subsections = c.subsections;
+        // The entry line of object 1 that the cases mark with offset 0 and 'n'.
+        const std::string placeholder = entryLine(0, 0, 'n');
+        const std::size_t at = subsections.find(placeholder);
+        if (at != std::string::npos)
+            subsections.replace(at, placeholder.size(), entryLine(static_cast<std::int64_t>(pdf.offsetOf(1)), 0, 'n'));
+        const std::size_t xrefAt = pdf.text.size();
+        pdf.raw("xref\r\n" + subsections);
+        pdf.raw(c.trailerAndAfter.empty() ? std::string("trailer\r\n<</Size 3/Root 1 0 R>>\r\nstartxref\r\n")
+                                          : c.trailerAndAfter);
+        if (pdf.text.find("startxref", xrefAt) == std::string::npos) pdf.raw("\r\nstartxref\r\n");
+        pdf.raw(std::to_string(xrefAt) + "\r\n%%EOF\r\n");
+        auto table = read(pdf.text);
+        if (c.entryCount < 0) EXPECT_GE(table->entryCount, 3) << c.name;
+        else EXPECT_EQ(table->entryCount, c.entryCount) << c.name;
+        const std::int64_t expected = c.offsetOf1 < 0 ? static_cast<std::int64_t>(pdf.offsetOf(1)) : c.offsetOf1;
+        EXPECT_EQ(table->getOffset(1), expected) << c.name;
+    }
+}
+
+TEST_F(XrefReader, StartxrefNotAtAClassicTableIsUnreadable) {
+    PdfBuilder body;
+    body.object(1, "<</Type/Catalog/Pages 2 0 R>>");
+    body.object(2, "<</Type/Pages/Count 0/Kids []>>");
+    const std::size_t streamAt = body.text.size();
+    body.raw("3 0 obj\r\n<</Type/XRef/Size 4/W [1 2 1]/Root 1 0 R/Length 12>>\r\nstream\r\n");
+    body.raw(std::string(12, '\x01') + "\r\nendstream\r\nendobj\r\n");
+
+    struct Case {
+        const char* name;
+        std::string startxref;
+    };
+    const std::vector<Case> cases = {
+        {"cross-reference stream", std::to_string(streamAt)},
+        {"an object", std::to_string(body.offsetOf(1))},
+        {"the header", "0"},
+        {"beyond the end", "99999999"},
+        {"negative", "-20"},
+        {"no digits", "none"},
+        {"huge", "99999999999999999999999"},
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = body.text + "startxref\r\n" + c.startxref + "\r\n%%EOF\r\n";
+        auto table = read(bytes);
+        EXPECT_EQ(table->entryCount, 0) << c.name;
+        EXPECT_TRUE(table->entries.empty()) << c.name;
+        const std::string path = (folder / "input.pdf").string();
+        writeFile(path, bytes);
+        C_pdfFile input(path, C_pdfFile::kInput);
+        EXPECT_FALSE(input.isOpen()) << c.name;
+        EXPECT_EQ(input.firstPage(), 0) << c.name;
+    }
+}
+
+TEST_F(XrefReader, PrevChainThatReturnsEnds) {
+    // Two sections whose /Prev name each other, and one that names itself.
+    PdfBuilder pdf;
+    pdf.object(1, "<</Type/Catalog>>");
+    pdf.object(2, "null");
+    const std::size_t firstAt = pdf.text.size();
+    // The older section's /Prev is patched once the newer one's offset is known.
+    pdf.section("0 2\r\n" + entryLine(0, 65535, 'f') + entryLine(static_cast<std::int64_t>(pdf.offsetOf(1)), 0, 'n'),
+                "<</Size 2/Root 1 0 R/Prev 0000000000>>");
+    const std::size_t secondAt = pdf.section("2 1\r\n" + entryLine(static_cast<std::int64_t>(pdf.offsetOf(2)), 0, 'n'),
+                                             "<</Size 3/Root 1 0 R/Prev " + std::to_string(firstAt) + ">>");
+    char prev[16];
+    std::snprintf(prev, sizeof prev, "%010zu", secondAt);
+    pdf.text.replace(pdf.text.find("/Prev 0000000000") + 6, 10, prev);
+    auto table = read(pdf.text);
+    EXPECT_EQ(table->entryCount, 3);
+    EXPECT_EQ(table->getOffset(1), static_cast<std::int64_t>(pdf.offsetOf(1)));
+    EXPECT_EQ(table->getOffset(2), static_cast<std::int64_t>(pdf.offsetOf(2)));
+
+    PdfBuilder self;
+    self.object(1, "<</Type/Catalog>>");
+    const std::size_t at = self.text.size();
+    self.section(oneEntrySubsection(self.offsetOf(1)), "<</Size 2/Root 1 0 R/Prev " + std::to_string(at) + ">>");
+    table = read(self.text);
+    EXPECT_EQ(table->entryCount, 2);
+    EXPECT_EQ(table->getOffset(1), static_cast<std::int64_t>(self.offsetOf(1)));
+}
+
+}  // namespace
