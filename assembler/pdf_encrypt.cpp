@@ -73,9 +73,11 @@ void pdfEncrypt::readDictionary() {
     std::int32_t pos = keyPosition(view, "/Filter");
     if (pos >= 0 && static_cast<std::size_t>(pos) + 8 <= view.size()) {
         std::string_view name = view.substr(static_cast<std::size_t>(pos) + 8);
+        // The handler's name alone: a dictionary written on one line must
+        // not bring its other keys along.
         std::size_t stop = 0;
-        while (stop < name.size() && stop < kMaxPasswordLength && static_cast<unsigned char>(name[stop]) >= 32 &&
-               static_cast<unsigned char>(name[stop]) <= 127)
+        while (stop < name.size() && stop < kMaxPasswordLength && static_cast<unsigned char>(name[stop]) > 32 &&
+               static_cast<unsigned char>(name[stop]) <= 127 && (stop == 0 || !pdfsyntax::isDelimiter(name[stop])))
             ++stop;
         filter.assign(name.substr(0, stop));
     }

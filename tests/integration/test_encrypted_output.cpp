@@ -156,7 +156,7 @@ TEST_P(ProtectedOutput, QpdfReadsTheSettings) {
     ScratchFolder folder;
     ASSERT_TRUE(makePdf(folder / "a.pdf", 2, "Alpha", {"--compress"}));
     ASSERT_TRUE(makePdf(folder / "b.pdf", 1, "Beta", {"--title", "Beta (report)"}));
-    std::vector<std::string> args = {"-m^[ab]\\.pdf", "-dout.pdf", "-sTSecret_title"};
+    std::vector<std::string> args = {"-m^[ab]\\.pdf", "-dout.pdf", "-sTSecret_(title)"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const ProcessResult result = runFolvane(folder.path(), args);
     EXPECT_EQ(result.exitCode, 3);
@@ -191,7 +191,7 @@ TEST_P(ProtectedOutput, QpdfReadsTheSettings) {
     const fs::path plain = folder / "plain.pdf";
     ASSERT_EQ(qpdf({"--password=" + c.password, "--decrypt", out.string(), plain.string()}).exitCode, 0);
     expectPages(plain, pages);
-    EXPECT_EQ(testing_support::fixtures::qpdfInfoEntry(plain, "/Title"), "Secret title");
+    EXPECT_EQ(testing_support::fixtures::qpdfInfoEntry(plain, "/Title"), "Secret (title)");
     EXPECT_EQ(testing_support::fixtures::qpdfInfoEntry(plain, "/Producer"), "Folvane version 1.0.13");
 
     // The /Encrypt object is the last object, named by the trailer with the /ID.
@@ -224,6 +224,40 @@ const std::vector<OutputCase> kOutputCases = {
 
 INSTANTIATE_TEST_SUITE_P(Encryption, ProtectedOutput, ::testing::ValuesIn(kOutputCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Rendered pages of one file (pdftoppm, PPM bytes per page).
+std::vector<std::string> renderedPages(const fs::path& path, const fs::path& folder, const std::string& password) {
+    std::vector<std::string> args = {"-r", "20"};
+    if (!password.empty()) args.insert(args.end(), {"-upw", password});
+    const fs::path prefix = folder / path.stem();
+    args.insert(args.end(), {path.string(), prefix.string()});
+    std::vector<std::string> pages;
+    if (testing_support::runProgram("pdftoppm", args).exitCode != 0) return pages;
+    for (const std::string& name : filesIn(folder)) {
+        if (name.rfind(path.stem().string() + "-", 0) == 0) pages.push_back(readFile(folder / name));
+    }
+    return pages;
+}
+
+// Large compressed image streams of a protected input are decrypted and
+// encrypted again with the output's own key.
+TEST(EncryptedOutput, ImagesOfAProtectedInputSurviveReencryption) {
+    FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf", "pdftotext", "pdftoppm");
+    ScratchFolder sources;
+    ScratchFolder folder;
+    ScratchFolder renders;
+    ASSERT_TRUE(makePdf(sources / "image.pdf", 2, "Picture", {"--image-kb", "300", "--compress"}));
+    ASSERT_TRUE(protectPdf(sources / "image.pdf", folder / "in.pdf", protection("", 40, {"--print=n"})));
+    const ProcessResult result = runFolvane(folder.path(), {"-min\\.pdf", "-dout.pdf", "-cL16", "-cUpw"});
+    EXPECT_EQ(result.exitCode, 2);
+    const fs::path out = folder / "out.pdf";
+    EXPECT_TRUE(checksClean(out, "pw"));
+    EXPECT_EQ(encryptionOf(out, "pw"), "2 3 128 -8") << "the input's restriction, the output's key length";
+    expectPages(out, pagesOf(sources / "image.pdf", {1, 2}), "pw");
+    const std::vector<std::string> expected = renderedPages(sources / "image.pdf", renders.path(), "");
+    ASSERT_EQ(expected.size(), 2u);
+    EXPECT_TRUE(renderedPages(out, renders.path(), "pw") == expected) << "the pages look the same";
+}
 
 // When the encrypted copy cannot be made (its scratch name is taken by a
 // folder), the run says so on stderr and leaves no plain file under the

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <map>
@@ -135,6 +137,32 @@ inline bool hasClassicXref(const fs::path& path) {
     if (at == std::string::npos) return false;
     std::size_t offset = std::strtoull(bytes.c_str() + at + 9, nullptr, 10);
     return offset < bytes.size() && bytes.compare(offset, 4, "xref") == 0;
+}
+
+// A small PDF text with a classic table, for what the tools do not write:
+// bodies are objects 1, 2, ... (without "n 0 obj" and "endobj"); root and info
+// (0 for none) go into the trailer, and trailerExtra (e.g. "/Encrypt 5 0 R").
+inline std::string buildPdf(const std::vector<std::string>& bodies, int root, int info,
+                            const std::string& trailerExtra = "") {
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
+    }
+    const std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
+    char row[32];
+    for (std::size_t offset : offsets) {
+        std::snprintf(row, sizeof row, "%010zu 00000 n \n", offset);
+        pdf += row;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root " + std::to_string(root) + " 0 R";
+    if (info) pdf += " /Info " + std::to_string(info) + " 0 R";
+    if (!trailerExtra.empty()) pdf += " " + trailerExtra;
+    pdf += " /ID [<00112233445566778899aabbccddeeff><00112233445566778899aabbccddeeff>] >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
 }
 
 // Runs a python snippet over the output of qpdf --json (read from stdin).

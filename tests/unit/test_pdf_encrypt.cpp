@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -152,7 +154,7 @@ TEST(ProtectedInputTest, TestsTheUserPasswordAndDerivesQpdfsKey) {
         EXPECT_EQ(handler.revision, c.revision);
         EXPECT_EQ(handler.keyLength, c.keyLength);
         EXPECT_EQ(handler.keyBits, 8 * c.keyLength);
-        EXPECT_EQ(handler.filterName().rfind("/Standard", 0), 0u) << handler.filterName();
+        EXPECT_EQ(handler.filterName(), "/Standard");
 
         // Opened with the empty password: only a file without user password passes.
         EXPECT_EQ(handler.authenticate(), user.empty());
@@ -302,6 +304,112 @@ TEST(ProtectedInputTest, UnprotectedInputHasNothingToDecrypt) {
     EXPECT_EQ(handler.permissions, pdfEncrypt::kNothingWithheld);
     EXPECT_EQ(file.getInfoText("/Title"), kTitle);
     EXPECT_EQ(file.getInfoText("/Author"), kAuthor);
+}
+
+// A generated file with one byte-for-byte patch of its /Encrypt dictionary.
+fs::path patchedCopy(const fs::path& source, const fs::path& target, const std::string& from, const std::string& to) {
+    std::string bytes = testing_support::readFile(source);
+    const std::size_t at = bytes.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    EXPECT_EQ(bytes.find(from, at + 1), std::string::npos) << from;
+    EXPECT_EQ(from.size(), to.size());
+    if (at != std::string::npos) bytes.replace(at, from.size(), to);
+    testing_support::writeFile(target, bytes);
+    return target;
+}
+
+TEST(ProtectedInputTest, OnlyVersions1And2WithRevisions2And3Pass) {
+    REQUIRE_LIBRARY();
+    ScratchFolder folder;
+    const fs::path r2 = folder / "r2.pdf";
+    ASSERT_TRUE(fx::makePdf(r2, {"--rc4", "40", "--rc4-revision", "2", "--user-password", "u"}));
+    const fs::path r3 = Library::get().file("r3-56-bits-user");
+    struct Case {
+        const char* name;
+        fs::path source;
+        std::string password;
+        std::string from;
+        std::string to;
+        bool passes;
+        int keyBits;
+    };
+    const std::vector<Case> cases = {
+        {"revision 3 as made", r3, "pw56", "/R 3", "/R 3", true, 56},
+        {"revision 4", r3, "pw56", "/R 3", "/R 4", false, 56},
+        {"version 3", r3, "pw56", "/V 2", "/V 3", false, 56},
+        {"version 4", r3, "pw56", "/V 2", "/V 4", false, 56},
+        {"version 0", r3, "pw56", "/V 2", "/V 0", false, 56},
+        {"no /U", r3, "pw56", "/U <", "/X <", false, 56},
+        {"revision 2 as made", r2, "u", "/R 2", "/R 2", true, 40},
+        {"version 1 takes 40 bits whatever /Length says", r2, "u", "/Length 40", "/Length 99", true, 40},
+        {"revision 2 with a wrong password", r2, "v", "/R 2", "/R 2", false, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = patchedCopy(c.source, folder / "patched.pdf", c.from, c.to);
+        C_pdfFile file(path.string(), C_pdfFile::kInput);
+        ASSERT_TRUE(file.isOpen());
+        EXPECT_EQ(file.encrypt->keyBits, c.keyBits);
+        file.encrypt->setUserPassword(c.password.c_str());
+        EXPECT_EQ(file.encrypt->authenticate(), c.passes);
+    }
+}
+
+// Dictionaries written here: what the handler reads from them.
+TEST(EncryptionDictionaryTest, ReadsTheDictionarysOwnKeys) {
+    struct Case {
+        const char* name;
+        std::string dictionary;
+        int version;
+        int revision;
+        int keyBits;
+        int keyLength;
+        std::int32_t permissions;
+        std::string userEntry;
+        std::string filter;
+        bool supported;
+    };
+    const std::vector<Case> cases = {
+        {"version 1 with /Length 128", "<<\n/Filter /Standard\n/V 1 /R 2 /Length 128 /P -8 /O (o) /U (u)\n>>", 1, 2,
+         40, 5, -8, "u", "/Standard", true},
+        {"version 2, 128 bits", "<</Filter /Standard /V 2 /R 3 /Length 128 /P -3904 /O (o) /U (u)>>", 2, 3, 128, 16,
+         -3904, "u", "/Standard", true},
+        {"version 2, 40 bits, revision 3", "<< /V 2 /R 3 /Length 40 /O (o) /U <75> >>", 2, 3, 40, 5, -4, "u", "", true},
+        {"version 2 without /Length", "<< /V 2 /R 3 /O (o) /U (u) >>", 2, 3, 0, 0, -4, "u", "", false},
+        {"version 2, 256 bits", "<< /V 2 /R 3 /Length 256 /O (o) /U (u) >>", 2, 3, 256, 32, -4, "u", "", false},
+        {"version 2, 32 bits", "<< /V 2 /R 3 /Length 32 /O (o) /U (u) >>", 2, 3, 32, 4, -4, "u", "", false},
+        {"version 3: nothing more is read", "<< /V 3 /R 3 /Length 128 /P -8 /O (o) /U (u) >>", 3, 0, 128, 16, -4, "",
+         "", false},
+        {"version 4: the crypt filter's /Length is not the key's",
+         "<< /CF << /StdCF << /CFM /AESV2 /Length 16 >> >> /Filter /Standard /Length 128 /R 4 /V 4 /O (o) /U (u) >>", 4,
+         0, 128, 16, -4, "", "/Standard", false},
+        {"revision 4", "<< /V 2 /R 4 /Length 128 /O (o) /U (u) >>", 2, 4, 128, 16, -4, "u", "", false},
+        {"keys inside strings and nested dictionaries are not the dictionary's",
+         "<< /X << /V 9 /R 9 /P 1 /U (nested) >> /O (x /U \\(fake\\) /R 9 /P 5) /V 2 /R 3 /Length 128 /U (real) >>", 2,
+         3, 128, 16, -4, "real", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        const fs::path path = folder / "dictionary.pdf";
+        testing_support::writeFile(
+            path, fx::buildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>",
+                                "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 200 200 ] >>", c.dictionary},
+                               1, 0, "/Encrypt 4 0 R"));
+        C_pdfFile file(path.string(), C_pdfFile::kInput);
+        ASSERT_TRUE(file.isOpen());
+        const pdfEncrypt& handler = *file.encrypt;
+        EXPECT_EQ(handler.version, c.version);
+        EXPECT_EQ(handler.revision, c.revision);
+        EXPECT_EQ(handler.keyBits, c.keyBits);
+        EXPECT_EQ(handler.keyLength, c.keyLength);
+        EXPECT_EQ(handler.permissions, c.permissions);
+        EXPECT_EQ(handler.userEntry.render(false), c.userEntry);
+        EXPECT_EQ(handler.filterName(), c.filter);
+        EXPECT_EQ(handler.isSupported(), c.supported);
+        EXPECT_FALSE(file.encrypt->authenticate());
+        EXPECT_EQ(file.pageCount, 1);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -609,6 +717,139 @@ TEST(OutputEncryptionTest, EncryptDictionaryTextShape) {
     const std::string text = handler.encryptDictionaryText(123);
     EXPECT_EQ(text.rfind("123 0 obj\r\n<<\r\n/Filter /Standard\r\n/V 2\r\n/R 3\r\n/Length 128\r\n/O (", 0), 0u);
     EXPECT_NE(text.find(")\r\n/P -3904\r\n>>\r\nendobj\r\n"), std::string::npos);
+}
+
+// The encryption pass over a finished plain file, then the /Encrypt object and
+// the table as closing writes them: qpdf must read the result with the passwords.
+struct EncryptedOutput {
+    std::unique_ptr<C_pdfXrefTable> table;
+    pdfEncrypt handler{nullptr};
+};
+
+bool encryptPlainFile(const fs::path& plainPath, const fs::path& out, EncryptedOutput& output,
+                      const std::string& user, const std::string& owner, std::int32_t keyLength,
+                      std::int32_t permissions, const std::function<void(C_pdfXrefTable&)>& adjust = nullptr) {
+    C_pdfXrefTable read(plainPath.string());
+    if (read.entryCount == 0) return false;
+    output.table = std::make_unique<C_pdfXrefTable>();
+    C_pdfXrefTable& table = *output.table;
+    for (std::int32_t n = 1; n < read.entryCount; ++n) table.addObject(read.getOffset(n), 0, read.getType(n));
+    table.setRootObject(read.rootObject);
+    table.setInfoObject(read.infoObject);
+    if (adjust) adjust(table);
+    pdfEncrypt& handler = output.handler;
+    handler.xref = &table;
+    handler.setUserPassword(user.c_str());
+    handler.setOwnerPassword(owner.c_str());
+    handler.setKeyLength(keyLength);
+    handler.setPermissions(permissions);
+
+    std::FILE* plain = std::fopen(plainPath.string().c_str(), "rb");
+    std::FILE* destination = std::fopen(out.string().c_str(), "wb");
+    if (!plain || !destination) return false;
+    std::fputs("%PDF-1.4\r\n%\xE9\xE0\xE8\xF9\r\n", destination);
+    handler.stream = plain;
+    EXPECT_EQ(handler.encryptFile(destination), 0);
+    const std::int32_t number = table.addObject(ftello(destination), 0, 'n') - 1;
+    const std::string dictionary = handler.encryptDictionaryText(number);
+    std::fwrite(dictionary.data(), 1, dictionary.size(), destination);
+    table.encryptObject = number;
+    table.writeXref(destination);
+    std::fclose(destination);
+    std::fclose(plain);
+    return true;
+}
+
+TEST(OutputEncryptionTest, QpdfReadsWhatTheEncryptionPassWrites) {
+    REQUIRE_LIBRARY();
+    FOLVANE_SKIP_WITHOUT("pdftotext");
+    ScratchFolder folder;
+    // Stream lengths in objects of their own, before and after their streams.
+    const fs::path lengths = folder / "lengths.pdf";
+    testing_support::writeFile(
+        lengths, fx::buildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>",
+                               "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 300 300 ] /Contents [ 5 0 R 7 0 R ] "
+                               "/Resources << /Font << /F1 8 0 R >> >> >>",
+                               "43", "<< /Length 4 0 R >>\nstream\nBT /F1 12 Tf 20 250 Td (Small page 1) Tj ET\n"
+                                     "endstream",
+                               "<< /Title (Small \\(lengths\\)) >>",
+                               "<< /Length 9 0 R >>\nstream\nBT /F1 9 Tf 20 200 Td (second stream) Tj ET\nendstream",
+                               "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", "43"},
+                              1, 6));
+    ASSERT_EQ(testing_support::runProgram("qpdf", {"--check", lengths.string()}).exitCode, 0)
+        << "the file written here is not valid";
+    ASSERT_EQ(fx::pageIdentities(lengths), std::vector<std::string>{"Small page 1"});
+
+    struct Case {
+        const char* name;
+        fs::path plain;
+        std::string user;
+        std::string owner;
+        std::int32_t keyLength;
+        std::int32_t permissions;
+        int revision;
+    };
+    const std::vector<Case> cases = {
+        {"40 bits, printing withheld", Library::get().plain(), "", "", 5, -8, 2},
+        {"40 bits, user password", Library::get().plain(), "user", "owner", 0, -4, 2},
+        {"128 bits, user password", Library::get().plain(), "user", "owner", 16, -3904, 3},
+        {"128 bits, owner password only", Library::get().plain(), "", "owner", 16, -64, 3},
+        {"56 bits", Library::get().plain(), "u56", "", 7, -4, 3},
+        {"indirect lengths, 40 bits", lengths, "", "owner", 5, -8, 2},
+        {"indirect lengths, 128 bits", lengths, "pw", "", 16, -4, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = folder / "encrypted.pdf";
+        EncryptedOutput output;
+        ASSERT_TRUE(encryptPlainFile(c.plain, out, output, c.user, c.owner, c.keyLength, c.permissions));
+        EXPECT_EQ(output.handler.revision, c.revision);
+        if (c.revision == 3) {
+            ASSERT_EQ(output.handler.userEntry.length, 32);
+            EXPECT_EQ(std::memcmp(output.handler.userEntry.data() + 16, kPasswordPadding + 16, 16), 0);
+        }
+        ASSERT_EQ(fx::qpdf({"--check", fx::passwordArgument(c.user), out.string()}).exitCode, 0);
+        EXPECT_EQ(fx::qpdfFileKey(out, c.user), fileKeyHex(output.handler));
+        EXPECT_EQ(fx::qpdfPermissions(out, c.user), std::optional<std::int32_t>(output.handler.permissions));
+        if (!c.user.empty()) {
+            EXPECT_NE(fx::qpdf({"--check", "--password=wrong", out.string()}).exitCode, 0);
+        }
+        if (!c.owner.empty()) {
+            // The owner password opens the file too.
+            EXPECT_EQ(fx::qpdf({"--check", fx::passwordArgument(c.owner), out.string()}).exitCode, 0);
+        }
+        EXPECT_EQ(fx::qpdfInfo(out, c.user)["/Title"], fx::qpdfInfo(c.plain)["/Title"]);
+        const fs::path decrypted = folder / "decrypted.pdf";
+        ASSERT_TRUE(fx::decryptPdf(out, decrypted, c.user));
+        EXPECT_EQ(fx::pageIdentities(decrypted), fx::pageIdentities(c.plain));
+        // Read back by the handler of an input.
+        C_pdfFile input(out.string(), C_pdfFile::kInput);
+        ASSERT_TRUE(input.isOpen());
+        input.encrypt->setUserPassword(c.user.c_str());
+        EXPECT_TRUE(input.encrypt->authenticate());
+        EXPECT_EQ(input.encrypt->permissions, output.handler.permissions);
+    }
+}
+
+TEST(OutputEncryptionTest, EntriesWithoutOffsetAreSkipped) {
+    ScratchFolder folder;
+    const fs::path plain = folder / "plain.pdf";
+    testing_support::writeFile(plain, fx::buildPdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                                    "<< /Type /Pages /Kids [ ] /Count 0 >>", "<< /Title (t) >>"},
+                                                   1, 3));
+    EncryptedOutput output;
+    std::int32_t used = 0;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(encryptPlainFile(plain, folder / "out.pdf", output, "", "", 5, -8, [&](C_pdfXrefTable& table) {
+        table.addObject(0, 0, 'f');
+        used = table.addObject(0, 0, 'n') - 1;
+    }));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "offset null 6, objet " + std::to_string(used) + " !!\r\n");
+    EXPECT_EQ(used, 5);
+    const std::string written = testing_support::readFile(folder / "out.pdf");
+    for (int n = 1; n <= 3; ++n) EXPECT_NE(written.find("\n" + std::to_string(n) + " 0 obj"), std::string::npos) << n;
+    EXPECT_EQ(written.find("4 0 obj"), std::string::npos);
+    EXPECT_EQ(written.find("5 0 obj"), std::string::npos);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ namespace fx = testing_support::fixtures;
 using testing_support::readFile;
 using testing_support::ScratchFolder;
 using testing_support::writeFile;
+using fx::buildPdf;
 
 const char* const kAlphaTitle = "Alpha (first) report";
 const char* const kAlphaAuthor = "Ann \\ Lee";
@@ -165,27 +166,6 @@ TEST(OpenInputTest, MissingInputIsNotOpen) {
     EXPECT_EQ(file.firstPage(), 0);
 }
 
-// A small file written here, for what the tools do not write.
-std::string buildPdf(const std::vector<std::string>& bodies, int root, int info) {
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < bodies.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
-    }
-    const std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
-    char row[32];
-    for (std::size_t offset : offsets) {
-        std::snprintf(row, sizeof row, "%010zu 00000 n \n", offset);
-        pdf += row;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root " + std::to_string(root) + " 0 R";
-    if (info) pdf += " /Info " + std::to_string(info) + " 0 R";
-    pdf += " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
-}
-
 TEST(OpenInputTest, InformationValuesThatAreNotStringsStayEmpty) {
     ScratchFolder folder;
     const fs::path path = folder / "info.pdf";
@@ -194,7 +174,8 @@ TEST(OpenInputTest, InformationValuesThatAreNotStringsStayEmpty) {
                               "<< /Title 5 0 R /Author (Ann) /Subject <48656C6C6F> /Keywords /Name >>", "(Report)"},
                              1, 4));
     if (testing_support::toolAvailable("qpdf")) {
-        ASSERT_EQ(fx::qpdf({"--check", path.string()}).exitCode, 0) << "the file written here is not valid";
+        ASSERT_EQ(testing_support::runProgram("qpdf", {"--check", path.string()}).exitCode, 0)
+            << "the file written here is not valid";
     }
     C_pdfFile file(path.string(), C_pdfFile::kInput);
     ASSERT_TRUE(file.isOpen());

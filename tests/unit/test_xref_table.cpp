@@ -202,13 +202,18 @@ std::string fileOfSize(std::size_t size, const std::string& ending) {
     std::size_t pad = 0;
     for (int attempt = 0; attempt < 8; ++attempt) {
         PdfBuilder pdf;
-        pdf.raw("%" + std::string(pad, 'x') + "\r\n");
+        std::string comment = "%";
+        comment.append(pad, 'x');
+        comment += "\r\n";
+        pdf.raw(comment);
         pdf.object(1, "<</Type/Catalog/Pages 2 0 R>>");
         pdf.object(2, "<</Type/Pages/Count 0/Kids []>>");
         pdf.finish();
         pdf.raw(ending);
         if (pdf.text.size() == size) return pdf.text;
-        pad += size - pdf.text.size();
+        const std::size_t excess = pdf.text.size() > size ? pdf.text.size() - size : 0;
+        if (excess > pad) return {};
+        pad = pad - excess + (size > pdf.text.size() ? size - pdf.text.size() : 0);
     }
     return {};
 }
