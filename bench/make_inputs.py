@@ -4,8 +4,9 @@
     make_inputs.py WORKDIR
 
 WORKDIR/pages/EP1234567pg001.pdf .. pg500.pdf
-    one-page "scans": a seeded noisy grayscale page with text-like blocks,
-    embedded as a JPEG (about 200 KB each), and the text line "Doc page N".
+    one-page "scans": a seeded bilevel 300 dpi page (speckle noise and
+    text-like blocks) embedded as a Flate image (about 170 KB a file), and
+    the text line "Doc page N"; written directly, like a scanner front end.
 WORKDIR/big/big-1.pdf .. big-4.pdf
     one 2000-page text document ("Big page N of 2000" on each page, one font
     and one form XObject shared by all pages), big-2..4 hard links to big-1.
@@ -15,67 +16,95 @@ WORKDIR/inputs.stamp
 
 Every file is checked to end in a classic cross-reference table.
 """
-import io
 import os
 import random
 import re
 import shutil
 import sys
+import zlib
 from multiprocessing import Pool
 
 from PIL import Image, ImageDraw
-from reportlab import rl_config
 from reportlab.lib.pagesizes import A4
-from reportlab.lib.utils import ImageReader
 from reportlab.pdfgen import canvas
 
 PAGE_FILES = 500
 PAGE_PREFIX = "EP1234567pg"
 BIG_PAGES = 2000
 BIG_COPIES = 4
-SCAN_SIZE = (1240, 1754)  # A4 at 150 dpi
-NOISE_AMPLITUDE = 16
-JPEG_QUALITY = 60
-STAMP = (f"v2 pages={PAGE_FILES} prefix={PAGE_PREFIX} big={BIG_PAGES}x{BIG_COPIES} "
-         f"scan={SCAN_SIZE} amp={NOISE_AMPLITUDE} q={JPEG_QUALITY}\n")
+SCAN_SIZE = (2480, 3508)  # A4 at 300 dpi
+SPECKLE_BITS = 6
+STAMP = (f"v3 pages={PAGE_FILES} prefix={PAGE_PREFIX} big={BIG_PAGES}x{BIG_COPIES} "
+         f"scan={SCAN_SIZE} speckle={SPECKLE_BITS}\n")
 
 
-# Raw DCTDecode images, as scanners write them (no ASCII85 layer).
-rl_config.useA85 = 0
+def scan_raster(page_number):
+    """A deterministic bilevel 300 dpi page: speckle noise and text-like blocks.
 
-
-def scan_jpeg(page_number):
-    """A deterministic page that looks like a light-gray scan with text lines."""
+    Returns the packed rows (1 bit a pixel, 1 = white), as PDF's DeviceGray
+    wants them for BitsPerComponent 1.
+    """
     rng = random.Random(page_number)
     width, height = SCAN_SIZE
-    noise = Image.frombytes("L", SCAN_SIZE, rng.randbytes(width * height))
-    low = 255 - NOISE_AMPLITUDE
-    image = noise.point([low + v * NOISE_AMPLITUDE // 255 for v in range(256)])
+    size = width * height // 8
+    # AND of SPECKLE_BITS random bit planes: one pixel in 2**SPECKLE_BITS is black.
+    black = int.from_bytes(rng.randbytes(size), "big")
+    for _ in range(SPECKLE_BITS - 1):
+        black &= int.from_bytes(rng.randbytes(size), "big")
+    white = black ^ ((1 << (size * 8)) - 1)
+    image = Image.frombytes("1", SCAN_SIZE, white.to_bytes(size, "big"))
     draw = ImageDraw.Draw(image)
-    for line in range(40):
-        y = 150 + line * 38
-        x = 120
-        while x < 1100:
-            word = rng.randint(20, 90)
-            draw.rectangle([x, y, x + word, y + 14], fill=rng.randint(20, 80))
-            x += word + rng.randint(10, 20)
-    data = io.BytesIO()
-    image.save(data, "JPEG", quality=JPEG_QUALITY)
-    return data.getvalue()
+    for line in range(60):
+        y = 300 + line * 50
+        x = 240
+        while x < 2200:
+            word = rng.randint(40, 180)
+            draw.rectangle([x, y, x + word, y + 24], fill=0)
+            x += word + rng.randint(20, 40)
+    return image.tobytes()
+
+
+def pdf_object(number, body, stream=None):
+    head = f"{number} 0 obj\n".encode() + body
+    if stream is None:
+        return head + b"\nendobj\n"
+    return head + b"\nstream\n" + stream + b"\nendstream\nendobj\n"
 
 
 def make_page_file(args):
+    """One page as a scanner front end writes it: a Flate bilevel image and a
+    line of text, with a classic cross-reference table."""
     folder, page_number = args
     path = os.path.join(folder, f"{PAGE_PREFIX}{page_number:03d}.pdf")
-    pdf = canvas.Canvas(path, pagesize=A4, invariant=1)
-    pdf.setTitle(f"Doc page {page_number}")
-    page_width, page_height = A4
-    pdf.drawImage(ImageReader(io.BytesIO(scan_jpeg(page_number))), 0, 0,
-                  width=page_width, height=page_height)
-    pdf.setFont("Helvetica", 12)
-    pdf.drawString(72, 36, f"Doc page {page_number}")
-    pdf.showPage()
-    pdf.save()
+    width, height = SCAN_SIZE
+    image = zlib.compress(scan_raster(page_number), 6)
+    contents = (f"q 595 0 0 842 0 0 cm /Im1 Do Q\n"
+                f"BT /F1 12 Tf 72 36 Td (Doc page {page_number}) Tj ET\n").encode()
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+        b"/Resources << /XObject << /Im1 5 0 R >> /Font << /F1 6 0 R >> >> >>",
+        (f"<< /Length {len(contents)} >>".encode(), contents),
+        (f"<< /Type /XObject /Subtype /Image /Width {width} /Height {height} "
+         f"/ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /FlateDecode "
+         f"/Length {len(image)} >>".encode(), image),
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        f"<< /Title (Doc page {page_number}) /Producer (bench scanner) >>".encode(),
+    ]
+    data = bytearray(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
+    offsets = []
+    for number, item in enumerate(objects, start=1):
+        offsets.append(len(data))
+        data += pdf_object(number, *item) if isinstance(item, tuple) else pdf_object(number, item)
+    xref = len(data)
+    data += f"xref\n0 {len(objects) + 1}\n0000000000 65535 f \n".encode()
+    for offset in offsets:
+        data += f"{offset:010d} 00000 n \n".encode()
+    data += (f"trailer\n<< /Size {len(objects) + 1} /Root 1 0 R /Info 7 0 R >>\n"
+             f"startxref\n{xref}\n%%EOF\n").encode()
+    with open(path, "wb") as handle:
+        handle.write(data)
     return path
 
 

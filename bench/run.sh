@@ -51,40 +51,46 @@ big=$work/big
 page_list=("$pages"/EP1234567pg*.pdf)
 big_list=()
 for ((i = 1; i <= big_copies; i++)); do big_list+=("$big/big-$i.pdf"); done
-rm -f "$pages"/*.cpd "$big"/*.cpd
+rm -f "$pages"/*.cpd "$big"/*.cpd "$out"/*
 
 # ---- timing ------------------------------------------------------------
 now_ns() { date +%s%N; }
 median() { sort -g | awk '{v[NR] = $1} END {if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
-declare -A SECONDS_OF PEAK_MB_OF NOTE_OF OUTPUT_OF
+declare -A TIMES_OF PEAKS_OF FAILS_OF STATUS_OF OUTPUT_OF SECONDS_OF PEAK_MB_OF NOTE_OF
 
-# measure KEY OUTPUT_FILE DIR CMD...: runs CMD in DIR $runs times; a run counts
-# when OUTPUT_FILE exists afterwards and is not empty. The wall time comes from
+# run_once KEY OUTPUT_FILE DIR CMD...: one timed run of CMD in DIR. It counts
+# when OUTPUT_FILE exists afterwards and is not empty (folvane's exit status is
+# its page count, so the status alone says nothing). The wall time comes from
 # the clock around the run (ns), the peak resident size from /usr/bin/time %M.
-measure() {
+run_once() {
     local key=$1 output=$2 dir=$3
     shift 3
-    local times=() peaks=() status=0 failures=0 log=$out/$key.log timing=$out/$key.time
-    for ((run = 1; run <= runs; run++)); do
-        rm -f "$output"
-        local start end
-        start=$(now_ns)
-        (cd "$dir" && /usr/bin/time -f '%e %M' -o "$timing" timeout "$timeout_s" "$@") >"$log" 2>&1
-        status=$?
-        end=$(now_ns)
-        if [ -s "$output" ]; then
-            times+=("$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f", (b - a) / 1e9}')")
-            peaks+=("$(tail -n 1 "$timing" | awk '{print $2}')")
-        else
-            failures=$((failures + 1))
-        fi
-    done
+    local log=$out/$key.log timing=$out/$key.time start end
+    rm -f "$output" "$timing"
+    start=$(now_ns)
+    (cd "$dir" && /usr/bin/time -f '%e %M' -o "$timing" timeout "$timeout_s" "$@") >"$log" 2>&1
+    STATUS_OF[$key]=$?
+    end=$(now_ns)
     OUTPUT_OF[$key]=$output
+    if [ -s "$output" ]; then
+        TIMES_OF[$key]+="$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f", (b - a) / 1e9}') "
+        PEAKS_OF[$key]+="$(tail -n 1 "$timing" | awk '{print $2}') "
+    else
+        FAILS_OF[$key]=$((${FAILS_OF[$key]:-0} + 1))
+    fi
+}
+
+# summarize KEY: median seconds, largest peak in MB, and a note.
+summarize() {
+    local key=$1 log=$out/$1.log
+    local times peaks failures=${FAILS_OF[$key]:-0}
+    read -r -a times <<<"${TIMES_OF[$key]:-}"
+    read -r -a peaks <<<"${PEAKS_OF[$key]:-}"
     if [ "${#times[@]}" -eq 0 ]; then
         SECONDS_OF[$key]=nan
         PEAK_MB_OF[$key]=nan
-        NOTE_OF[$key]="FAILED: no output (exit status $status, see ${log#"$repo"/})"
+        NOTE_OF[$key]="FAILED: no output (exit status ${STATUS_OF[$key]}, see ${log#"$repo"/})"
         return
     fi
     SECONDS_OF[$key]=$(printf '%s\n' "${times[@]}" | median)
@@ -93,13 +99,26 @@ measure() {
     [ "$failures" -gt 0 ] && NOTE_OF[$key]+=", $failures without output"
 }
 
-# Folvane writes into its current folder, as the front end uses it; the result
-# is moved next to the peers' outputs after the runs.
-measure_folvane() {
+measure() {
+    for ((run = 1; run <= runs; run++)); do run_once "$@"; done
+    summarize "$1"
+}
+
+# Folvane writes into its current folder, as the front end uses it; the last
+# result is moved next to the peers' outputs afterwards (keep_output).
+folvane_once() {
     local key=$1 dir=$2 regex=$3 name=$4
-    measure "$key" "$dir/$name" "$dir" "$folvane" "-m$regex" "-d$name"
-    [ -f "$dir/$name" ] && mv -f "$dir/$name" "$out/$key.pdf"
+    run_once "$key" "$dir/$name" "$dir" "$folvane" "-m$regex" "-d$name"
+}
+keep_output() {
+    local key=$1
+    [ -f "${OUTPUT_OF[$key]}" ] && mv -f "${OUTPUT_OF[$key]}" "$out/$key.pdf"
     OUTPUT_OF[$key]=$out/$key.pdf
+}
+measure_folvane() {
+    for ((run = 1; run <= runs; run++)); do folvane_once "$@"; done
+    summarize "$1"
+    keep_output "$1"
 }
 
 echo "timing: $runs runs each, median wall seconds, peak resident MB (largest of the runs)"
@@ -110,7 +129,13 @@ measure pdfunite-a "$out/pdfunite-a.pdf" "$work" pdfunite "${page_list[@]}" "$ou
 measure_folvane folvane-b "$big" "$big_regex" big.cpd
 measure qpdf-b "$out/qpdf-b.pdf" "$work" qpdf --empty --pages "${big_list[@]}" -- "$out/qpdf-b.pdf"
 measure pdfunite-b "$out/pdfunite-b.pdf" "$work" pdfunite "${big_list[@]}" "$out/pdfunite-b.pdf"
-measure_folvane folvane-small "$pages" "$small_regex" EP1234567.cpd
+# Growth: the two sizes alternate, so that a change of the machine's load
+# falls on both alike.
+for ((run = 1; run <= runs; run++)); do
+    folvane_once folvane-$small_files "$pages" "$small_regex" small.cpd
+    folvane_once folvane-$page_files "$pages" "$page_regex" large.cpd
+done
+for key in folvane-$small_files folvane-$page_files; do summarize "$key"; keep_output "$key"; done
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a == "nan" || b == "nan" || b == 0) print "n/a"; else printf "%.2f", a / b}'; }
 
@@ -134,8 +159,9 @@ report=$out/report.txt
     done
 
     echo
-    echo "linear growth (folvane): $small_files files ${SECONDS_OF[folvane-small]} s, $page_files files ${SECONDS_OF[folvane-a]} s"
-    growth=$(ratio "${SECONDS_OF[folvane-a]}" "${SECONDS_OF[folvane-small]}")
+    small=folvane-$small_files large=folvane-$page_files
+    echo "linear growth (folvane, runs alternating): $small_files files ${SECONDS_OF[$small]} s, $page_files files ${SECONDS_OF[$large]} s"
+    growth=$(ratio "${SECONDS_OF[$large]}" "${SECONDS_OF[$small]}")
     if [ "$growth" = "n/a" ]; then
         verdict=FAIL
     else
@@ -159,7 +185,9 @@ report=$out/report.txt
             *) qpdf_result="check FAILED ($status)"; verdict=FAIL ;;
         esac
         local count
-        count=$(qpdf --show-npages "$file" 2>/dev/null) || count="?"
+        # qpdf exits 3 when it only warns; the count is printed all the same.
+        count=$(qpdf --show-npages "$file" 2>/dev/null)
+        [[ $count =~ ^[0-9]+$ ]] || count="?"
         [ "$count" = "$expected" ] || verdict=FAIL
         local text_first text_last
         text_first=$(pdftotext -f 1 -l 1 "$file" - 2>/dev/null | grep -c -x -F "$first")
@@ -175,8 +203,9 @@ report=$out/report.txt
         check "$tool-a" "$page_files" "Doc page 1" "Doc page $page_files"
         check "$tool-b" "$((big_pages * big_copies))" "Big page 1 of $big_pages" "Big page $big_pages of $big_pages"
     done
-    check folvane-small "$small_files" "Doc page 1" "Doc page $small_files"
+    check "folvane-$small_files" "$small_files" "Doc page 1" "Doc page $small_files"
+    check "folvane-$page_files" "$page_files" "Doc page 1" "Doc page $page_files"
 } | tee "$report"
 echo
-echo "report saved in ${report#"$repo"/}"
+echo "report saved in ${report#"$repo"/} (whole run: $SECONDS s)"
 exit 0
