@@ -47,6 +47,9 @@ struct S_nameStruct {
     pdfString key;
     std::int32_t objectNumber = 0;
     std::int32_t generation = 0;
+    // A value written in place (a destination array, say) instead of a
+    // reference; in the output's lists its references are renumbered.
+    std::string directValue;
 };
 
 using NameList = std::list<S_nameStruct>;
@@ -197,6 +200,7 @@ public:
 private:
     void readOutlineRoot();
     bool readOneOutlineItem(std::int32_t n, S_outlineItem& item);
+    std::int32_t destinationPage(std::int32_t objectNumber);
     void linkLoadedOutlines(std::int32_t first);
     struct NameTreeWalk;
     void readNameNode(std::int32_t objectNumber, NameTreeWalk& walk, int depth);

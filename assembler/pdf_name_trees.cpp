@@ -40,8 +40,11 @@ std::size_t pastReference(std::string_view text, std::size_t pos) {
 // A key written as a PDF string: between parentheses, or angle brackets for
 // a hexadecimal key.
 std::string keyText(const pdfString& key) {
-    if (key.kind == pdfString::kHex) return "<" + key.render(true) + ">";
-    return "(" + key.render(true) + ")";
+    const bool hex = key.kind == pdfString::kHex;
+    std::string text(1, hex ? '<' : '(');
+    text += key.render(true);
+    text += hex ? '>' : ')';
+    return text;
 }
 
 }  // namespace
@@ -83,42 +86,50 @@ void C_pdfFile::readNameNode(std::int32_t objectNumber, NameTreeWalk& walk, int 
     if (pos == std::string_view::npos) return;
     ++pos;
     while (true) {
-        while (pos < view.size() && isWhite(view[pos])) ++pos;
+        pos = pdfsyntax::skipWhiteSpace(view, pos);
         if (pos >= view.size() || view[pos] == ']') return;
         S_nameStruct entry;
-        const std::size_t before = pos;
         pos = readNameKey(view, pos, entry.key);
-        // The value: object number, generation, "R".
-        pos = skipToDigit(view, pos);
-        if (pos >= view.size()) return;
-        entry.objectNumber = toObjectNumber(readInteger(view.substr(pos)));
-        pos = skipDigits(view, pos);
-        while (pos < view.size() && view[pos] != ' ') ++pos;
-        pos = skipToDigit(view, pos);
-        entry.generation = static_cast<std::int32_t>(readInteger(view.substr(std::min(pos, view.size()))));
-        pos = pastReference(view, pos);
+        if (pos == std::string_view::npos) return;
+        // The value: a reference "n g R", or a value written in place.
+        const std::size_t valuePos = pdfsyntax::skipWhiteSpace(view, pos);
+        const std::size_t valueEnd = pdfsyntax::skipValue(view, valuePos);
+        if (valueEnd == std::string_view::npos) return;
+        std::string_view value = view.substr(valuePos, valueEnd - valuePos);
+        if (isDigit(value.front()) && value.back() == 'R') {
+            entry.objectNumber = toObjectNumber(readInteger(value));
+            std::size_t generation = skipToDigit(value, skipDigits(value, 0));
+            entry.generation = static_cast<std::int32_t>(readInteger(value.substr(std::min(generation, value.size()))));
+        } else {
+            entry.directValue.assign(value);
+        }
+        pos = valueEnd;
         currentNameList->push_back(std::move(entry));
-        if (pos <= before) return;
     }
 }
 
 // Reads the key at pos (a string, or a reference to a string object) and
-// returns where reading goes on.
+// returns the position just past it, or npos when it does not end.
 std::size_t C_pdfFile::readNameKey(std::string_view view, std::size_t pos, pdfString& key) {
+    const std::size_t end = pdfsyntax::skipValue(view, pos);
+    if (end == std::string_view::npos) return end;
     if (view[pos] == '(' || view[pos] == '<') {
-        std::size_t end = pdfsyntax::skipValue(view, pos);
-        key.parseString(view.substr(pos));
-        return end == std::string_view::npos ? view.size() : end;
+        key.parseString(view.substr(pos, end - pos));
+        return end;
     }
-    std::int32_t keyObject = toObjectNumber(readInteger(view.substr(pos)));
-    std::string keyTextOfObject;
-    if (readObject(keyObject, keyTextOfObject) >= 0) {
-        if (decryptsObjects()) encrypt->cryptObjectText(keyTextOfObject, false);
-        std::size_t open = keyTextOfObject.find('(');
-        if (open != std::string::npos) key.parseString(std::string_view(keyTextOfObject).substr(open));
+    if (!isDigit(view[pos]) || view[end - 1] != 'R') return std::string_view::npos;
+    std::string keyObject;
+    const std::int32_t objectEnd = readObject(toObjectNumber(readInteger(view.substr(pos))), keyObject);
+    if (objectEnd >= 0) {
+        keyObject.resize(static_cast<std::size_t>(objectEnd));
+        if (decryptsObjects()) encrypt->cryptObjectText(keyObject, false);
+        // The string the object holds, literal or hexadecimal.
+        std::size_t header = keyObject.find("obj");
+        std::size_t open = header == std::string::npos ? header : pdfsyntax::skipWhiteSpace(keyObject, header + 3);
+        if (open < keyObject.size() && (keyObject[open] == '(' || keyObject[open] == '<'))
+            key.parseString(std::string_view(keyObject).substr(open));
     }
-    std::size_t r = view.find('R', pos);
-    return r == std::string_view::npos ? view.size() : r;
+    return end;
 }
 
 std::int32_t C_pdfFile::mergeNameTrees(C_pdfFile& input) {
@@ -132,7 +143,8 @@ std::int32_t C_pdfFile::mergeNameTrees(C_pdfFile& input) {
         for (const S_nameStruct& entry : from) {
             S_nameStruct copy;
             copy.key.copyFrom(entry.key);
-            copy.objectNumber = copyObject(input, entry.objectNumber);
+            if (entry.directValue.empty()) copy.objectNumber = copyObject(input, entry.objectNumber);
+            else copyReferences(input, entry.directValue, copy.directValue);
             copy.generation = entry.generation;
             if (wasEmpty) {
                 into.push_back(std::move(copy));
@@ -165,7 +177,10 @@ std::int32_t C_pdfFile::writeNameTrees() {
             const pdfString* first = &entry->key;
             const pdfString* last = first;
             for (std::size_t k = 0; k < kNodesPerLevel && entry != list.end(); ++k, ++entry) {
-                text += keyText(entry->key) + " " + std::to_string(entry->objectNumber) + " 0 R\r\n";
+                const std::string value = entry->directValue.empty()
+                                              ? std::to_string(entry->objectNumber) + " 0 R"
+                                              : entry->directValue;
+                text += keyText(entry->key) + " " + value + "\r\n";
                 last = &entry->key;
             }
             text += "]\r\n/Limits [" + keyText(*first) + " " + keyText(*last) + "]\r\n>>\r\nendobj\r\n";

@@ -86,6 +86,8 @@ std::int32_t C_pdfFile::readOutlineItem(std::int32_t objectNumber) {
 }
 
 bool C_pdfFile::readOneOutlineItem(std::int32_t n, S_outlineItem& item) {
+    // A link to an object the table does not hold leads to no bookmark.
+    if (xref->getOffset(n) == 0) return false;
     std::string text;
     std::int32_t end = readObject(n, text);
     if (end < 0) return false;
@@ -97,7 +99,11 @@ bool C_pdfFile::readOneOutlineItem(std::int32_t n, S_outlineItem& item) {
     std::int32_t key = findInBuffer("/Title", body);
     if (key >= 0) {
         std::size_t pos = skipWhite(body, static_cast<std::size_t>(key) + 6);
-        if (pos < body.size() && body[pos] == '(') item.title.parseString(body.substr(pos));
+        if (pos < body.size() && (body[pos] == '(' || body[pos] == '<')) {
+            item.title.parseString(body.substr(pos));
+            // Titles are written as literal strings, whatever form they came in.
+            item.title.kind = pdfString::kLiteral;
+        }
     }
     bool found = false;
     item.parent = numberAfter(body, "/Parent", found);
@@ -111,6 +117,7 @@ bool C_pdfFile::readOneOutlineItem(std::int32_t n, S_outlineItem& item) {
         std::size_t pos = skipWhite(body, static_cast<std::size_t>(key) + 5);
         if (pos < body.size() && body[pos] == '[') pos = skipWhite(body, pos + 1);
         item.destPage = referenceAt(body, pos);
+        if (item.destPage != 0 && body[pos] != '[') item.destPage = destinationPage(item.destPage);
     } else if ((key = findInBuffer("/A", body)) >= 0) {
         std::size_t pos = static_cast<std::size_t>(key) + 2;
         while (pos < body.size() && body[pos] == ' ') ++pos;
@@ -122,6 +129,20 @@ bool C_pdfFile::readOneOutlineItem(std::int32_t n, S_outlineItem& item) {
     }
     item.objectNumber = n;
     return true;
+}
+
+// A /Dest that refers to an array object shows the page that the array
+// names first; any other object is taken as the page itself.
+std::int32_t C_pdfFile::destinationPage(std::int32_t objectNumber) {
+    std::string text;
+    const std::int32_t end = readObject(objectNumber, text);
+    if (end < 0) return objectNumber;
+    std::string_view object = std::string_view(text).substr(0, static_cast<std::size_t>(end));
+    std::size_t header = object.find("obj");
+    if (header == std::string_view::npos) return objectNumber;
+    std::size_t pos = skipWhite(object, header + 3);
+    if (pos >= object.size() || object[pos] != '[') return objectNumber;
+    return referenceAt(object, skipWhite(object, pos + 1));
 }
 
 bool C_pdfFile::importOutlines(C_pdfFile& input) {

@@ -170,7 +170,10 @@ inline ProcessResult qpdfJsonQuery(const fs::path& path, const std::string& pass
                                    const std::string& python, const std::vector<std::string>& pythonArgs = {}) {
     std::string line = "qpdf --json --json-key=" + shellQuote(jsonKey) + " " + shellQuote(passwordArgument(password)) +
                        " " + shellQuote(path.string()) + " 2>/dev/null | " + kPython + " -c " + shellQuote(python);
-    for (const std::string& arg : pythonArgs) line += " " + shellQuote(arg);
+    for (const std::string& arg : pythonArgs) {
+        line += ' ';
+        line += shellQuote(arg);
+    }
     return runCommand(line);
 }
 

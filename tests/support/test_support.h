@@ -94,7 +94,10 @@ inline ProcessResult runCommand(const std::string& commandLine, const fs::path& 
 inline ProcessResult runProgram(const std::string& program, const std::vector<std::string>& args,
                                 const fs::path& folder = fs::path()) {
     std::string line = shellQuote(program);
-    for (const auto& arg : args) line += " " + shellQuote(arg);
+    for (const auto& arg : args) {
+        line += ' ';
+        line += shellQuote(arg);
+    }
     return runCommand(line, folder);
 }
 

@@ -76,7 +76,7 @@ TEST_F(FileListTest, AscendingOrderIsByteOrderOfTheListedNames) {
 
 TEST_F(FileListTest, WithoutSortTheNamesKeepTheWalkOrder) {
     std::vector<std::string> names;
-    for (int k = 0; k < 40; ++k) names.push_back("f" + std::to_string(k * 37 % 40) + ".pdf");
+    for (int k = 0; k < 40; ++k) names.push_back(std::string("f").append(std::to_string(k * 37 % 40)).append(".pdf"));
     makeFiles(work.path(), names);
     std::vector<platform::DirectoryEntry> entries;
     ASSERT_TRUE(platform::listDirectory("./", entries));

@@ -106,9 +106,9 @@ TEST(PdfStringParse, CapacityGrowsToTheInnerLengthOnly) {
     pdfString s;
     EXPECT_EQ(s.capacity, 255);
     EXPECT_EQ(s.bytes.size(), 255u);
-    s.parseString("(" + std::string(255, 'a') + ")");
+    s.parseString(std::string("(").append(255, 'a').append(")"));
     EXPECT_EQ(s.capacity, 255);
-    s.parseString("(" + std::string(300, 'b') + ")");
+    s.parseString(std::string("(").append(300, 'b').append(")"));
     EXPECT_EQ(s.capacity, 300);
     EXPECT_EQ(s.bytes.size(), 300u);
     s.parseString("(c)");
@@ -218,8 +218,10 @@ TEST(PdfStringRender, EncodedFormsParseBackToTheSameBytes) {
     every += "((()";  // unbalanced parentheses survive through their escapes
     for (std::int32_t kind : {pdfString::kHex, pdfString::kLiteral}) {
         const pdfString original = makeString(every, kind);
-        const std::string text = kind == pdfString::kHex ? "<" + original.render(true) + ">"
-                                                         : "(" + original.render(true) + ")";
+        const bool hex = kind == pdfString::kHex;
+        std::string text(1, hex ? '<' : '(');
+        text += original.render(true);
+        text += hex ? '>' : ')';
         pdfString parsed(text);
         EXPECT_EQ(parsed.kind, kind);
         EXPECT_EQ(valueOf(parsed), every);

@@ -1,0 +1,516 @@
+// Bookmarks: an input's outline read into its flat array, carried into an
+// output by whole-file insertion, loaded from a bookmark text file, and
+// written once as the output's document outline.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pdf_file.h"
+#include "pdf_test_files.h"
+#include "test_support.h"
+#include "written_pdf.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pdf_test_files::PdfBuilder;
+using testing_support::readFile;
+using testing_support::ScratchFolder;
+using testing_support::writeFile;
+using written_pdf::WrittenPdf;
+
+constexpr const char* kActionNotice = "the destination is an action... sorry I can't manage that (yet :-) )\r\n";
+
+std::string n(int number) { return std::to_string(number); }
+
+// A file whose catalog (1) names the outline root 10; pages 3 to 2 + pages
+// under the Pages node 2; the test gives the outline objects.
+std::string outlineFile(const std::map<int, std::string>& objects, int pages = 5) {
+    PdfBuilder pdf;
+    pdf.object(1, "<</Type/Catalog/Pages 2 0 R/Outlines 10 0 R>>");
+    std::string kids;
+    for (int k = 0; k < pages; ++k) kids += n(3 + k) + " 0 R ";
+    pdf.object(2, "<</Type/Pages/Count " + n(pages) + "/Kids [" + kids + "]>>");
+    for (int k = 0; k < pages; ++k) pdf.object(3 + k, "<</Type/Page/Parent 2 0 R/MediaBox [0 0 612 792]>>");
+    for (const auto& [number, body] : objects) pdf.object(number, body);
+    pdf.finish();
+    return pdf.text;
+}
+
+// Three top-level bookmarks, the first with two children; every kind of
+// destination that the reader takes.
+const std::map<int, std::string> kThreeTopLevel = {
+    {10, "<</Type /Outlines /First 11 0 R /Last 15 0 R /Count 5>>"},
+    {11, "<</Title (First) /Parent 10 0 R /Next 14 0 R /First 12 0 R /Last 13 0 R /Count 2 /Dest [3 0 R /Fit]>>"},
+    {12, "<</Title (Child A) /Parent 11 0 R /Next 13 0 R /Dest [ 4 0 R /XYZ 0 792 0 ]>>"},
+    {13, "<</Title (Child B) /Parent 11 0 R /Prev 12 0 R /Dest 20 0 R>>"},
+    {14, "<</Title (Second) /Parent 10 0 R /Prev 11 0 R /Next 15 0 R /A 21 0 R>>"},
+    {15, "<</Title (Third) /Parent 10 0 R /Prev 14 0 R /Count -1 /First 16 0 R /Last 16 0 R /Dest [7 0 R /Fit]>>"},
+    {16, "<</Title (Below third) /Parent 15 0 R /Dest [6 0 R /Fit]>>"},
+    {20, "[5 0 R /Fit]"},
+    {21, "<</S /GoTo /D [6 0 R /Fit]>>"},
+};
+
+class Outlines : public ::testing::Test {
+protected:
+    fs::path path(const std::string& name) const { return folder / name; }
+
+    std::unique_ptr<C_pdfFile> openBytes(const std::string& bytes, const std::string& name = "in.pdf") {
+        writeFile(path(name), bytes);
+        return std::make_unique<C_pdfFile>(path(name).string(), C_pdfFile::kInput);
+    }
+
+    ScratchFolder folder;
+};
+
+std::vector<std::int32_t> itemNumbers(const C_pdfFile& file) {
+    std::vector<std::int32_t> numbers;
+    for (std::int32_t k = 0; k < file.outlineItemCount; ++k) numbers.push_back(file.outlineItems[k].objectNumber);
+    return numbers;
+}
+
+std::vector<std::string> itemTitles(const C_pdfFile& file) {
+    std::vector<std::string> titles;
+    for (std::int32_t k = 0; k < file.outlineItemCount; ++k) titles.emplace_back(file.outlineItems[k].title.view());
+    return titles;
+}
+
+// ---------------------------------------------------------------------------
+// Reading an input's outline
+
+TEST_F(Outlines, InputOutlineIsReadDepthFirst) {
+    auto file = openBytes(outlineFile(kThreeTopLevel));
+    ASSERT_TRUE(file->isOpen());
+    EXPECT_EQ(file->outlinesObject, 10);
+    EXPECT_EQ(file->outlineFirst, 11);
+    EXPECT_EQ(file->outlineLast, 15);
+    EXPECT_EQ(file->outlineCount, 5);
+    EXPECT_EQ(itemNumbers(*file), (std::vector<std::int32_t>{11, 12, 13, 14, 15, 16}))
+        << "each bookmark, then the bookmarks below it, then its next sibling";
+    EXPECT_EQ(itemTitles(*file),
+              (std::vector<std::string>{"First", "Child A", "Child B", "Second", "Third", "Below third"}));
+
+    struct Links {
+        std::int32_t parent, prev, next, first, last, count, destPage, action;
+        bool operator==(const Links&) const = default;
+    };
+    const std::vector<Links> expected = {
+        {10, 0, 14, 12, 13, 2, 3, 0}, {11, 0, 13, 0, 0, 0, 4, 0},    {11, 12, 0, 0, 0, 0, 5, 0},
+        {10, 11, 15, 0, 0, 0, 0, 21}, {10, 14, 0, 16, 16, -1, 7, 0}, {15, 0, 0, 0, 0, 0, 6, 0},
+    };
+    ASSERT_EQ(file->outlineItemCount, 6);
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        const S_outlineItem& item = file->outlineItems[k];
+        const Links got{item.parent, item.prev,  item.next,     item.first,
+                        item.last,   item.count, item.destPage, item.action};
+        EXPECT_TRUE(got == expected[k]) << "bookmark " << item.objectNumber;
+        EXPECT_EQ(item.id, 0);
+        EXPECT_EQ(item.parentId, 0);
+        EXPECT_EQ(item.position, 0);
+    }
+}
+
+// One bookmark whose dictionary holds the given keys after its /Parent.
+struct ItemCase {
+    const char* name;
+    const char* keys;
+    const char* title;
+    std::int32_t destPage;
+    std::int32_t action;
+    bool notice;  // the action notice on standard output
+};
+
+void PrintTo(const ItemCase& c, std::ostream* os) { *os << c.name; }
+
+class OneItem : public Outlines, public ::testing::WithParamInterface<ItemCase> {};
+
+TEST_P(OneItem, TitleDestinationAndAction) {
+    const ItemCase& c = GetParam();
+    const std::string bytes = outlineFile({
+        {10, "<</Type /Outlines /First 11 0 R /Last 11 0 R /Count 1>>"},
+        {11, std::string("<</Parent 10 0 R ") + c.keys + ">>"},
+        {20, "[5 0 R /Fit]"},
+        {21, "<</S /GoTo /D [6 0 R /Fit]>>"},
+    });
+    testing::internal::CaptureStdout();
+    auto file = openBytes(bytes);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(file->isOpen());
+    ASSERT_EQ(file->outlineItemCount, 1) << "the bookmark is read whatever its target";
+    const S_outlineItem& item = file->outlineItems[0];
+    EXPECT_EQ(item.title.view(), c.title);
+    EXPECT_EQ(item.destPage, c.destPage);
+    EXPECT_EQ(item.action, c.action);
+    EXPECT_EQ(printed, c.notice ? kActionNotice : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outlines, OneItem,
+    ::testing::Values(
+        ItemCase{"DestArray", "/Title (T) /Dest [3 0 R /Fit]", "T", 3, 0, false},
+        ItemCase{"DestArrayWithBlanks", "/Title (T) /Dest [\r\n  4 0 R /XYZ 0 0 0 ]", "T", 4, 0, false},
+        ItemCase{"DestReference", "/Title (T) /Dest 20 0 R", "T", 5, 0, false},
+        ItemCase{"NamedDestString", "/Title (T) /Dest (chapter1)", "T", 0, 0, false},
+        ItemCase{"NamedDestName", "/Title (T) /Dest /chapter1", "T", 0, 0, false},
+        ItemCase{"ActionReference", "/Title (T) /A 21 0 R", "T", 0, 21, false},
+        ItemCase{"DirectAction", "/Title (T) /A << /S /URI /URI (http://example.invalid/) >>", "T", 0, 0, true},
+        ItemCase{"DirectActionNoBlank", "/Title (T) /A<</S/GoTo/D[3 0 R/Fit]>>", "T", 0, 0, true},
+        ItemCase{"DestWinsOverDirectAction", "/Title (T) /Dest [3 0 R /Fit] /A << /S /URI >>", "T", 3, 0, false},
+        ItemCase{"HexTitleIsKept", "/Title <48657820> /Dest [3 0 R /Fit]", "Hex ", 3, 0, false},
+        ItemCase{"EscapedTitle", "/Title (a\\(b\\) \\134 c) /Dest [3 0 R /Fit]", "a(b) \\ c", 3, 0, false},
+        ItemCase{"TitleAfterLineEnd", "/Title\r\n(Spaced)", "Spaced", 0, 0, false},
+        ItemCase{"NoTitleNoTarget", "/Count 0", "", 0, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Outlines, RootWithoutFirstHasNoBookmarks) {
+    auto file =
+        openBytes(outlineFile({{10, "<</Type /Outlines /Count 0>>"}, {11, "<</Title (Orphan) /Parent 10 0 R>>"}}));
+    ASSERT_TRUE(file->isOpen());
+    EXPECT_EQ(file->outlineItemCount, 0);
+    EXPECT_EQ(file->readOutlineItem(0), 0);
+}
+
+// Links that lead back to a bookmark already read end the walk; every
+// bookmark is read once.
+struct CycleCase {
+    const char* name;
+    std::map<int, std::string> objects;
+    std::vector<std::int32_t> read;
+};
+
+void PrintTo(const CycleCase& c, std::ostream* os) { *os << c.name; }
+
+class Cycles : public Outlines, public ::testing::WithParamInterface<CycleCase> {};
+
+TEST_P(Cycles, EveryBookmarkReadOnce) {
+    const CycleCase& c = GetParam();
+    const auto start = std::chrono::steady_clock::now();
+    auto file = openBytes(outlineFile(c.objects));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    ASSERT_TRUE(file->isOpen());
+    EXPECT_EQ(itemNumbers(*file), c.read);
+    EXPECT_EQ(file->pageCount, 5) << "the rest of the file is still read";
+}
+
+const std::string kRoot = "<</Type /Outlines /First 11 0 R /Last 12 0 R>>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Outlines, Cycles,
+    ::testing::Values(
+        CycleCase{"NextBackToFirst",
+                  {{10, kRoot},
+                   {11, "<</Title (a) /Parent 10 0 R /Next 12 0 R>>"},
+                   {12, "<</Title (b) /Parent 10 0 R /Next 11 0 R>>"}},
+                  {11, 12}},
+        CycleCase{"NextToItself", {{10, kRoot}, {11, "<</Title (a) /Parent 10 0 R /Next 11 0 R>>"}}, {11}},
+        CycleCase{"FirstToItself", {{10, kRoot}, {11, "<</Title (a) /Parent 10 0 R /First 11 0 R /Count 1>>"}}, {11}},
+        CycleCase{"ChildLeadsBackToParent",
+                  {{10, kRoot},
+                   {11, "<</Title (a) /Parent 10 0 R /First 12 0 R /Next 13 0 R>>"},
+                   {12, "<</Title (b) /Parent 11 0 R /Next 11 0 R /First 11 0 R>>"},
+                   {13, "<</Title (c) /Parent 10 0 R /Next 12 0 R>>"}},
+                  {11, 12, 13}},
+        CycleCase{"LinkToAMissingObject",
+                  {{10, kRoot}, {11, "<</Title (a) /Parent 10 0 R /Next 99 0 R /First 98 0 R>>"}},
+                  {11}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Outlines far longer or deeper than a call stack could follow one bookmark
+// per call are read whole, in order.
+TEST_F(Outlines, LongChainsAreReadWhole) {
+    constexpr int kCount = 20000;
+    for (bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "each bookmark below the one before" : "siblings");
+        std::map<int, std::string> objects;
+        objects[10] = "<</Type /Outlines /First 11 0 R /Last " + n(nested ? 11 : 10 + kCount) + " 0 R>>";
+        for (int k = 1; k <= kCount; ++k) {
+            const int number = 10 + k;
+            const std::string link = k == kCount ? "" : (nested ? " /First " : " /Next ") + n(number + 1) + " 0 R";
+            const int parent = nested && k > 1 ? number - 1 : 10;
+            objects[number] = "<</Title (b" + n(k) + ") /Parent " + n(parent) + " 0 R" + link + " /Dest [3 0 R /Fit]>>";
+        }
+        auto file = openBytes(outlineFile(objects), nested ? "nested.pdf" : "siblings.pdf");
+        ASSERT_TRUE(file->isOpen());
+        ASSERT_EQ(file->outlineItemCount, kCount);
+        for (int k = 0; k < kCount; k += 997) {
+            EXPECT_EQ(file->outlineItems[k].objectNumber, 11 + k);
+            EXPECT_EQ(file->outlineItems[k].title.view(), std::string("b").append(n(k + 1)));
+        }
+        EXPECT_EQ(file->outlineItems[kCount - 1].objectNumber, 10 + kCount);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Carrying inputs' outlines into an output
+
+std::int32_t numberOf(const C_pdfFile& file, const std::string& title) {
+    for (std::int32_t k = 0; k < file.outlineItemCount; ++k)
+        if (file.outlineItems[k].title.view() == title) return file.outlineItems[k].objectNumber;
+    return -1;
+}
+
+const S_outlineItem& itemOf(const C_pdfFile& file, const std::string& title) {
+    for (std::int32_t k = 0; k < file.outlineItemCount; ++k)
+        if (file.outlineItems[k].title.view() == title) return file.outlineItems[k];
+    static const S_outlineItem none;
+    ADD_FAILURE() << "no bookmark " << title;
+    return none;
+}
+
+// Two top-level bookmarks "<prefix> A" (page 1, with a child on page 2) and
+// "<prefix> B" (page 3, through a GoTo action object).
+std::string twoTopLevel(const std::string& prefix) {
+    return outlineFile(
+        {
+            {10, "<</Type /Outlines /First 11 0 R /Last 12 0 R /Count 2>>"},
+            {11, "<</Title (" + prefix +
+                     " A) /Parent 10 0 R /Next 12 0 R /First 13 0 R /Last 13 0 R /Count 1 "
+                     "/Dest [3 0 R /Fit]>>"},
+            {12, "<</Title (" + prefix + " B) /Parent 10 0 R /Prev 11 0 R /A 21 0 R>>"},
+            {13, "<</Title (" + prefix + " child) /Parent 11 0 R /Dest [4 0 R /Fit]>>"},
+            {21, "<</S /GoTo /D [5 0 R /Fit] /Tag (" + prefix + ")>>"},
+        },
+        3);
+}
+
+TEST_F(Outlines, ImportChainsTheTopLevelBookmarksOfTheInputs) {
+    writeFile(path("one.pdf"), twoTopLevel("One"));
+    writeFile(path("two.pdf"), twoTopLevel("Two"));
+    std::vector<std::int32_t> pages;
+    {
+        C_pdfFile out(path("out.pdf").string(), C_pdfFile::kOutput);
+        out.carryOutlines = true;
+        ASSERT_EQ(out.insertFile(path("one.pdf").string()), 3);
+        ASSERT_EQ(out.insertFile(path("two.pdf").string()), 3);
+        pages = out.kids;
+        ASSERT_EQ(out.outlineItemCount, 6);
+        EXPECT_TRUE(out.outlinesLoaded);
+        EXPECT_NE(out.outlinesObject, 0);
+        EXPECT_EQ(itemTitles(out),
+                  (std::vector<std::string>{"One A", "One child", "One B", "Two A", "Two child", "Two B"}));
+        EXPECT_EQ(out.outlineFirst, numberOf(out, "One A"));
+        EXPECT_EQ(out.outlineLast, numberOf(out, "Two B"));
+        EXPECT_EQ(out.outlineCount, 0);
+        EXPECT_EQ(itemOf(out, "One B").next, numberOf(out, "Two A"));
+        EXPECT_EQ(itemOf(out, "Two A").prev, numberOf(out, "One B"));
+        EXPECT_EQ(itemOf(out, "One A").next, numberOf(out, "One B"));
+        EXPECT_EQ(itemOf(out, "Two B").next, 0);
+        for (const char* top : {"One A", "One B", "Two A", "Two B"})
+            EXPECT_EQ(itemOf(out, top).parent, out.outlinesObject) << top;
+        EXPECT_EQ(itemOf(out, "Two child").parent, numberOf(out, "Two A"));
+        EXPECT_EQ(itemOf(out, "Two A").first, numberOf(out, "Two child"));
+        EXPECT_EQ(itemOf(out, "Two A").count, 1);
+        EXPECT_EQ(itemOf(out, "One A").destPage, pages[0]);
+        EXPECT_EQ(itemOf(out, "One child").destPage, pages[1]);
+        EXPECT_EQ(itemOf(out, "Two A").destPage, pages[3]);
+        EXPECT_EQ(itemOf(out, "Two child").destPage, pages[4]);
+        EXPECT_NE(itemOf(out, "One B").action, 0);
+        EXPECT_NE(itemOf(out, "One B").action, itemOf(out, "Two B").action);
+        EXPECT_TRUE(out.closeFile());
+        EXPECT_TRUE(out.outlinesWritten);
+    }
+    WrittenPdf written(readFile(path("out.pdf")));
+    // The actions were copied with the pages they name.
+    C_pdfFile reread(path("out.pdf").string(), C_pdfFile::kInput);
+    ASSERT_EQ(reread.outlineItemCount, 6);
+    const std::vector<std::string> tags = {"One", "Two"};
+    for (int f = 0; f < 2; ++f) {
+        const std::int32_t action = itemOf(reread, tags[f] + " B").action;
+        const std::string body = written.body(action);
+        EXPECT_NE(body.find("/Tag (" + tags[f] + ")"), std::string::npos) << body;
+        EXPECT_NE(body.find("[" + n(pages[2 + 3 * f]) + " 0 R /Fit]"), std::string::npos) << body;
+    }
+    EXPECT_NE(
+        written.body(written.root()).find("/PageMode /UseOutlines\r\n/Outlines " + n(reread.outlinesObject) + " 0 R"),
+        std::string::npos);
+    for (std::int32_t k = 0; k < reread.outlineItemCount; ++k)
+        EXPECT_EQ(written.copies(reread.outlineItems[k].objectNumber), 1u);
+}
+
+TEST_F(Outlines, NoImportWithoutTheFlag) {
+    writeFile(path("one.pdf"), twoTopLevel("One"));
+    {
+        C_pdfFile out(path("out.pdf").string(), C_pdfFile::kOutput);
+        ASSERT_EQ(out.insertFile(path("one.pdf").string()), 3);
+        EXPECT_EQ(out.outlineItemCount, 0);
+        EXPECT_FALSE(out.writeOutlines());
+        EXPECT_TRUE(out.closeFile());
+    }
+    WrittenPdf written(readFile(path("out.pdf")));
+    EXPECT_EQ(written.bytes.find("/Outlines"), std::string::npos);
+    EXPECT_EQ(written.bytes.find("/Title (One A)"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// The bookmark text file
+
+// Expected objects of the loaded bookmarks: "{k}" stands for the number of
+// the k-th bookmark of the file, "{R}" for the outline root, "{pN}" for page N
+// of the output.
+struct LoadCase {
+    const char* name;
+    std::string file;
+    std::string root;                // the root's lines
+    std::vector<std::string> items;  // each bookmark's lines, in file order
+};
+
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
+class BookmarkFile : public Outlines, public ::testing::WithParamInterface<LoadCase> {
+protected:
+    // An output holding the four pages of one input.
+    std::unique_ptr<C_pdfFile> outputOfFourPages() {
+        writeFile(path("four.pdf"), pdf_test_files::flatPdf(4));
+        auto out = std::make_unique<C_pdfFile>(path("out.pdf").string(), C_pdfFile::kOutput);
+        EXPECT_EQ(out->insertFile(path("four.pdf").string()), 4);
+        return out;
+    }
+};
+
+std::string substitute(std::string text, const std::vector<std::int32_t>& items, std::int32_t root,
+                       const std::vector<std::int32_t>& pages) {
+    std::map<std::string, std::int32_t> values = {{"{R}", root}};
+    for (std::size_t k = 0; k < items.size(); ++k) values[std::string("{").append(n(static_cast<int>(k))).append("}")] = items[k];
+    for (std::size_t k = 0; k < pages.size(); ++k) values["{p" + n(static_cast<int>(k + 1)) + "}"] = pages[k];
+    for (const auto& [mark, value] : values) {
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
+            text.replace(at, mark.size(), n(value));
+    }
+    return text;
+}
+
+TEST_P(BookmarkFile, LoadedLinkedAndWrittenOnce) {
+    const LoadCase& c = GetParam();
+    writeFile(path("marks.txt"), c.file);
+    std::vector<std::int32_t> items;
+    std::int32_t root = 0;
+    std::vector<std::int32_t> pages;
+    {
+        auto out = outputOfFourPages();
+        ASSERT_TRUE(out->loadOutlines(path("marks.txt").string()));
+        EXPECT_TRUE(out->outlinesLoaded);
+        ASSERT_EQ(out->outlineItemCount, static_cast<std::int32_t>(c.items.size()));
+        items = itemNumbers(*out);
+        root = out->outlinesObject;
+        pages = out->kids;
+        EXPECT_TRUE(out->writeOutlines());
+        EXPECT_FALSE(out->writeOutlines()) << "written once";
+        EXPECT_TRUE(out->closeFile());
+    }
+    WrittenPdf written(readFile(path("out.pdf")));
+    EXPECT_EQ(
+        written.whole(root),
+        substitute(n(root) + " 0 obj\r\n<<\r\n/Type /Outlines\r\n" + c.root + ">>\r\nendobj\r\n", items, root, pages));
+    EXPECT_EQ(written.copies(root), 1u);
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        EXPECT_EQ(written.whole(items[k]),
+                  substitute(n(items[k]) + " 0 obj\r\n<<\r\n" + c.items[k] + ">>\r\nendobj\r\n", items, root, pages))
+            << "bookmark " << k;
+        EXPECT_EQ(written.copies(items[k]), 1u) << "bookmark " << k;
+    }
+    EXPECT_NE(written.body(written.root()).find("/PageMode /UseOutlines\r\n/Outlines " + n(root) + " 0 R\r\n"),
+              std::string::npos);
+    if (!items.empty() && testing_support::toolAvailable("qpdf")) {
+        const testing_support::ProcessResult check =
+            testing_support::runProgram("qpdf", {"--check", path("out.pdf").string()});
+        EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+        EXPECT_EQ((check.out + check.err).find("WARNING"), std::string::npos) << check.out << check.err;
+    }
+}
+
+const std::string kLongTitle(120, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Outlines, BookmarkFile,
+    ::testing::Values(
+        LoadCase{
+            "IntroBodyDetail",
+            "1 0 1 1 Intro\r\n2 0 2 3 Body\r\n3 2 1 4 Detail\r\n",
+            "/Count 2\r\n/First {0} 0 R\r\n/Last {1} 0 R\r\n",
+            {"/Title (Intro)\r\n/Parent {R} 0 R\r\n/Next {1} 0 R\r\n/Dest [{p1} 0 R /Fit]\r\n",
+             "/Title (Body)\r\n/Parent {R} 0 R\r\n/Count -1\r\n/Prev {0} 0 R\r\n/First {2} 0 R\r\n/Last {2} 0 R\r\n"
+             "/Dest [{p3} 0 R /Fit]\r\n",
+             "/Title (Detail)\r\n/Parent {1} 0 R\r\n/Dest [{p4} 0 R /Fit]\r\n"}},
+        LoadCase{"PageAboveThePageCountHasNoDest",
+                 "1 0 1 4 Last page\r\n2 0 2 5 Beyond\r\n",
+                 "/Count 2\r\n/First {0} 0 R\r\n/Last {1} 0 R\r\n",
+                 {"/Title (Last page)\r\n/Parent {R} 0 R\r\n/Next {1} 0 R\r\n/Dest [{p4} 0 R /Fit]\r\n",
+                  "/Title (Beyond)\r\n/Parent {R} 0 R\r\n/Prev {0} 0 R\r\n"}},
+        LoadCase{
+            "TitleCutAt99Bytes",
+            "1 0 1 1 " + kLongTitle + "\r\n2 0 2 2 Next\r\n",
+            "/Count 2\r\n/First {0} 0 R\r\n/Last {1} 0 R\r\n",
+            {"/Title (" + std::string(99, 'x') + ")\r\n/Parent {R} 0 R\r\n/Next {1} 0 R\r\n/Dest [{p1} 0 R /Fit]\r\n",
+             "/Title (Next)\r\n/Parent {R} 0 R\r\n/Prev {0} 0 R\r\n/Dest [{p2} 0 R /Fit]\r\n"}},
+        LoadCase{"LastLineUnderTenBytesIgnored",
+                 "1 0 1 1 Intro\r\n9 1 1 2 A",
+                 "/Count 1\r\n/First {0} 0 R\r\n/Last {0} 0 R\r\n",
+                 {"/Title (Intro)\r\n/Parent {R} 0 R\r\n/Dest [{p1} 0 R /Fit]\r\n"}},
+        LoadCase{"LastLineWithoutLineEnd",
+                 "1 0 1 1 Intro\n2 0 2 2 Tail line",
+                 "/Count 2\r\n/First {0} 0 R\r\n/Last {1} 0 R\r\n",
+                 {"/Title (Intro)\r\n/Parent {R} 0 R\r\n/Next {1} 0 R\r\n/Dest [{p1} 0 R /Fit]\r\n",
+                  "/Title (Tail line)\r\n/Parent {R} 0 R\r\n/Prev {0} 0 R\r\n/Dest [{p2} 0 R /Fit]\r\n"}},
+        LoadCase{"BlankLinesAndLineFeeds",
+                 "\n\r\n1 0 1 2 A\n\n\n2 0 2 1 B\n\n",
+                 "/Count 2\r\n/First {0} 0 R\r\n/Last {1} 0 R\r\n",
+                 {"/Title (A)\r\n/Parent {R} 0 R\r\n/Next {1} 0 R\r\n/Dest [{p2} 0 R /Fit]\r\n",
+                  "/Title (B)\r\n/Parent {R} 0 R\r\n/Prev {0} 0 R\r\n/Dest [{p1} 0 R /Fit]\r\n"}},
+        LoadCase{"ThreeLevelsAndEscapedTitle",
+                 "1 0 1 1 Top (a)\r\n2 1 1 2 Mid\\dle\r\n3 2 1 3 Low\r\n4 2 2 4 Low two\r\n",
+                 "/Count 1\r\n/First {0} 0 R\r\n/Last {0} 0 R\r\n",
+                 {"/Title (Top \\(a\\))\r\n/Parent {R} 0 R\r\n/Count -1\r\n/First {1} 0 R\r\n/Last {1} 0 R\r\n"
+                  "/Dest [{p1} 0 R /Fit]\r\n",
+                  "/Title (Mid\\\\dle)\r\n/Parent {0} 0 R\r\n/Count -2\r\n/First {2} 0 R\r\n/Last {3} 0 R\r\n"
+                  "/Dest [{p2} 0 R /Fit]\r\n",
+                  "/Title (Low)\r\n/Parent {1} 0 R\r\n/Next {3} 0 R\r\n/Dest [{p3} 0 R /Fit]\r\n",
+                  "/Title (Low two)\r\n/Parent {1} 0 R\r\n/Prev {2} 0 R\r\n/Dest [{p4} 0 R /Fit]\r\n"}},
+        LoadCase{"EmptyFileWritesTheRootAlone", "", "/Count 0\r\n/First 0 0 R\r\n/Last 0 0 R\r\n", {}},
+        LoadCase{"OnlyAShortLine", "1 0 1 1 A", "/Count 0\r\n/First 0 0 R\r\n/Last 0 0 R\r\n", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Outlines, BookmarkFileFollowsImportedBookmarks) {
+    writeFile(path("one.pdf"), twoTopLevel("One"));
+    writeFile(path("marks.txt"), "1 0 1 1 Intro\r\n2 0 2 3 Body\r\n3 2 1 2 Detail\r\n");
+    C_pdfFile out(path("out.pdf").string(), C_pdfFile::kOutput);
+    out.carryOutlines = true;
+    ASSERT_EQ(out.insertFile(path("one.pdf").string()), 3);
+    const std::int32_t root = out.outlinesObject;
+    ASSERT_TRUE(out.loadOutlines(path("marks.txt").string()));
+    EXPECT_EQ(out.outlinesObject, root) << "the root reserved by the import is kept";
+    EXPECT_EQ(itemTitles(out), (std::vector<std::string>{"One A", "One child", "One B", "Intro", "Body", "Detail"}));
+    EXPECT_EQ(out.outlineFirst, numberOf(out, "One A"));
+    EXPECT_EQ(out.outlineLast, numberOf(out, "Body"));
+    EXPECT_EQ(out.outlineCount, 2);
+    EXPECT_EQ(itemOf(out, "Intro").prev, numberOf(out, "One B"));
+    EXPECT_EQ(itemOf(out, "One B").next, numberOf(out, "Intro"));
+    EXPECT_EQ(itemOf(out, "Intro").next, numberOf(out, "Body"));
+    EXPECT_EQ(itemOf(out, "Intro").parent, root);
+    EXPECT_EQ(itemOf(out, "Detail").parent, numberOf(out, "Body"));
+    EXPECT_EQ(itemOf(out, "Detail").destPage, out.kids[1]);
+    EXPECT_TRUE(out.writeOutlines());
+    EXPECT_TRUE(out.closeFile());
+}
+
+TEST_F(Outlines, LoadRefusals) {
+    writeFile(path("marks.txt"), "1 0 1 1 Intro\r\n");
+    writeFile(path("in.pdf"), pdf_test_files::flatPdf(2));
+    C_pdfFile input(path("in.pdf").string(), C_pdfFile::kInput);
+    EXPECT_FALSE(input.loadOutlines(path("marks.txt").string())) << "not an output";
+    EXPECT_FALSE(input.writeOutlines());
+    C_pdfFile out(path("out.pdf").string(), C_pdfFile::kOutput);
+    EXPECT_FALSE(out.loadOutlines(""));
+    EXPECT_FALSE(out.loadOutlines(path("missing.txt").string()));
+    EXPECT_FALSE(out.outlinesLoaded);
+    EXPECT_EQ(out.outlinesObject, 0);
+    EXPECT_EQ(out.outlineItemCount, 0);
+    EXPECT_FALSE(out.writeOutlines()) << "nothing loaded";
+    EXPECT_TRUE(out.closeFile());
+    EXPECT_FALSE(out.loadOutlines(path("marks.txt").string()) && out.writeOutlines()) << "closed";
+}
+
+}  // namespace
