@@ -21,13 +21,9 @@ const char kOutputHeader[] = "%PDF-1.4\r\n%\xE9\xE0\xE8\xF9\r\n";
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::int32_t toObjectNumber(std::int64_t value) {
-    return value < 0 || value > C_pdfXrefTable::kMaxObjectNumber ? 0 : static_cast<std::int32_t>(value);
-}
-
 // The object number after the key found at keyPos.
 std::int32_t objectAfterKey(std::string_view text, std::int32_t keyPos, std::size_t keyLength) {
-    return toObjectNumber(numberAfterKey(text, keyPos, keyLength));
+    return objectNumberFrom(numberAfterKey(text, keyPos, keyLength));
 }
 
 // Text of an object up to (not including) its "endobj"; empty when absent.
@@ -133,7 +129,7 @@ void C_pdfFile::readNamesDictionary() {
         while (pos < names.size() && names[pos] != ' ') ++pos;
         while (pos < names.size() && names[pos] == ' ') ++pos;
         if (pos >= names.size()) continue;
-        const std::int32_t tree = toObjectNumber(readInteger(names.substr(pos)));
+        const std::int32_t tree = objectNumberFrom(readInteger(names.substr(pos)));
         currentNameList = row.list;
         readNameTree(tree);
         row.treeObject = tree;
@@ -145,7 +141,7 @@ void C_pdfFile::readAcroFormOf(std::string_view catalog, std::int32_t keyPos) {
     // The value decides: an object number, or a dictionary written in place.
     std::size_t valuePos = skipWhiteSpace(catalog, static_cast<std::size_t>(keyPos) + 9);
     if (valuePos < catalog.size() && isDigit(catalog[valuePos])) {
-        acroFormObject = toObjectNumber(readInteger(catalog.substr(valuePos)));
+        acroFormObject = objectNumberFrom(readInteger(catalog.substr(valuePos)));
         if (xref->getOffset(acroFormObject) == 0) return;
         std::string text;
         std::int32_t end = readObject(acroFormObject, text);
@@ -190,7 +186,7 @@ std::int32_t C_pdfFile::readAcroForm(std::string_view text) {
         while (scan < form.size()) {
             while (scan < form.size() && !isDigit(form[scan]) && form[scan] != ']') ++scan;
             if (scan >= form.size() || form[scan] == ']') break;
-            std::int32_t field = toObjectNumber(readInteger(form.substr(scan)));
+            std::int32_t field = objectNumberFrom(readInteger(form.substr(scan)));
             fieldList.resize(static_cast<std::size_t>(fieldIndex) + 1);
             fieldList[static_cast<std::size_t>(fieldIndex++)] = field;
             std::size_t r = form.find('R', scan);

@@ -15,10 +15,6 @@ constexpr int kMaxTreeDepth = 256;
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isWhite(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
-std::int32_t toObjectNumber(std::int64_t value) {
-    return value < 0 || value > C_pdfXrefTable::kMaxObjectNumber ? 0 : static_cast<std::int32_t>(value);
-}
-
 std::size_t skipToDigit(std::string_view text, std::size_t pos) {
     while (pos < text.size() && !isDigit(text[pos])) ++pos;
     return pos;
@@ -73,7 +69,7 @@ void C_pdfFile::readNameNode(std::int32_t objectNumber, NameTreeWalk& walk, int 
         while (pos < view.size()) {
             while (pos < view.size() && !isDigit(view[pos]) && view[pos] != ']') ++pos;
             if (pos >= view.size() || view[pos] == ']') break;
-            readNameNode(toObjectNumber(readInteger(view.substr(pos))), walk, depth + 1);
+            readNameNode(objectNumberFrom(readInteger(view.substr(pos))), walk, depth + 1);
             pos = pastReference(view, pos);
         }
     }
@@ -97,7 +93,7 @@ void C_pdfFile::readNameNode(std::int32_t objectNumber, NameTreeWalk& walk, int 
         if (valueEnd == std::string_view::npos) return;
         std::string_view value = view.substr(valuePos, valueEnd - valuePos);
         if (isDigit(value.front()) && value.back() == 'R') {
-            entry.objectNumber = toObjectNumber(readInteger(value));
+            entry.objectNumber = objectNumberFrom(readInteger(value));
             std::size_t generation = skipToDigit(value, skipDigits(value, 0));
             entry.generation = static_cast<std::int32_t>(readInteger(value.substr(std::min(generation, value.size()))));
         } else {
@@ -119,7 +115,7 @@ std::size_t C_pdfFile::readNameKey(std::string_view view, std::size_t pos, pdfSt
     }
     if (!isDigit(view[pos]) || view[end - 1] != 'R') return std::string_view::npos;
     std::string keyObject;
-    const std::int32_t objectEnd = readObject(toObjectNumber(readInteger(view.substr(pos))), keyObject);
+    const std::int32_t objectEnd = readObject(objectNumberFrom(readInteger(view.substr(pos))), keyObject);
     if (objectEnd >= 0) {
         keyObject.resize(static_cast<std::size_t>(objectEnd));
         if (decryptsObjects()) encrypt->cryptObjectText(keyObject, false);

@@ -16,10 +16,6 @@ constexpr std::size_t kMinimumLine = 10;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::int32_t toObjectNumber(std::int64_t value) {
-    return value < 0 || value > C_pdfXrefTable::kMaxObjectNumber ? 0 : static_cast<std::int32_t>(value);
-}
-
 std::int32_t numberAfter(std::string_view text, std::string_view key, bool& found) {
     std::int32_t pos = findInBuffer(key, text);
     found = pos >= 0;
@@ -38,7 +34,7 @@ std::int32_t referenceAt(std::string_view text, std::size_t pos) {
     if (pos >= text.size() || !isDigit(text[pos])) return 0;
     std::size_t end = pdfsyntax::skipValue(text, pos);
     if (end == std::string_view::npos || text[end - 1] != 'R') return 0;
-    return toObjectNumber(readInteger(text.substr(pos)));
+    return objectNumberFrom(readInteger(text.substr(pos)));
 }
 
 std::string numberText(std::int32_t value) { return std::to_string(value); }
@@ -122,7 +118,7 @@ bool C_pdfFile::readOneOutlineItem(std::int32_t n, S_outlineItem& item) {
         std::size_t pos = static_cast<std::size_t>(key) + 2;
         while (pos < body.size() && body[pos] == ' ') ++pos;
         if (pos < body.size() && isDigit(body[pos])) {
-            item.action = toObjectNumber(readInteger(body.substr(pos)));
+            item.action = objectNumberFrom(readInteger(body.substr(pos)));
         } else {
             std::fputs("the destination is an action... sorry I can't manage that (yet :-) )\r\n", stdout);
         }

@@ -16,10 +16,6 @@ constexpr int kMaxAncestors = 4096;
 
 std::string referenceText(std::int32_t number) { return std::to_string(static_cast<unsigned>(number)) + " 0 R"; }
 
-std::int32_t toObjectNumber(std::int64_t value) {
-    return value < 0 || value > C_pdfXrefTable::kMaxObjectNumber ? 0 : static_cast<std::int32_t>(value);
-}
-
 // One " R" of an object's text before its stream: a reference when the
 // bytes before it are an object number and a generation.
 struct ReferenceMark {
@@ -41,7 +37,7 @@ std::vector<ReferenceMark> referenceMarks(std::string_view text, std::size_t fro
         if (back > 0) {
             mark.isReference = true;
             mark.numberStart = found - static_cast<std::size_t>(back);
-            mark.objectNumber = toObjectNumber(readInteger(text.substr(mark.numberStart)));
+            mark.objectNumber = objectNumberFrom(readInteger(text.substr(mark.numberStart)));
         }
         marks.push_back(mark);
         pos = found + 2;
@@ -68,7 +64,7 @@ bool findValue(std::string_view text, std::string_view key, std::string_view& va
 std::int32_t referencedObject(std::string_view value) {
     std::size_t pos = pdfsyntax::skipWhiteSpace(value, 0);
     if (pos >= value.size() || value[pos] < '0' || value[pos] > '9') return 0;
-    return toObjectNumber(readInteger(value.substr(pos)));
+    return objectNumberFrom(readInteger(value.substr(pos)));
 }
 
 bool isReferenceValue(std::string_view value) {
@@ -216,7 +212,7 @@ std::int32_t C_pdfFile::copyReferences(C_pdfFile& input, std::string_view value,
         if (back > 0 && found - static_cast<std::size_t>(back) >= pos) {
             std::size_t numberStart = found - static_cast<std::size_t>(back);
             result.append(value.substr(pos, numberStart - pos));
-            std::int32_t copied = copyObject(input, toObjectNumber(readInteger(value.substr(numberStart))));
+            std::int32_t copied = copyObject(input, objectNumberFrom(readInteger(value.substr(numberStart))));
             result += referenceText(copied);
         } else {
             result.append(value.substr(pos, found + 2 - pos));

@@ -46,7 +46,7 @@ std::vector<std::int32_t> arrayReferences(std::string_view text, std::size_t ope
         while (pos < text.size() && !isDigit(text[pos]) && text[pos] != ']') ++pos;
         if (pos >= text.size() || text[pos] == ']') break;
         std::int64_t n = readInteger(text.substr(pos));
-        numbers.push_back(n < 0 || n > C_pdfXrefTable::kMaxObjectNumber ? 0 : static_cast<std::int32_t>(n));
+        numbers.push_back(objectNumberFrom(n));
         while (pos < text.size() && text[pos] != 'R' && text[pos] != ']') ++pos;
         if (pos < text.size() && text[pos] == 'R') ++pos;
     }

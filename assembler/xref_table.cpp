@@ -32,12 +32,6 @@ bool numberAt(std::string_view text, std::string_view key, std::size_t k, std::i
     return true;
 }
 
-std::int32_t clampObjectNumber(std::int64_t value) {
-    if (value < 0) return 0;
-    if (value > C_pdfXrefTable::kMaxObjectNumber) return 0;
-    return static_cast<std::int32_t>(value);
-}
-
 // Parses the first string of an /ID array found in text into id.
 void readFileId(std::string_view text, pdfString& id) {
     std::int32_t pos = findInBuffer("/ID", text);
@@ -80,6 +74,10 @@ void readThroughMarker(std::FILE* file, std::int64_t offset, std::int64_t fileSi
 }
 
 }  // namespace
+
+std::int32_t objectNumberFrom(std::int64_t value) {
+    return value < 0 || value > C_pdfXrefTable::kMaxObjectNumber ? 0 : static_cast<std::int32_t>(value);
+}
 
 C_pdfXrefTable::C_pdfXrefTable(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -156,9 +154,9 @@ void C_pdfXrefTable::takeTailKeys(std::string_view tail) {
         value = std::clamp<std::int64_t>(value, 0, kMaxObjectNumber + 1);
         entryCount = static_cast<std::int32_t>(value);
     }
-    if (numberAt(tail, "/Root", 6, value)) rootObject = clampObjectNumber(value);
-    if (numberAt(tail, "/Info", 6, value)) infoObject = clampObjectNumber(value);
-    if (numberAt(tail, "/Encrypt", 9, value)) encryptObject = clampObjectNumber(value);
+    if (numberAt(tail, "/Root", 6, value)) rootObject = objectNumberFrom(value);
+    if (numberAt(tail, "/Info", 6, value)) infoObject = objectNumberFrom(value);
+    if (numberAt(tail, "/Encrypt", 9, value)) encryptObject = objectNumberFrom(value);
     readFileId(tail, fileId[0]);
     // Entries are allocated as the sections list them: entries that no
     // section lists read as offset 0 whatever /Size says.
@@ -241,9 +239,9 @@ void C_pdfXrefTable::readSubsections(std::string_view section, std::size_t& pos)
 
 void C_pdfXrefTable::takeTrailerKeys(std::string_view trailer) {
     std::int64_t value = 0;
-    if (rootObject == 0 && numberAt(trailer, "/Root", 6, value)) rootObject = clampObjectNumber(value);
-    if (infoObject == 0 && numberAt(trailer, "/Info", 6, value)) infoObject = clampObjectNumber(value);
-    if (encryptObject == 0 && numberAt(trailer, "/Encrypt", 9, value)) encryptObject = clampObjectNumber(value);
+    if (rootObject == 0 && numberAt(trailer, "/Root", 6, value)) rootObject = objectNumberFrom(value);
+    if (infoObject == 0 && numberAt(trailer, "/Info", 6, value)) infoObject = objectNumberFrom(value);
+    if (encryptObject == 0 && numberAt(trailer, "/Encrypt", 9, value)) encryptObject = objectNumberFrom(value);
     if (fileId[0].length == 0) readFileId(trailer, fileId[0]);
 }
 

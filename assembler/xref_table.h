@@ -10,6 +10,10 @@
 
 #include "pdf_string.h"
 
+// An object number read from a file: 0 (no object) when it is negative or
+// above the largest number a PDF may use.
+std::int32_t objectNumberFrom(std::int64_t value);
+
 struct S_xrefEntry {
     std::int64_t offset = 0;          // byte offset of the object in the file
     std::int64_t previousOffset = 0;  // new file: the offset the last setOffset replaced
