@@ -342,9 +342,13 @@ std::int32_t C_pdfFile::insertPage(C_pdfFile& input, std::int32_t pageIndex, std
     std::string_view body = std::string_view(pageText).substr(0, endobj < 0 ? pageText.size() : static_cast<std::size_t>(endobj));
     if (!isPageType(body)) return kNotAPage;
 
+    // A number reserved by a reference is taken over; a page inserted again
+    // gets an object of its own, since a page tree lists each page object once.
     std::int32_t number = input.xref->getNewNumber(page);
-    if (number != 0) {
+    if (number != 0 && xref->getType(number) != 'n') {
         xref->setType(number, 'n');
+    } else if (number != 0) {
+        number = xref->addObject(0, 0, 'n') - 1;
     } else {
         number = xref->addObject(0, 0, 'n') - 1;
         input.xref->setNewNumber(page, number);

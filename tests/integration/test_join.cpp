@@ -167,12 +167,9 @@ TEST_P(PageSpecification, InsertsThePagesInOrder) {
     expected += endLine(static_cast<int>(inserted.size()));
     EXPECT_EQ(result.out, expected);
     EXPECT_EQ(result.exitCode, static_cast<int>(inserted.size()));
-    std::vector<int> sorted = inserted;
-    std::sort(sorted.begin(), sorted.end());
-    // A page chosen twice is listed twice, which qpdf reports.
-    if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) {
-        EXPECT_TRUE(checksClean(folder / "out.pdf"));
-    }
+    // A page chosen twice becomes a page object of its own each time, so the
+    // page tree stays valid.
+    EXPECT_TRUE(checksClean(folder / "out.pdf"));
     expectPages(folder / "out.pdf", pagesOf(folder / "x.pdf", inserted));
 }
 
@@ -189,6 +186,7 @@ const std::vector<SpecCase> kSpecCases = {
     {"BeyondTheEnd", "12", {{12, false}}},
     {"PartlyBeyondTheEnd", "9-12", {{9}, {10}, {11, false}, {12, false}}},
     {"DownToZero", "3-0", {{3}, {2}, {1}, {0, false}}},
+    {"SamePageTwice", "2 2 1", steps({2, 2, 1})},
 };
 
 INSTANTIATE_TEST_SUITE_P(JoinRun, PageSpecification, ::testing::ValuesIn(kSpecCases),
