@@ -30,12 +30,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (std::int32_t page = input.firstPage(); page != 0; page = input.nextPage()) {
             }
             C_pdfFile output(outputPath, C_pdfFile::kOutput);
+            output.carryOutlines = true;
             insertPageList("1-3 L -*", output, input, 1, 0, nullptr);
             output.insertFile(inputPath);
+            output.loadOutlines(inputPath);  // the same bytes as a bookmark text file
             output.closeFile();
+            C_pdfFile copy(outputPath + ".copy", C_pdfFile::kOutput);
+            copy.copyFile(inputPath);
         }
     }
     std::remove(inputPath.c_str());
     std::remove(outputPath.c_str());
+    std::remove((outputPath + ".copy").c_str());
     return 0;
 }
