@@ -221,9 +221,9 @@ std::string translateWildcards(std::string_view wildcards) {
             case ';': piece = "$;^"; break;
             default: piece = std::string_view(&c, 1); break;
         }
-        // The old rule stops once more than 4997 characters were produced;
-        // checking the room before each piece keeps that and never lets a
-        // piece crowd out the closing "$".
+        // The translation stops once more than 4997 characters are produced;
+        // checking the room before each piece gives the same result and never
+        // lets a piece crowd out the closing "$".
         if (pattern.size() + piece.size() > kMaxTranslatedChars) break;
         pattern += piece;
     }
