@@ -5,10 +5,7 @@
 #include "pdf_syntax.h"
 #include "text_scan.h"
 
-namespace {
-
-// Length of the stream data declared by the dictionary before keyword.
-std::int64_t declaredLength(std::string_view dictionary, const IndirectLength& indirectLength) {
+std::int64_t declaredStreamLength(std::string_view dictionary, const IndirectLength& indirectLength) {
     pdfsyntax::KeyLookup lookup = pdfsyntax::findOwnKey(dictionary, "/Length");
     if (lookup.result != pdfsyntax::KeyLookup::kFound) return -1;
     std::string_view value = dictionary.substr(lookup.valuePos, lookup.valueEnd - lookup.valuePos);
@@ -18,8 +15,6 @@ std::int64_t declaredLength(std::string_view dictionary, const IndirectLength& i
     return indirectLength(static_cast<std::int32_t>(number));
 }
 
-}  // namespace
-
 std::int32_t readWholeObject(std::FILE* stream, std::int64_t offset, std::string& text,
                              const IndirectLength& indirectLength) {
     const std::int32_t end = readObjectText(stream, offset, text);
@@ -27,10 +22,8 @@ std::int32_t readWholeObject(std::FILE* stream, std::int64_t offset, std::string
     std::string_view first(text.data(), static_cast<std::size_t>(end));
     const std::int32_t keyword = pdfsyntax::streamKeywordPosition(first);
     if (keyword < 0) return end;
-    std::size_t dataStart = static_cast<std::size_t>(keyword) + 6;
-    if (dataStart < first.size() && first[dataStart] == '\r') ++dataStart;
-    ++dataStart;
-    const std::int64_t length = declaredLength(first.substr(0, static_cast<std::size_t>(keyword)), indirectLength);
+    const std::size_t dataStart = pdfsyntax::streamDataStart(first, static_cast<std::size_t>(keyword));
+    const std::int64_t length = declaredStreamLength(first.substr(0, static_cast<std::size_t>(keyword)), indirectLength);
     if (length < 0) return end;
     const std::int64_t dataEnd = static_cast<std::int64_t>(dataStart) + length;
     if (dataEnd <= end - 6) return end;
@@ -66,9 +59,10 @@ std::int64_t numberObjectValue(std::FILE* stream, std::int64_t offset) {
     if (offset <= 0) return -1;
     std::string text;
     readWindow(stream, offset, 255, text);
-    std::size_t header = text.find("obj");
-    if (header == std::string::npos) return -1;
-    std::size_t pos = pdfsyntax::skipWhiteSpace(text, header + 3);
-    if (pos >= text.size() || text[pos] < '0' || text[pos] > '9') return -1;
-    return readInteger(std::string_view(text).substr(pos));
+    // The first digit after the "j" of "obj".
+    const std::size_t j = text.find('j');
+    if (j == std::string::npos) return -1;
+    const std::size_t digit = text.find_first_of("0123456789", j);
+    if (digit == std::string::npos) return -1;
+    return readInteger(std::string_view(text).substr(digit));
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 
 // Resolves an indirect /Length: the object number given, the length it
 // holds, or -1 when it cannot be read.
@@ -18,6 +19,11 @@ using IndirectLength = std::function<std::int64_t(std::int32_t lengthObject)>;
 std::int32_t readWholeObject(std::FILE* stream, std::int64_t offset, std::string& text,
                              const IndirectLength& indirectLength);
 
+// Length of the stream data that a stream dictionary declares with /Length,
+// direct or resolved by indirectLength; -1 when it has none or it cannot be read.
+std::int64_t declaredStreamLength(std::string_view dictionary, const IndirectLength& indirectLength);
+
 // The integer that an object holding a plain number contains ("12 0 obj 345
-// endobj" gives 345), read at offset; -1 when there is none.
+// endobj" gives 345: the first digits after the "j" of "obj"), read at
+// offset; -1 when there is none or offset names no object.
 std::int64_t numberObjectValue(std::FILE* stream, std::int64_t offset);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "md5_rc4.h"
+#include "object_reader.h"
 #include "pdf_syntax.h"
 #include "text_scan.h"
 #include "xref_table.h"
@@ -30,13 +31,10 @@ std::string truncatedPassword(const char* text) {
 
 const std::uint8_t* bytesOf(const std::string& text) { return reinterpret_cast<const std::uint8_t*>(text.data()); }
 
-// The value of key in the encryption dictionary: among its own keys, or by a
-// plain search before "endobj" when the dictionary cannot be read.
+// Position of key in the encryption dictionary, or -1.
 std::int32_t keyPosition(std::string_view text, std::string_view key) {
-    pdfsyntax::KeyLookup lookup = pdfsyntax::findOwnKey(text, key);
-    if (lookup.result == pdfsyntax::KeyLookup::kFound) return static_cast<std::int32_t>(lookup.keyPos);
-    if (lookup.result == pdfsyntax::KeyLookup::kAbsent) return -1;
-    return findInDictionary(key, text);
+    const pdfsyntax::KeyLookup lookup = pdfsyntax::findKey(text, key);
+    return lookup.result == pdfsyntax::KeyLookup::kFound ? static_cast<std::int32_t>(lookup.keyPos) : -1;
 }
 
 std::int32_t integerAt(std::string_view text, std::int32_t pos, std::size_t skip) {
@@ -220,25 +218,20 @@ std::int32_t pdfEncrypt::objectKey(std::int32_t number, std::int32_t generation,
     return std::min(n + 5, 16);
 }
 
-std::int32_t pdfEncrypt::streamLength(std::string_view dictionary, std::int32_t objectNumber, bool reencrypt) const {
-    pdfsyntax::KeyLookup lookup = pdfsyntax::findOwnKey(dictionary, "/Length");
-    if (lookup.result != pdfsyntax::KeyLookup::kFound) return 0;
-    std::string_view value = dictionary.substr(lookup.valuePos, lookup.valueEnd - lookup.valuePos);
-    std::int64_t number = readInteger(value);
-    if (value.empty() || value.back() != 'R') return static_cast<std::int32_t>(std::clamp<std::int64_t>(number, 0, INT32_MAX));
+IndirectLength pdfEncrypt::indirectLengthReader(std::int32_t objectNumber, bool reencrypt) const {
+    // During the encryption pass the objects below objectNumber are already
+    // rewritten: their plain text lies at the offset that the rewrite replaced.
+    return [this, objectNumber, reencrypt](std::int32_t lengthObject) -> std::int64_t {
+        if (!xref || !stream) return -1;
+        const std::int64_t offset = (reencrypt && lengthObject < objectNumber) ? xref->getPreviousOffset(lengthObject)
+                                                                               : xref->getOffset(lengthObject);
+        return numberObjectValue(stream, offset);
+    };
+}
 
-    // An indirect length: the number stands in its own object.
-    if (!xref || !stream || number <= 0 || number > INT32_MAX) return 0;
-    const std::int32_t lengthObject = static_cast<std::int32_t>(number);
-    std::int64_t offset = (reencrypt && lengthObject < objectNumber) ? xref->getPreviousOffset(lengthObject)
-                                                                     : xref->getOffset(lengthObject);
-    std::string text;
-    readWindow(stream, offset, 255, text);
-    std::size_t j = text.find('j');
-    if (j == std::string::npos) return 0;
-    std::size_t digit = text.find_first_of("0123456789", j);
-    if (digit == std::string::npos) return 0;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(readInteger(std::string_view(text).substr(digit)), 0, INT32_MAX));
+std::int32_t pdfEncrypt::streamLength(std::string_view dictionary, std::int32_t objectNumber, bool reencrypt) const {
+    const std::int64_t length = declaredStreamLength(dictionary, indirectLengthReader(objectNumber, reencrypt));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(length, 0, INT32_MAX));
 }
 
 namespace {
@@ -275,9 +268,7 @@ std::int32_t pdfEncrypt::cryptObject(char* text, std::int32_t length, std::int32
     // Stream data, right after the keyword and its line end.
     const std::int32_t keyword = pdfsyntax::streamKeywordPosition(whole);
     if (keyword >= 0) {
-        std::size_t dataStart = static_cast<std::size_t>(keyword) + 6;
-        if (dataStart < whole.size() && whole[dataStart] == '\r') ++dataStart;
-        ++dataStart;
+        const std::size_t dataStart = pdfsyntax::streamDataStart(whole, static_cast<std::size_t>(keyword));
         std::int64_t dataLength = streamLength(whole.substr(0, static_cast<std::size_t>(keyword)), number, reencrypt);
         // Never past the text: a /Length too large stops before "endstream".
         std::size_t limit = whole.size();

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "object_reader.h"
 #include "pdf_string.h"
 
 class C_pdfXrefTable;
@@ -73,6 +74,7 @@ private:
     void readDictionary();
     std::int32_t objectKey(std::int32_t number, std::int32_t generation, std::uint8_t key[16]) const;
     std::int32_t streamLength(std::string_view dictionary, std::int32_t objectNumber, bool reencrypt) const;
+    IndirectLength indirectLengthReader(std::int32_t objectNumber, bool reencrypt) const;
     void computeOwnerEntry();
     void computeUserEntry();
     void computeUserKey(std::uint8_t result[32]);

@@ -72,12 +72,7 @@ std::int32_t pdfEncrypt::encryptFile(std::FILE* destination) {
             if (xref->getType(k) != 'f') std::fprintf(stderr, "offset null 6, objet %i !!\r\n", k);
             continue;
         }
-        // Objects below k are already rewritten: their plain text lies at
-        // the offset that the rewrite replaced.
-        std::int32_t end = readWholeObject(stream, offset, text, [this, k](std::int32_t lengthObject) {
-            return numberObjectValue(stream, lengthObject < k ? xref->getPreviousOffset(lengthObject)
-                                                              : xref->getOffset(lengthObject));
-        });
+        std::int32_t end = readWholeObject(stream, offset, text, indirectLengthReader(k, true));
         if (end >= 0) text.resize(static_cast<std::size_t>(end));
         cryptObjectText(text, true);
         xref->setOffset(k, ftello(destination));

@@ -159,7 +159,6 @@ public:
     bool opened = false;
     std::int32_t pagesObject = 0;
     std::int32_t pageCount = 0;
-    bool pageCountFound = false;  // input: the Pages object has a /Count
     bool carryOutlines = false;
     std::int32_t outlinesObject = 0;
     std::int32_t outlineFirst = 0;
@@ -215,7 +214,7 @@ private:
     void readCatalog(std::string& rootText);
     void readNamesDictionary();
     void readAcroFormOf(std::string_view rootText, std::int32_t keyPos);
-    void readPageCount();
+    bool readPageCount();
     void readInfo();
     bool decryptsObjects() const;
     void writeText(std::string_view text);

@@ -110,8 +110,7 @@ void C_pdfFile::readCatalog(std::string& rootText) {
         if (!hasNames) return;
     }
     if ((pos = findInBuffer("/AcroForm", catalog)) >= 0) readAcroFormOf(catalog, pos);
-    readPageCount();
-    if (pageCount == 0 && !pageCountFound) return;
+    if (!readPageCount()) return;
     readInfo();
     if (outlinesObject != 0) readOutlineRoot();
 }
@@ -204,24 +203,16 @@ std::int32_t C_pdfFile::readAcroForm(std::string_view text) {
     return 0;
 }
 
-void C_pdfFile::readPageCount() {
+bool C_pdfFile::readPageCount() {
     std::string text;
     std::int32_t end = readObject(pagesObject, text);
     std::string_view pages = end < 0 ? std::string_view(text) : std::string_view(text).substr(0, static_cast<std::size_t>(end));
-    pdfsyntax::KeyLookup lookup = pdfsyntax::findOwnKey(pages, "/Count");
-    std::int64_t count = 0;
-    if (lookup.result == pdfsyntax::KeyLookup::kFound) {
-        count = readInteger(pages.substr(lookup.valuePos));
-    } else if (lookup.result == pdfsyntax::KeyLookup::kUnreadable) {
-        std::int32_t pos = findInBuffer("/Count", pages);
-        if (pos < 0) return;
-        count = numberAfterKey(pages, pos, 6);
-    } else {
-        return;
-    }
-    pageCountFound = true;
+    const pdfsyntax::KeyLookup lookup = pdfsyntax::findKey(pages, "/Count");
+    if (lookup.result != pdfsyntax::KeyLookup::kFound) return false;
+    const std::int64_t count = readInteger(pages.substr(lookup.valuePos));
     // A file cannot hold more pages than objects.
     pageCount = static_cast<std::int32_t>(std::clamp<std::int64_t>(count, 0, xref->entryCount));
+    return true;
 }
 
 void C_pdfFile::readInfo() {

@@ -120,8 +120,7 @@ std::size_t C_pdfFile::readNameKey(std::string_view view, std::size_t pos, pdfSt
         keyObject.resize(static_cast<std::size_t>(objectEnd));
         if (decryptsObjects()) encrypt->cryptObjectText(keyObject, false);
         // The string the object holds, literal or hexadecimal.
-        std::size_t header = keyObject.find("obj");
-        std::size_t open = header == std::string::npos ? header : pdfsyntax::skipWhiteSpace(keyObject, header + 3);
+        std::size_t open = pdfsyntax::objectValuePosition(keyObject);
         if (open < keyObject.size() && (keyObject[open] == '(' || keyObject[open] == '<'))
             key.parseString(std::string_view(keyObject).substr(open));
     }

@@ -134,9 +134,7 @@ std::int32_t C_pdfFile::destinationPage(std::int32_t objectNumber) {
     const std::int32_t end = readObject(objectNumber, text);
     if (end < 0) return objectNumber;
     std::string_view object = std::string_view(text).substr(0, static_cast<std::size_t>(end));
-    std::size_t header = object.find("obj");
-    if (header == std::string_view::npos) return objectNumber;
-    std::size_t pos = skipWhite(object, header + 3);
+    std::size_t pos = pdfsyntax::objectValuePosition(object);
     if (pos >= object.size() || object[pos] != '[') return objectNumber;
     return referenceAt(object, skipWhite(object, pos + 1));
 }

@@ -45,19 +45,11 @@ std::vector<ReferenceMark> referenceMarks(std::string_view text, std::size_t fro
     return marks;
 }
 
-// The value of key among the own keys of the dictionary in text; when that
-// dictionary cannot be read, the value after the first occurrence of the key.
+// The value of key in the dictionary of an object's text.
 bool findValue(std::string_view text, std::string_view key, std::string_view& value) {
-    pdfsyntax::KeyLookup lookup = pdfsyntax::findOwnKey(text, key);
-    if (lookup.result == pdfsyntax::KeyLookup::kFound) {
-        value = text.substr(lookup.valuePos, lookup.valueEnd - lookup.valuePos);
-        return true;
-    }
-    if (lookup.result == pdfsyntax::KeyLookup::kAbsent) return false;
-    std::int32_t pos = findInDictionary(key, text);
-    if (pos < 0) return false;
-    std::string_view rest = text.substr(static_cast<std::size_t>(pos) + key.size());
-    value = rest.substr(0, static_cast<std::size_t>(valueLength(rest)));
+    const pdfsyntax::KeyLookup lookup = pdfsyntax::findKey(text, key);
+    if (lookup.result != pdfsyntax::KeyLookup::kFound) return false;
+    value = text.substr(lookup.valuePos, lookup.valueEnd - lookup.valuePos);
     return true;
 }
 
@@ -308,21 +300,13 @@ struct PageKey {
 
 // The own keys of the page dictionary with their values, in order.
 bool pageKeys(std::string_view pageText, std::vector<PageKey>& keys) {
-    std::size_t open = pageText.find("<<");
-    if (open == std::string_view::npos) return false;
-    std::size_t pos = open + 2;
-    while (true) {
-        pos = pdfsyntax::skipWhiteSpace(pageText, pos);
-        if (pos >= pageText.size()) return false;
-        if (pageText.compare(pos, 2, ">>") == 0) return true;
-        if (pageText[pos] != '/') return false;
-        std::size_t nameEnd = pdfsyntax::skipValue(pageText, pos);
-        std::size_t valuePos = pdfsyntax::skipWhiteSpace(pageText, nameEnd);
-        std::size_t valueEnd = pdfsyntax::skipValue(pageText, valuePos);
-        if (valueEnd == std::string_view::npos) return false;
-        keys.push_back(PageKey{pageText.substr(pos, nameEnd - pos), pageText.substr(valuePos, valueEnd - valuePos)});
-        pos = valueEnd;
-    }
+    const pdfsyntax::OwnKeysEnd end = pdfsyntax::forEachOwnKey(
+        pageText, [&](std::size_t, std::string_view name, std::size_t valuePos, std::size_t valueEnd) {
+            if (valueEnd != std::string_view::npos)
+                keys.push_back(PageKey{name, pageText.substr(valuePos, valueEnd - valuePos)});
+            return true;
+        });
+    return end == pdfsyntax::OwnKeysEnd::kClosed;
 }
 
 }  // namespace

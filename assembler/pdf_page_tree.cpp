@@ -11,19 +11,11 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The value of key among the node dictionary's own keys; when the dictionary
-// cannot be read, the first occurrence of the key anywhere in it.
+// Where the value of key begins in the node's dictionary.
 bool keyValue(std::string_view text, std::string_view key, std::size_t& valuePos) {
-    pdfsyntax::KeyLookup lookup = pdfsyntax::findOwnKey(text, key);
-    if (lookup.result == pdfsyntax::KeyLookup::kFound) {
-        valuePos = lookup.valuePos;
-        return true;
-    }
-    if (lookup.result == pdfsyntax::KeyLookup::kAbsent) return false;
-    std::int32_t pos = findInBuffer(key, text);
-    if (pos < 0) return false;
-    valuePos = static_cast<std::size_t>(pos) + key.size();
-    return true;
+    const pdfsyntax::KeyLookup lookup = pdfsyntax::findKey(text, key);
+    valuePos = lookup.valuePos;
+    return lookup.result == pdfsyntax::KeyLookup::kFound;
 }
 
 // 1 for an intermediate node, 2 for a page, 0 for anything else.
@@ -191,9 +183,7 @@ std::vector<std::int32_t> C_pdfFile::kidsOf(std::string_view body, std::size_t v
     std::string text;
     std::int32_t end = readObject(arrayObject, text);
     std::string_view array = end < 0 ? std::string_view(text) : std::string_view(text).substr(0, static_cast<std::size_t>(end));
-    std::size_t header = array.find("obj");
-    if (header == std::string_view::npos) return {};
-    std::size_t open = pdfsyntax::skipWhiteSpace(array, header + 3);
+    std::size_t open = pdfsyntax::objectValuePosition(array);
     if (open >= array.size() || array[open] != '[') return {};
     return arrayReferences(array, open);
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "text_scan.h"
+
 namespace pdfsyntax {
 
 namespace {
@@ -126,32 +128,61 @@ std::size_t skipValue(std::string_view text, std::size_t pos) {
     return end;
 }
 
-KeyLookup findOwnKey(std::string_view text, std::string_view key) {
-    KeyLookup lookup;
+OwnKeysEnd forEachOwnKey(std::string_view text, const OwnKeyVisitor& visit) {
     std::size_t open = text.find("<<");
-    if (open == npos) return lookup;
+    if (open == npos) return OwnKeysEnd::kUnreadable;
     std::size_t pos = open + 2;
     while (true) {
         pos = skipWhiteSpace(text, pos);
-        if (pos >= text.size()) return lookup;
-        if (text.compare(pos, 2, ">>") == 0) {
-            lookup.result = KeyLookup::kAbsent;
-            return lookup;
-        }
-        if (text[pos] != '/') return lookup;
-        std::size_t nameEnd = skipValue(text, pos);
-        std::size_t valuePos = skipWhiteSpace(text, nameEnd);
-        std::size_t valueEnd = skipValue(text, valuePos);
-        if (text.substr(pos, nameEnd - pos) == key) {
-            lookup.result = KeyLookup::kFound;
-            lookup.keyPos = pos;
-            lookup.valuePos = valuePos;
-            lookup.valueEnd = valueEnd == npos ? text.size() : valueEnd;
-            return lookup;
-        }
-        if (valueEnd == npos) return lookup;
+        if (pos >= text.size()) return OwnKeysEnd::kUnreadable;
+        if (text.compare(pos, 2, ">>") == 0) return OwnKeysEnd::kClosed;
+        if (text[pos] != '/') return OwnKeysEnd::kUnreadable;
+        const std::size_t nameEnd = skipValue(text, pos);
+        const std::size_t valuePos = skipWhiteSpace(text, nameEnd);
+        const std::size_t valueEnd = skipValue(text, valuePos);
+        if (!visit(pos, text.substr(pos, nameEnd - pos), valuePos, valueEnd)) return OwnKeysEnd::kStopped;
+        if (valueEnd == npos) return OwnKeysEnd::kUnreadable;
         pos = valueEnd;
     }
+}
+
+KeyLookup findOwnKey(std::string_view text, std::string_view key) {
+    KeyLookup lookup;
+    const OwnKeysEnd end = forEachOwnKey(
+        text, [&](std::size_t keyPos, std::string_view name, std::size_t valuePos, std::size_t valueEnd) {
+            if (name != key) return true;
+            lookup.keyPos = keyPos;
+            lookup.valuePos = valuePos;
+            lookup.valueEnd = valueEnd == npos ? text.size() : valueEnd;
+            return false;
+        });
+    if (end == OwnKeysEnd::kStopped) lookup.result = KeyLookup::kFound;
+    else if (end == OwnKeysEnd::kClosed) lookup.result = KeyLookup::kAbsent;
+    return lookup;
+}
+
+KeyLookup findKey(std::string_view text, std::string_view key) {
+    KeyLookup lookup = findOwnKey(text, key);
+    if (lookup.result != KeyLookup::kUnreadable) return lookup;
+    lookup.result = KeyLookup::kAbsent;
+    const std::int32_t pos = findInBuffer(key, text);
+    if (pos < 0) return lookup;
+    lookup.result = KeyLookup::kFound;
+    lookup.keyPos = static_cast<std::size_t>(pos);
+    lookup.valuePos = lookup.keyPos + key.size();
+    lookup.valueEnd = lookup.valuePos + static_cast<std::size_t>(valueLength(text.substr(lookup.valuePos)));
+    return lookup;
+}
+
+std::size_t objectValuePosition(std::string_view objectText) {
+    const std::size_t header = objectText.find("obj");
+    return header == npos ? npos : skipWhiteSpace(objectText, header + 3);
+}
+
+std::size_t streamDataStart(std::string_view objectText, std::size_t keyword) {
+    std::size_t start = keyword + 6;
+    if (start < objectText.size() && objectText[start] == '\r') ++start;
+    return start + 1;
 }
 
 std::int32_t streamKeywordPosition(std::string_view objectText) {
@@ -159,9 +190,8 @@ std::int32_t streamKeywordPosition(std::string_view objectText) {
         std::size_t found = objectText.find("stream");
         return found == npos ? -1 : static_cast<std::int32_t>(found);
     };
-    std::size_t header = objectText.find("obj");
-    if (header == npos) return plainSearch();
-    std::size_t pos = skipWhiteSpace(objectText, header + 3);
+    std::size_t pos = objectValuePosition(objectText);
+    if (pos == npos) return plainSearch();
     if (objectText.compare(pos, 2, "<<") != 0) return -1;
     std::size_t end = skipValue(objectText, pos);
     if (end == npos) return plainSearch();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace pdfsyntax {
@@ -29,6 +30,28 @@ struct KeyLookup {
 
 // Looks key (with its "/") up among the keys of the first dictionary of text.
 KeyLookup findOwnKey(std::string_view text, std::string_view key);
+
+// The same, but when the dictionary cannot be read the first occurrence of
+// key anywhere in text is taken, its value measured by valueLength. The
+// result is kFound or kAbsent.
+KeyLookup findKey(std::string_view text, std::string_view key);
+
+// Visits the own keys of the first dictionary of text in order: the key's
+// position, its name, and where its value begins and ends (valueEnd is npos
+// when the value does not end within text). A visitor that returns false
+// stops the walk.
+using OwnKeyVisitor =
+    std::function<bool(std::size_t keyPos, std::string_view name, std::size_t valuePos, std::size_t valueEnd)>;
+enum class OwnKeysEnd { kClosed, kStopped, kUnreadable };
+OwnKeysEnd forEachOwnKey(std::string_view text, const OwnKeyVisitor& visit);
+
+// Position of the value of an object's text, just after "n g obj" and the
+// white space behind it; npos when the text holds no "obj".
+std::size_t objectValuePosition(std::string_view objectText);
+
+// First byte of the stream data after the "stream" keyword at keyword: past
+// the keyword, a carriage return when there is one, and the line feed.
+std::size_t streamDataStart(std::string_view objectText, std::size_t keyword);
 
 // Position of the "stream" keyword that follows the dictionary of an object's
 // text, -1 when the object has no stream. When the dictionary cannot be read
