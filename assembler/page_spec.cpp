@@ -18,7 +18,6 @@ public:
     SpecReader(std::string_view spec, std::int32_t lastPage) : text(spec), last(lastPage) {}
 
     bool atEnd() const { return pos >= text.size(); }
-    char peek() const { return text[pos]; }
 
     void skipSeparators() {
         while (pos < text.size() && !isItemCharacter(text[pos])) ++pos;

@@ -170,9 +170,8 @@ public:
     std::vector<S_outlineItem> outlineItems;
     std::int32_t outlineCapacity = 0;
     std::vector<S_pageNode*> pageList;  // input: page nodes in document order
-    bool pageListBuilt = false;
     std::unordered_set<std::int32_t> pageObjects;  // object numbers of pageList
-    std::int32_t pageCursor = -1;
+    std::int32_t pageCursor = -1;  // -1 until the page list is built
     std::vector<std::int32_t> kids;
     std::int32_t kidCapacity = 0;
     std::int32_t kidCount = 0;
@@ -218,6 +217,8 @@ private:
     void readInfo();
     bool decryptsObjects() const;
     void writeText(std::string_view text);
+    static std::string headerText(const char* version);
+    void appendField(std::int32_t field);
     std::int64_t position() const;
     void writeInfoObject();
     void writePageTreeRoot();

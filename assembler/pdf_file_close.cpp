@@ -11,8 +11,6 @@
 
 namespace {
 
-const char kBinaryMarker[] = "%\xE9\xE0\xE8\xF9\r\n";
-
 std::string format(const char* pattern, unsigned a) {
     char line[64];
     std::snprintf(line, sizeof line, pattern, a);
@@ -132,7 +130,7 @@ bool C_pdfFile::encryptOutput() {
         return false;
     }
     std::setvbuf(scratch, nullptr, _IOFBF, 1 << 20);
-    std::string header = std::string("%PDF-") + xref->version + "\r\n" + kBinaryMarker;
+    const std::string header = headerText(xref->version);
     std::fwrite(header.data(), 1, header.size(), scratch);
     std::fflush(stream);
     encrypt->stream = stream;

@@ -6,8 +6,6 @@
 
 namespace {
 
-const char kBinaryMarker[] = "%\xE9\xE0\xE8\xF9\r\n";
-
 int versionDigit(char c) { return c >= '0' && c <= '9' ? c - '0' : 4; }
 
 }  // namespace
@@ -66,14 +64,8 @@ std::int32_t C_pdfFile::insertFile(const std::string& inputPath) {
 
     if (hasFields) {
         for (std::int32_t field = input->firstField(); field != 0; field = input->nextField()) {
-            std::int32_t copied = copyObject(*input, field);
-            if (copied == 0) continue;
-            fieldList.resize(static_cast<std::size_t>(fieldIndex) + 1);
-            fieldList[static_cast<std::size_t>(fieldIndex++)] = copied;
+            if (std::int32_t copied = copyObject(*input, field); copied != 0) appendField(copied);
         }
-        fieldList.resize(static_cast<std::size_t>(fieldIndex) + 1);
-        fieldList[static_cast<std::size_t>(fieldIndex)] = 0;
-        fieldCapacity = std::max<std::int32_t>(fieldCapacity, static_cast<std::int32_t>(fieldList.size()));
         if (input->defaultAppearance.length > 0) defaultAppearance.copyFrom(input->defaultAppearance);
         if (input->defaultResources != 0 && defaultResources == 0)
             defaultResources = copyObject(*input, input->defaultResources);
@@ -90,10 +82,9 @@ std::int32_t C_pdfFile::copyFile(const std::string& inputPath) {
 
     // The copy keeps the version of the file it replaces.
     xref->setVersion(versionDigit(input->xref->version[0]), versionDigit(input->xref->version[2]));
-    std::string header = std::string("%PDF-") + xref->version + "\r\n" + kBinaryMarker;
     std::fflush(stream);
     fseeko(stream, 0, SEEK_SET);
-    writeText(header);
+    writeText(headerText(xref->version));
     fseeko(stream, 0, SEEK_END);
 
     xref->removeLastObject();

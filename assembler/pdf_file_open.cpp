@@ -17,7 +17,6 @@ const char* const nameCategories[C_pdfFile::kNameCategoryCount + 1] = {
 namespace {
 
 constexpr std::size_t kOutputBufferSize = 1 << 20;
-const char kOutputHeader[] = "%PDF-1.4\r\n%\xE9\xE0\xE8\xF9\r\n";
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -72,6 +71,14 @@ std::int32_t C_pdfFile::readObject(std::int32_t objectNumber, std::string& text)
     });
 }
 
+std::int32_t C_pdfFile::readInputObject(std::int32_t objectNumber, std::string& text) {
+    std::int32_t end = readObject(objectNumber, text);
+    if (end < 0) return -1;
+    text.resize(static_cast<std::size_t>(end));
+    if (decryptsObjects()) encrypt->cryptObjectText(text, false);
+    return static_cast<std::int32_t>(text.size());
+}
+
 bool C_pdfFile::decryptsObjects() const {
     return xref && xref->encryptObject != 0 && encrypt && encrypt->authenticate();
 }
@@ -89,10 +96,7 @@ void C_pdfFile::openInput(const std::string& name) {
     const std::int32_t root = xref->rootObject;
     if (xref->getOffset(root) == 0) std::fprintf(stderr, "offset null, objet %i\r\n", root);
     std::string rootText;
-    std::int32_t end = readObject(root, rootText);
-    if (end < 0) return;
-    rootText.resize(static_cast<std::size_t>(end));
-    if (decryptsObjects()) encrypt->cryptObjectText(rootText, false);
+    if (readInputObject(root, rootText) < 0) return;
     readCatalog(rootText);
 }
 
@@ -143,10 +147,7 @@ void C_pdfFile::readAcroFormOf(std::string_view catalog, std::int32_t keyPos) {
         acroFormObject = objectNumberFrom(readInteger(catalog.substr(valuePos)));
         if (xref->getOffset(acroFormObject) == 0) return;
         std::string text;
-        std::int32_t end = readObject(acroFormObject, text);
-        if (end < 0) return;
-        text.resize(static_cast<std::size_t>(end));
-        if (decryptsObjects()) encrypt->cryptObjectText(text, false);
+        if (readInputObject(acroFormObject, text) < 0) return;
         std::size_t open = text.find('<');
         if (open != std::string::npos) readAcroForm(std::string_view(text).substr(open));
         return;
@@ -185,15 +186,10 @@ std::int32_t C_pdfFile::readAcroForm(std::string_view text) {
         while (scan < form.size()) {
             while (scan < form.size() && !isDigit(form[scan]) && form[scan] != ']') ++scan;
             if (scan >= form.size() || form[scan] == ']') break;
-            std::int32_t field = objectNumberFrom(readInteger(form.substr(scan)));
-            fieldList.resize(static_cast<std::size_t>(fieldIndex) + 1);
-            fieldList[static_cast<std::size_t>(fieldIndex++)] = field;
+            appendField(objectNumberFrom(readInteger(form.substr(scan))));
             std::size_t r = form.find('R', scan);
             scan = r == std::string_view::npos ? form.size() : r + 1;
         }
-        fieldList.resize(static_cast<std::size_t>(fieldIndex) + 1);
-        fieldList[static_cast<std::size_t>(fieldIndex)] = 0;
-        fieldCapacity = std::max<std::int32_t>(fieldCapacity, static_cast<std::int32_t>(fieldList.size()));
     }
     if ((key = findInBuffer("/DA", form)) >= 0) {
         std::size_t valuePos = skipWhiteSpace(form, static_cast<std::size_t>(key) + 3);
@@ -218,10 +214,7 @@ bool C_pdfFile::readPageCount() {
 void C_pdfFile::readInfo() {
     if (xref->infoObject == 0) return;
     std::string text;
-    std::int32_t end = readObject(xref->infoObject, text);
-    if (end < 0) return;
-    text.resize(static_cast<std::size_t>(end));
-    if (decryptsObjects()) encrypt->cryptObjectText(text, false);
+    if (readInputObject(xref->infoObject, text) < 0) return;
     std::int32_t limit = findInBuffer("endobj", text);
     if (limit < 0) return;
     std::string_view values = std::string_view(text).substr(0, static_cast<std::size_t>(limit));
@@ -242,9 +235,24 @@ void C_pdfFile::createOutput() {
     if (!stream) return;
     std::setvbuf(stream, nullptr, _IOFBF, kOutputBufferSize);
     xref->setVersion(1, 4);
-    writeText(std::string_view(kOutputHeader, sizeof kOutputHeader - 1));
+    writeText(headerText(xref->version));
     xref->addObject(0, 0, 'n');
     pagesObject = 1;
+}
+
+std::string C_pdfFile::headerText(const char* version) {
+    // The version line, then a comment of four bytes above 127 that marks
+    // the file as binary: 17 bytes for a version of three characters.
+    return std::string("%PDF-") + version + "\r\n%\xE9\xE0\xE8\xF9\r\n";
+}
+
+void C_pdfFile::appendField(std::int32_t field) {
+    // The list stays ended by a 0 entry, on which fieldIndex stands.
+    fieldList.resize(static_cast<std::size_t>(fieldIndex));
+    fieldList.push_back(field);
+    fieldList.push_back(0);
+    ++fieldIndex;
+    fieldCapacity = std::max<std::int32_t>(fieldCapacity, static_cast<std::int32_t>(fieldList.size()));
 }
 
 void C_pdfFile::writeText(std::string_view text) {

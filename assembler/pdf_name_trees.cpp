@@ -115,10 +115,7 @@ std::size_t C_pdfFile::readNameKey(std::string_view view, std::size_t pos, pdfSt
     }
     if (!isDigit(view[pos]) || view[end - 1] != 'R') return std::string_view::npos;
     std::string keyObject;
-    const std::int32_t objectEnd = readObject(objectNumberFrom(readInteger(view.substr(pos))), keyObject);
-    if (objectEnd >= 0) {
-        keyObject.resize(static_cast<std::size_t>(objectEnd));
-        if (decryptsObjects()) encrypt->cryptObjectText(keyObject, false);
+    if (readInputObject(objectNumberFrom(readInteger(view.substr(pos))), keyObject) >= 0) {
         // The string the object holds, literal or hexadecimal.
         std::size_t open = pdfsyntax::objectValuePosition(keyObject);
         if (open < keyObject.size() && (keyObject[open] == '(' || keyObject[open] == '<'))

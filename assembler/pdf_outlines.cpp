@@ -85,10 +85,7 @@ bool C_pdfFile::readOneOutlineItem(std::int32_t n, S_outlineItem& item) {
     // A link to an object the table does not hold leads to no bookmark.
     if (xref->getOffset(n) == 0) return false;
     std::string text;
-    std::int32_t end = readObject(n, text);
-    if (end < 0) return false;
-    text.resize(static_cast<std::size_t>(end));
-    if (decryptsObjects()) encrypt->cryptObjectText(text, false);
+    if (readInputObject(n, text) < 0) return false;
     std::int32_t endobj = findInBuffer("endobj", text);
     std::string_view body = std::string_view(text).substr(0, endobj < 0 ? text.size() : static_cast<std::size_t>(endobj));
 

@@ -2,6 +2,7 @@
 // decrypted when the input is protected, and written into the output with
 // their indirect references renumbered.
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "pdf_file.h"
@@ -65,18 +66,9 @@ bool isReferenceValue(std::string_view value) {
 
 }  // namespace
 
-std::int32_t C_pdfFile::readInputObject(std::int32_t objectNumber, std::string& text) {
-    std::int32_t end = readObject(objectNumber, text);
-    if (end < 0) return -1;
-    text.resize(static_cast<std::size_t>(end));
-    if (decryptsObjects()) encrypt->cryptObjectText(text, false);
-    return static_cast<std::int32_t>(text.size());
-}
-
 // Frames of the copy in progress: an object whose references are being
 // copied before it is written.
 struct C_pdfFile::CopyFrame {
-    std::int32_t inputNumber = 0;
     std::int32_t outputNumber = 0;
     std::string text;
     std::size_t bodyStart = 0;
@@ -99,7 +91,6 @@ std::int32_t C_pdfFile::beginCopy(C_pdfFile& input, std::int32_t k, std::vector<
         return reserved;
     }
     CopyFrame frame;
-    frame.inputNumber = k;
     frame.outputNumber = xref->addObject(0, 0, 'n') - 1;
     input.xref->setNewNumber(k, frame.outputNumber);
     if (input.readInputObject(k, frame.text) < 0) {
@@ -214,24 +205,40 @@ std::int32_t C_pdfFile::copyReferences(C_pdfFile& input, std::string_view value,
     return static_cast<std::int32_t>(result.size());
 }
 
-std::int32_t C_pdfFile::inheritedResources(C_pdfFile& input, std::string_view pageText, std::string& result) {
-    result.clear();
-    std::string text(pageText);
+namespace {
+
+// Walks up the /Parent chain from text to the nearest ancestor that holds
+// key: text then holds that ancestor and value the key's value. A parent
+// without offset is reported through onMissing. False when the chain ends
+// first (no /Parent, a loop, an unreadable ancestor, or too long a chain).
+bool ancestorValue(C_pdfFile& input, std::string& text, std::string_view key, std::string_view& value,
+                   const std::function<void(std::int32_t)>& onMissing) {
     std::set<std::int32_t> visited;
     for (int step = 0; step < kMaxAncestors; ++step) {
         std::string_view parentValue;
-        if (!findValue(text, "/Parent", parentValue)) return 0;
-        std::int32_t parent = referencedObject(parentValue);
-        if (!visited.insert(parent).second) return 0;
+        if (!findValue(text, "/Parent", parentValue)) return false;
+        const std::int32_t parent = referencedObject(parentValue);
+        if (!visited.insert(parent).second) return false;
         if (input.xref->getOffset(parent) == 0) {
-            std::fprintf(stderr, "offset null 0, object : %i !!\r\n", parent);
-            return 0;
+            onMissing(parent);
+            return false;
         }
-        if (input.readInputObject(parent, text) < 0) return 0;
-        std::string_view resources;
-        if (findValue(text, "/Resources", resources)) return copyReferences(input, resources, result);
+        if (input.readInputObject(parent, text) < 0) return false;
+        if (findValue(text, key, value)) return true;
     }
-    return 0;
+    return false;
+}
+
+}  // namespace
+
+std::int32_t C_pdfFile::inheritedResources(C_pdfFile& input, std::string_view pageText, std::string& result) {
+    result.clear();
+    std::string text(pageText);
+    std::string_view resources;
+    const bool found = ancestorValue(input, text, "/Resources", resources, [](std::int32_t parent) {
+        std::fprintf(stderr, "offset null 0, object : %i !!\r\n", parent);
+    });
+    return found ? copyReferences(input, resources, result) : 0;
 }
 
 // The /MediaBox array of a page, or of the nearest ancestor that has one.
@@ -254,20 +261,9 @@ std::string C_pdfFile::mediaBoxOf(C_pdfFile& input, std::string_view pageText) {
     std::string_view value;
     if (findValue(pageText, "/MediaBox", value)) return boxOf(value);
     std::string text(pageText);
-    std::set<std::int32_t> visited;
-    for (int step = 0; step < kMaxAncestors; ++step) {
-        std::string_view parentValue;
-        if (!findValue(text, "/Parent", parentValue)) return kDefaultMediaBox;
-        std::int32_t parent = referencedObject(parentValue);
-        if (!visited.insert(parent).second) return kDefaultMediaBox;
-        if (input.xref->getOffset(parent) == 0) {
-            std::fputs("offset null 2 !!\r\n", stderr);
-            return kDefaultMediaBox;
-        }
-        if (input.readInputObject(parent, text) < 0) return kDefaultMediaBox;
-        if (findValue(text, "/MediaBox", value)) return boxOf(value);
-    }
-    return kDefaultMediaBox;
+    const bool found = ancestorValue(input, text, "/MediaBox", value,
+                                     [](std::int32_t) { std::fputs("offset null 2 !!\r\n", stderr); });
+    return found ? boxOf(value) : kDefaultMediaBox;
 }
 
 namespace {

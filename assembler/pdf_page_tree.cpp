@@ -49,8 +49,7 @@ std::vector<std::int32_t> arrayReferences(std::string_view text, std::size_t ope
 
 std::int32_t C_pdfFile::firstPage() {
     if (!opened || mode != kInput) return 0;
-    if (!pageListBuilt) {
-        pageListBuilt = true;
+    if (pageCursor < 0) {  // the list is built once, at the first request
         pageCursor = 0;
         readPageTree(pagesObject, pageTree, nullptr);
     }
@@ -60,14 +59,14 @@ std::int32_t C_pdfFile::firstPage() {
 
 std::int32_t C_pdfFile::nextPage() {
     if (!opened || mode != kInput) return 0;
-    if (!pageListBuilt) return firstPage();
-    if (pageCursor < 0 || static_cast<std::size_t>(pageCursor) >= pageList.size()) return 0;
+    if (pageCursor < 0) return firstPage();
+    if (static_cast<std::size_t>(pageCursor) >= pageList.size()) return 0;
     return pageList[static_cast<std::size_t>(pageCursor++)]->objectNumber;
 }
 
 std::int32_t C_pdfFile::pageByIndex(std::int32_t n) {
     if (!opened || mode != kInput) return 0;
-    if (!pageListBuilt) firstPage();
+    if (pageCursor < 0) firstPage();
     // Pages past a /Count that is too small are still reachable.
     if (n < 1 || static_cast<std::size_t>(n) > pageList.size()) return 0;
     return pageList[static_cast<std::size_t>(n - 1)]->objectNumber;

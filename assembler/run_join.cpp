@@ -18,8 +18,6 @@ namespace {
 
 constexpr std::size_t kScriptLineRoom = 4096;
 
-const char* textOrNull(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
-
 class JoinRun {
 public:
     explicit JoinRun(RunSettings& runSettings) : settings(runSettings), stream(runSettings.messageStream) {}
@@ -33,25 +31,18 @@ private:
         return outputValue + suffix;
     }
 
+    // An output created with the run's settings, when it could be created.
     std::unique_ptr<C_pdfFile> createOutput(const std::string& name) {
         auto file = std::make_unique<C_pdfFile>(name, C_pdfFile::kOutput);
-        if (file->isOpen()) applyOutputSettings(*file);
+        if (file->isOpen()) applyOutputSettings(*file, settings);
         return file;
-    }
-
-    void applyOutputSettings(C_pdfFile& file) {
-        std::vector<InfoPair> pairs;
-        for (const InformationPair& pair : settings.informationPairs) pairs.push_back(InfoPair{pair.key, pair.value});
-        file.setSecurityAndInfo(textOrNull(settings.userPassword), textOrNull(settings.ownerPassword),
-                                settings.neverEncrypt, textOrNull(settings.restrictionLetters), settings.keyLength,
-                                pairs);
     }
 
     void insertPatternInputs();
     void insertScriptInputs();
     void insertWholeFile(const std::string& name);
     void insertPageWise(C_pdfFile& input, std::string_view spec);
-    bool rollOver();
+    void rollOver();
 
     RunSettings& settings;
     std::FILE* stream;
@@ -84,10 +75,9 @@ int JoinRun::run() {
         if (!pageSpecification) pageSpecification = "*";
     }
 
-    output = std::make_unique<C_pdfFile>(splitting ? partName(partNumber) : outputValue, C_pdfFile::kOutput);
+    output = createOutput(splitting ? partName(partNumber) : outputValue);
     if (output->isOpen()) {
         output->carryOutlines = settings.importBookmarks;
-        applyOutputSettings(*output);
     } else {
         message(stream, kMsgCannotInitialize, outputValue.c_str());
         namePattern.reset();
@@ -187,14 +177,12 @@ void JoinRun::insertPageWise(C_pdfFile& input, std::string_view spec) {
     }
 }
 
-bool JoinRun::rollOver() {
+void JoinRun::rollOver() {
     partPages = 0;
     output->closeFile();
     output.reset();
     ++partNumber;
-    output = std::make_unique<C_pdfFile>(partName(partNumber), C_pdfFile::kOutput);
-    if (output->isOpen()) applyOutputSettings(*output);
-    return output->isOpen();
+    output = createOutput(partName(partNumber));
 }
 
 void JoinRun::insertScriptInputs() {
@@ -233,6 +221,14 @@ void JoinRun::insertScriptInputs() {
 }
 
 }  // namespace
+
+void applyOutputSettings(C_pdfFile& file, const RunSettings& settings) {
+    auto textOrNull = [](const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; };
+    std::vector<InfoPair> pairs;
+    for (const InformationPair& pair : settings.informationPairs) pairs.push_back(InfoPair{pair.key, pair.value});
+    file.setSecurityAndInfo(textOrNull(settings.userPassword), textOrNull(settings.ownerPassword),
+                            settings.neverEncrypt, textOrNull(settings.restrictionLetters), settings.keyLength, pairs);
+}
 
 int runJoinOrSplit(RunSettings& settings) {
     JoinRun run(settings);

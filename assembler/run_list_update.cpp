@@ -10,8 +10,6 @@
 
 namespace {
 
-const char* textOrNull(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
-
 struct InfoColumn {
     std::int32_t bit;
     const char* header;
@@ -55,13 +53,6 @@ std::string fileLine(const std::string& name, std::int32_t columns) {
         }
     }
     return line + "\r\n";
-}
-
-void applyOutputSettings(C_pdfFile& file, const RunSettings& settings) {
-    std::vector<InfoPair> pairs;
-    for (const InformationPair& pair : settings.informationPairs) pairs.push_back(InfoPair{pair.key, pair.value});
-    file.setSecurityAndInfo(textOrNull(settings.userPassword), textOrNull(settings.ownerPassword),
-                            settings.neverEncrypt, textOrNull(settings.restrictionLetters), settings.keyLength, pairs);
 }
 
 // The old values fill the keys that the command line left empty.

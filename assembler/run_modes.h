@@ -26,5 +26,10 @@ int runFolvane(int argc, const char* const argv[]);
 // Bodies of the modes that work on PDF files. A join or split run returns
 // the total of pages inserted.
 int runJoinOrSplit(RunSettings& settings);
+
+class C_pdfFile;
+// Hands the run's passwords, restriction letters, never-encrypt flag, key
+// length and information pairs to an output that the run created.
+void applyOutputSettings(C_pdfFile& file, const RunSettings& settings);
 int runListMode(RunSettings& settings);
 int runUpdateMode(RunSettings& settings);
