@@ -13,7 +13,6 @@ constexpr std::size_t kNodesPerLevel = 10;
 constexpr int kMaxTreeDepth = 256;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isWhite(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
 std::size_t skipToDigit(std::string_view text, std::size_t pos) {
     while (pos < text.size() && !isDigit(text[pos])) ++pos;
@@ -22,14 +21,6 @@ std::size_t skipToDigit(std::string_view text, std::size_t pos) {
 
 std::size_t skipDigits(std::string_view text, std::size_t pos) {
     while (pos < text.size() && isDigit(text[pos])) ++pos;
-    return pos;
-}
-
-std::size_t pastReference(std::string_view text, std::size_t pos) {
-    std::size_t r = text.find('R', pos);
-    if (r == std::string_view::npos) return text.size();
-    pos = r + 1;
-    while (pos < text.size() && isWhite(text[pos])) ++pos;
     return pos;
 }
 
@@ -62,16 +53,11 @@ void C_pdfFile::readNameNode(std::int32_t objectNumber, NameTreeWalk& walk, int 
     if (end < 0) return;
     text.resize(static_cast<std::size_t>(end));
 
-    std::int32_t kidsKey = findInBuffer("/Kids", text);
+    const std::int32_t kidsKey = findInBuffer("/Kids", text);
     if (kidsKey >= 0) {
-        std::string_view view(text);
-        std::size_t pos = static_cast<std::size_t>(kidsKey) + 5;
-        while (pos < view.size()) {
-            while (pos < view.size() && !isDigit(view[pos]) && view[pos] != ']') ++pos;
-            if (pos >= view.size() || view[pos] == ']') break;
-            readNameNode(objectNumberFrom(readInteger(view.substr(pos))), walk, depth + 1);
-            pos = pastReference(view, pos);
-        }
+        // Depth first, kids in array order.
+        for (std::int32_t kid : pdfsyntax::arrayReferences(text, static_cast<std::size_t>(kidsKey) + 5))
+            readNameNode(kid, walk, depth + 1);
     }
     if (findInBuffer("/Names", text) < 0) return;
     if (decryptsObjects()) encrypt->cryptObjectText(text, false);

@@ -24,11 +24,6 @@ std::int32_t numberAfter(std::string_view text, std::string_view key, bool& foun
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-std::size_t skipWhite(std::string_view text, std::size_t pos) {
-    while (pos < text.size() && pdfsyntax::isWhiteSpace(text[pos])) ++pos;
-    return pos;
-}
-
 // The object number of the reference at pos ("n g R"), or 0.
 std::int32_t referenceAt(std::string_view text, std::size_t pos) {
     if (pos >= text.size() || !isDigit(text[pos])) return 0;
@@ -91,7 +86,7 @@ bool C_pdfFile::readOneOutlineItem(std::int32_t n, S_outlineItem& item) {
 
     std::int32_t key = findInBuffer("/Title", body);
     if (key >= 0) {
-        std::size_t pos = skipWhite(body, static_cast<std::size_t>(key) + 6);
+        std::size_t pos = pdfsyntax::skipWhiteSpace(body, static_cast<std::size_t>(key) + 6);
         if (pos < body.size() && (body[pos] == '(' || body[pos] == '<')) {
             item.title.parseString(body.substr(pos));
             // Titles are written as literal strings, whatever form they came in.
@@ -107,8 +102,8 @@ bool C_pdfFile::readOneOutlineItem(std::int32_t n, S_outlineItem& item) {
     item.count = numberAfter(body, "/Count", found);
     key = findInBuffer("/Dest", body);
     if (key >= 0) {
-        std::size_t pos = skipWhite(body, static_cast<std::size_t>(key) + 5);
-        if (pos < body.size() && body[pos] == '[') pos = skipWhite(body, pos + 1);
+        std::size_t pos = pdfsyntax::skipWhiteSpace(body, static_cast<std::size_t>(key) + 5);
+        if (pos < body.size() && body[pos] == '[') pos = pdfsyntax::skipWhiteSpace(body, pos + 1);
         item.destPage = referenceAt(body, pos);
         if (item.destPage != 0 && body[pos] != '[') item.destPage = destinationPage(item.destPage);
     } else if ((key = findInBuffer("/A", body)) >= 0) {
@@ -133,7 +128,7 @@ std::int32_t C_pdfFile::destinationPage(std::int32_t objectNumber) {
     std::string_view object = std::string_view(text).substr(0, static_cast<std::size_t>(end));
     std::size_t pos = pdfsyntax::objectValuePosition(object);
     if (pos >= object.size() || object[pos] != '[') return objectNumber;
-    return referenceAt(object, skipWhite(object, pos + 1));
+    return referenceAt(object, pdfsyntax::skipWhiteSpace(object, pos + 1));
 }
 
 bool C_pdfFile::importOutlines(C_pdfFile& input) {

@@ -30,21 +30,6 @@ std::int32_t nodeKind(std::string_view text) {
     return 0;
 }
 
-// Object numbers of the references of an array whose "[" is at open.
-std::vector<std::int32_t> arrayReferences(std::string_view text, std::size_t open) {
-    std::vector<std::int32_t> numbers;
-    std::size_t pos = open + 1;
-    while (pos < text.size()) {
-        while (pos < text.size() && !isDigit(text[pos]) && text[pos] != ']') ++pos;
-        if (pos >= text.size() || text[pos] == ']') break;
-        std::int64_t n = readInteger(text.substr(pos));
-        numbers.push_back(objectNumberFrom(n));
-        while (pos < text.size() && text[pos] != 'R' && text[pos] != ']') ++pos;
-        if (pos < text.size() && text[pos] == 'R') ++pos;
-    }
-    return numbers;
-}
-
 }  // namespace
 
 std::int32_t C_pdfFile::firstPage() {
@@ -172,7 +157,7 @@ std::vector<std::int32_t> C_pdfFile::kidsOf(std::string_view body, std::size_t v
     std::size_t pos = valuePos;
     while (pos < body.size() && static_cast<unsigned char>(body[pos]) <= 32) ++pos;
     if (pos >= body.size()) return {};
-    if (body[pos] == '[') return arrayReferences(body, pos);
+    if (body[pos] == '[') return pdfsyntax::arrayReferences(body, pos + 1);
     if (!isDigit(body[pos])) return {};
 
     std::int64_t n = readInteger(body.substr(pos));
@@ -184,5 +169,5 @@ std::vector<std::int32_t> C_pdfFile::kidsOf(std::string_view body, std::size_t v
     std::string_view array = end < 0 ? std::string_view(text) : std::string_view(text).substr(0, static_cast<std::size_t>(end));
     std::size_t open = pdfsyntax::objectValuePosition(array);
     if (open >= array.size() || array[open] != '[') return {};
-    return arrayReferences(array, open);
+    return pdfsyntax::arrayReferences(array, open + 1);
 }

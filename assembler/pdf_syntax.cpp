@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "text_scan.h"
+#include "xref_table.h"
 
 namespace pdfsyntax {
 
@@ -172,6 +173,18 @@ KeyLookup findKey(std::string_view text, std::string_view key) {
     lookup.valuePos = lookup.keyPos + key.size();
     lookup.valueEnd = lookup.valuePos + static_cast<std::size_t>(valueLength(text.substr(lookup.valuePos)));
     return lookup;
+}
+
+std::vector<std::int32_t> arrayReferences(std::string_view text, std::size_t pos) {
+    std::vector<std::int32_t> numbers;
+    while (pos < text.size()) {
+        while (pos < text.size() && !isDigit(text[pos]) && text[pos] != ']') ++pos;
+        if (pos >= text.size() || text[pos] == ']') break;
+        numbers.push_back(objectNumberFrom(readInteger(text.substr(pos))));
+        while (pos < text.size() && text[pos] != 'R' && text[pos] != ']') ++pos;
+        if (pos < text.size() && text[pos] == 'R') ++pos;
+    }
+    return numbers;
 }
 
 std::size_t objectValuePosition(std::string_view objectText) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 namespace pdfsyntax {
 
@@ -44,6 +45,10 @@ using OwnKeyVisitor =
     std::function<bool(std::size_t keyPos, std::string_view name, std::size_t valuePos, std::size_t valueEnd)>;
 enum class OwnKeysEnd { kClosed, kStopped, kUnreadable };
 OwnKeysEnd forEachOwnKey(std::string_view text, const OwnKeyVisitor& visit);
+
+// Object numbers of the references "n g R" of an array, read from pos (just
+// inside its "[") to its "]"; a number that is no object number gives 0.
+std::vector<std::int32_t> arrayReferences(std::string_view text, std::size_t pos);
 
 // Position of the value of an object's text, just after "n g obj" and the
 // white space behind it; npos when the text holds no "obj".

@@ -133,9 +133,7 @@ std::string decryptedObject(C_pdfFile& file, std::int32_t n) {
 std::string streamData(const std::string& objectText, std::size_t length) {
     std::int32_t keyword = pdfsyntax::streamKeywordPosition(objectText);
     if (keyword < 0) return {};
-    std::size_t start = static_cast<std::size_t>(keyword) + 6;
-    if (start < objectText.size() && objectText[start] == '\r') ++start;
-    ++start;
+    const std::size_t start = pdfsyntax::streamDataStart(objectText, static_cast<std::size_t>(keyword));
     return start > objectText.size() ? std::string() : objectText.substr(start, length);
 }
 
