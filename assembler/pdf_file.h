@@ -131,6 +131,10 @@ public:
     std::int32_t copyReferences(C_pdfFile& input, std::string_view value, std::string& result);
     std::int32_t inheritedResources(C_pdfFile& input, std::string_view pageText, std::string& result);
 
+    // Carries a protected input's restrictions into this output; false, with
+    // lastError 11 or 10, when it does not open or may not be taken in.
+    bool takeInputRestrictions(C_pdfFile& input);
+
     // Whole-file insertion and update copy.
     std::int32_t insertFile(const std::string& inputPath);
     std::int32_t copyFile(const std::string& inputPath);
@@ -225,7 +229,6 @@ private:
     void writeAcroForm();
     void writeCatalog();
     bool encryptOutput();
-    bool takeInputRestrictions(C_pdfFile& input);
     std::int32_t openForInsertion(const std::string& inputPath, std::unique_ptr<C_pdfFile>& input);
     std::string mediaBoxOf(C_pdfFile& input, std::string_view pageText);
     std::vector<std::int32_t> kidsOf(std::string_view body, std::size_t valuePos);

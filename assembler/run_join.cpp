@@ -145,17 +145,10 @@ void JoinRun::insertWholeFile(const std::string& name) {
 }
 
 void JoinRun::insertPageWise(C_pdfFile& input, std::string_view spec) {
-    if (input.xref->encryptObject != 0) {
-        if (!input.encrypt->authenticate()) {
-            message(stream, kMsgCannotDecryptFile, input.path.c_str());
-            return;
-        }
-        if (output->noEncryption && withholdsPermission(input.encrypt->permissions)) {
-            message(stream, kMsgRestrictedInput);
-            return;
-        }
-        if (!output->encrypt) output->encrypt = std::make_unique<pdfEncrypt>(output->xref.get());
-        output->encrypt->permissions &= input.encrypt->permissions;
+    if (!output->takeInputRestrictions(input)) {
+        if (output->lastError == C_pdfFile::kErrorCannotDecrypt) message(stream, kMsgCannotDecryptFile, input.path.c_str());
+        else message(stream, kMsgRestrictedInput);
+        return;
     }
     while (true) {
         std::int64_t lastPosition = 0;
