@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Benchmark: folvane against qpdf and pdfunite on the same inputs.
+# Benchmark: folvane against qpdf, pdfunite and mutool on the same inputs, with
+# cat over the same files as the floor of reading and writing them.
 #   bash bench/run.sh                  from the repository root (or anywhere)
 #   FOLVANE=/path/to/folvane RUNS=5 TIMEOUT=300 bash bench/run.sh
 # Exits 0 after a full report (failed runs and checks are reported, not fatal);
@@ -30,6 +31,7 @@ need() { command -v "$1" >/dev/null 2>&1 || { echo "missing tool: $1${2:+ ($2)}"
 need qpdf "apt-get install qpdf"
 need pdfunite "apt-get install poppler-utils"
 need pdftotext "apt-get install poppler-utils"
+need mutool "apt-get install mupdf-tools"
 need timeout
 [ -x /usr/bin/time ] || { echo "missing tool: /usr/bin/time (apt-get install time)" >&2; missing=1; }
 if ! "$python" -c 'import reportlab, PIL' 2>/dev/null; then
@@ -52,6 +54,7 @@ page_list=("$pages"/EP1234567pg*.pdf)
 big_list=()
 for ((i = 1; i <= big_copies; i++)); do big_list+=("$big/big-$i.pdf"); done
 rm -f "$pages"/*.cpd "$big"/*.cpd "$out"/*
+declare -A inputs_of=([a]=$pages [b]=$big)
 
 # ---- timing ------------------------------------------------------------
 now_ns() { date +%s%N; }
@@ -126,9 +129,13 @@ echo "  folvane: $folvane"
 measure_folvane folvane-a "$pages" "$page_regex" EP1234567.cpd
 measure qpdf-a "$out/qpdf-a.pdf" "$work" qpdf --empty --pages "${page_list[@]}" -- "$out/qpdf-a.pdf"
 measure pdfunite-a "$out/pdfunite-a.pdf" "$work" pdfunite "${page_list[@]}" "$out/pdfunite-a.pdf"
+measure mutool-a "$out/mutool-a.pdf" "$work" mutool merge -o "$out/mutool-a.pdf" "${page_list[@]}"
+measure cat-a "$out/cat-a.pdf" "$work" sh -c 'out=$1; shift; exec cat "$@" >"$out"' sh "$out/cat-a.pdf" "${page_list[@]}"
 measure_folvane folvane-b "$big" "$big_regex" big.cpd
 measure qpdf-b "$out/qpdf-b.pdf" "$work" qpdf --empty --pages "${big_list[@]}" -- "$out/qpdf-b.pdf"
 measure pdfunite-b "$out/pdfunite-b.pdf" "$work" pdfunite "${big_list[@]}" "$out/pdfunite-b.pdf"
+measure mutool-b "$out/mutool-b.pdf" "$work" mutool merge -o "$out/mutool-b.pdf" "${big_list[@]}"
+measure cat-b "$out/cat-b.pdf" "$work" sh -c 'out=$1; shift; exec cat "$@" >"$out"' sh "$out/cat-b.pdf" "${big_list[@]}"
 # Growth: the two sizes alternate, so that a change of the machine's load
 # falls on both alike.
 for ((run = 1; run <= runs; run++)); do
@@ -148,7 +155,7 @@ report=$out/report.txt
     echo
     printf '%-9s %-8s %10s %9s %11s %10s  %s\n' tool workload "median s" "peak MB" "time ratio" "mem ratio" note
     for workload in a b; do
-        for tool in folvane qpdf pdfunite; do
+        for tool in folvane qpdf pdfunite mutool cat; do
             key=$tool-$workload
             printf '%-9s %-8s %10s %9s %11s %10s  %s\n' "$tool" "$workload" \
                 "${SECONDS_OF[$key]}" "${PEAK_MB_OF[$key]}" \
@@ -156,6 +163,31 @@ report=$out/report.txt
                 "$(ratio "${PEAK_MB_OF[$key]}" "${PEAK_MB_OF[folvane-$workload]}")" \
                 "${NOTE_OF[$key]}"
         done
+    done
+
+    # Goals: at most half the fastest peer's time, at most twice cat's, and a
+    # peak below 20 MB plus the largest input.
+    echo
+    echo "goals (folvane / reference):"
+    for workload in a b; do
+        fastest=nan fastest_tool=none
+        for tool in qpdf pdfunite mutool; do
+            t=${SECONDS_OF[$tool-$workload]}
+            [ "$t" = nan ] && continue
+            if [ "$fastest" = nan ] || awk -v a="$t" -v b="$fastest" 'BEGIN {exit !(a < b)}'; then
+                fastest=$t fastest_tool=$tool
+            fi
+        done
+        largest_mb=$(ls -lL "${inputs_of[$workload]}"/*.pdf | awk '{if ($5 > m) m = $5} END {printf "%.1f", m / 1048576}')
+        goal() {  # label value limit
+            local verdict
+            verdict=$(awk -v v="$2" -v l="$3" 'BEGIN {print (v != "n/a" && v != "nan" && v <= l) ? "PASS" : "FAIL"}')
+            printf '  %-8s %-38s %8s  (limit %s) %s\n' "$workload" "$1" "$2" "$3" "$verdict"
+        }
+        goal "time / fastest peer ($fastest_tool)" "$(ratio "${SECONDS_OF[folvane-$workload]}" "$fastest")" 0.5
+        goal "time / cat" "$(ratio "${SECONDS_OF[folvane-$workload]}" "${SECONDS_OF[cat-$workload]}")" 2
+        goal "peak MB (20 + largest input $largest_mb MB)" "${PEAK_MB_OF[folvane-$workload]}" \
+            "$(awk -v m="$largest_mb" 'BEGIN {printf "%.1f", 20 + m}')"
     done
 
     echo
@@ -199,7 +231,7 @@ report=$out/report.txt
     }
     echo
     echo "output checks (details in ${out#"$repo"/}/*.check):"
-    for tool in folvane qpdf pdfunite; do
+    for tool in folvane qpdf pdfunite mutool; do
         check "$tool-a" "$page_files" "Doc page 1" "Doc page $page_files"
         check "$tool-b" "$((big_pages * big_copies))" "Big page 1 of $big_pages" "Big page $big_pages of $big_pages"
     done
