@@ -37,6 +37,11 @@ FolderTree::FolderTree(QWidget* parent) : QTreeView(parent), model_(new QFileSys
     expandToHome(this, model_);
 }
 
+// The model's worker thread uses the icon provider: the model goes first.
+FolderTree::~FolderTree() {
+    delete model_;
+}
+
 std::string FolderTree::selectedFolder() const {
     const QModelIndexList selected = selectionModel()->selectedRows(kNameColumn);
     if (selected.isEmpty()) return std::string();

@@ -13,6 +13,7 @@ namespace kelvora {
 class FolderTree : public QTreeView {
 public:
     explicit FolderTree(QWidget* parent);
+    ~FolderTree() override;
 
     // The selected folder's path, empty when none is selected.
     std::string selectedFolder() const;

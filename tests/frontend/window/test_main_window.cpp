@@ -341,8 +341,9 @@ private slots:
                                          "Folder What is the Temporary Directory? at ",
                                          "Folder Where is the program Kelvora stored? at " + work,
                                          "Folder What is the Temporary Directory? at " + temp}));
-        QCOMPARE(kelvora::RegistryFile(t.settingsFile).openKey("x")->readText("Workdirs"), std::string());
-        QCOMPARE(reread.openKey("Software\\Kelvora\\Work")->readText("TEMPODIR"), temp);
+        key = reread.openKey("Software\\Kelvora\\Work");
+        QCOMPARE(key->readText("WorkDirs"), work);
+        QCOMPARE(key->readText("TEMPODIR"), temp);
     }
 
     void settingStoredAsNumberShowsTheApplicationErrorBox() {
