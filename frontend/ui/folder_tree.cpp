@@ -32,6 +32,12 @@ FolderTree::FolderTree(QWidget* parent) : QTreeView(parent), model_(new QFileSys
     setModel(model_);
     for (int column = kNameColumn + 1; column < model_->columnCount(); ++column) hideColumn(column);
     header()->hide();
+    // Folders in name order, as a person looks for them: the model loads a
+    // folder's entries in the background, so each is sorted once loaded.
+    setSortingEnabled(true);
+    sortByColumn(kNameColumn, Qt::AscendingOrder);
+    connect(model_, &QFileSystemModel::directoryLoaded, this,
+            [this] { model_->sort(kNameColumn, Qt::AscendingOrder); });
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     expandToHome(this, model_);
