@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite twice: on the
-# release build and on the sanitizer build.
+# release build and on the sanitizer build. JOBS=n limits the parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 bash scripts/build.sh
 (cd build && ctest --output-on-failure -j "$jobs")

@@ -1,0 +1,75 @@
+#include "messages.h"
+
+#include <cstddef>
+
+namespace kelvora::text {
+
+namespace {
+
+// The longest list of page numbers a message spells out.
+constexpr std::size_t kListedPagesAtMost = 20;
+
+std::string notSaved(const std::string& key) {
+    return "The Patent " + key + " has not been saved: ";
+}
+
+std::string pageList(const std::vector<int>& pages) {
+    std::string list;
+    for (std::size_t i = 0; i < pages.size() && i < kListedPagesAtMost; ++i) {
+        if (i > 0) list += ", ";
+        list += std::to_string(pages[i]);
+    }
+    if (pages.size() > kListedPagesAtMost) list += ", ...";
+    return list;
+}
+
+}  // namespace
+
+std::string saveQuestion(const std::string& outputFolder) {
+    return "Do you want to save the patent to " + outputFolder +
+           " ? If not press No and select an output directory";
+}
+
+std::string notRetrievable(const std::string& key) {
+    return "Patent (" + key + ") can not be retrieved, please check spelling.";
+}
+
+std::string savedReport(const std::string& key, const std::string& outputFolder) {
+    return "The Patent " + key + " has been saved to " + outputFolder + key + ".pdf.";
+}
+
+std::string badPageCount(const std::string& key, int maxPageCount) {
+    return "Patent (" + key + ") can not be retrieved: the patent server gave no page count from 1 to " +
+           std::to_string(maxPageCount) + ".";
+}
+
+std::string pagesMissing(const std::string& key, const std::vector<int>& missingPages, int pageCount) {
+    return notSaved(key) + std::to_string(missingPages.size()) + " of " + std::to_string(pageCount) +
+           " pages could not be downloaded as PDF files: " + pageList(missingPages) + ".";
+}
+
+std::string targetExists(const std::string& key, const std::string& target) {
+    return notSaved(key) + target + " exists already.";
+}
+
+std::string targetNotWritable(const std::string& key, const std::string& target, const std::string& reason) {
+    return notSaved(key) + target + " cannot be written (" + reason + ").";
+}
+
+std::string noJoinedFile(const std::string& key, const std::string& joinedFile) {
+    return notSaved(key) + "Folvane wrote no joined file " + joinedFile + ".";
+}
+
+std::string settingNotText(const std::string& name) {
+    return "The setting \"" + name + "\" cannot be read: it is not stored as text.";
+}
+
+std::string settingNotWritten(const std::string& name, const std::string& reason) {
+    return "The setting \"" + name + "\" cannot be written: " + reason + ".";
+}
+
+std::string navigationUnreadable(const std::string& file) {
+    return "The navigation page " + file + " cannot be read.";
+}
+
+}  // namespace kelvora::text

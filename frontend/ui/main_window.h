@@ -1,0 +1,88 @@
+// The one window of Kelvora: office list, number field, output folder tree,
+// the "Get Patent" button with its page counter and progress bar, the About
+// and Help panels and the Options menus. Each component carries its role's
+// name as objectName.
+#pragma once
+
+#include <QMainWindow>
+#include <string>
+
+#include "dialogs.h"
+#include "downloader.h"
+#include "folder_settings.h"
+#include "program_launcher.h"
+#include "request_view.h"
+#include "settings_store.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+
+namespace kelvora {
+
+class FolderTree;
+
+struct WindowServices {
+    Dialogs& dialogs;
+    SettingsStore& settings;
+    Downloader& downloader;
+    ProgramLauncher& launcher;
+    std::string serviceBaseUrl;
+};
+
+class MainWindow : public QMainWindow, private RequestView {
+public:
+    // Builds the window and reads the folder settings; a missing setting is
+    // told before the window is shown.
+    explicit MainWindow(WindowServices services, QWidget* parent = nullptr);
+
+    const FolderSettings& folders() const { return folders_; }
+
+private:
+    void buildClientArea();
+    void buildInputs(QWidget* client);
+    void buildCounter(QWidget* client);
+    void buildAboutPanel(QWidget* client);
+    void buildHelpPanel(QWidget* client);
+    void buildMenus(QWidget* client);
+    void buildTabOrder();
+
+    void readSettingsAtStart();
+    void editFolderSettings();
+    void getPatent();
+    void showPanel(QWidget* panel, QPushButton* okButton);
+
+    // Runs one handler; a failure that ends it is shown in the application's
+    // error box and the window goes on.
+    template <typename Handler>
+    void runHandler(Handler&& handler);
+
+    std::string officeCode() override;
+    std::string patentNumber() override;
+    std::string selectedFolder() override;
+    void repaintWindow() override;
+    void showCurrentPage(const std::string& text) override;
+    void showPageCount(const std::string& text) override;
+    void showProgress(int position) override;
+
+    WindowServices services_;
+    FolderSettings folders_;
+
+    QComboBox* officeCodeBox_ = nullptr;
+    QLineEdit* patentNumberEdit_ = nullptr;
+    QPushButton* getPatentButton_ = nullptr;
+    FolderTree* outputFolderTree_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QLabel* currentPageLabel_ = nullptr;
+    QLabel* pageCountLabel_ = nullptr;
+    QWidget* aboutPanel_ = nullptr;
+    QPushButton* aboutOkButton_ = nullptr;
+    QWidget* helpPanel_ = nullptr;
+    QPushButton* helpOkButton_ = nullptr;
+    QMenu* optionsPopup_ = nullptr;
+};
+
+}  // namespace kelvora

@@ -1,0 +1,83 @@
+#include "qt_dialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "messages.h"
+
+namespace kelvora {
+
+namespace {
+
+QString fromUtf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+void showBox(QMessageBox::Icon icon, const std::string& title, const std::string& text, QWidget* owner) {
+    QMessageBox box(icon, fromUtf8(title), fromUtf8(text), QMessageBox::Ok, owner);
+    box.exec();
+}
+
+DialogAnswer answerFor(QMessageBox::StandardButton button) {
+    switch (button) {
+    case QMessageBox::Ok: return DialogAnswer::Ok;
+    case QMessageBox::Cancel: return DialogAnswer::Cancel;
+    case QMessageBox::Yes: return DialogAnswer::Yes;
+    case QMessageBox::No: return DialogAnswer::No;
+    default: return DialogAnswer::Closed;
+    }
+}
+
+QMessageBox::StandardButtons standardButtons(ButtonSet buttons) {
+    switch (buttons) {
+    case ButtonSet::Ok: return QMessageBox::Ok;
+    case ButtonSet::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case ButtonSet::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
+}  // namespace
+
+DialogAnswer QtDialogs::messageDialog(MessageKind kind, const std::string& text, ButtonSet buttons) {
+    const bool error = kind == MessageKind::Error;
+    QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Information,
+                    error ? text::kErrorTitle : text::kInformationTitle, fromUtf8(text), standardButtons(buttons),
+                    owner_);
+    if (buttons == ButtonSet::YesNo) {
+        // Escape and the close box would count as No; they close the
+        // question through a button of their own instead.
+        QPushButton* closer = box.addButton(QString(), QMessageBox::RejectRole);
+        closer->hide();
+        box.setEscapeButton(closer);
+    }
+    box.exec();
+    return answerFor(box.standardButton(box.clickedButton()));
+}
+
+void QtDialogs::plainMessage(const std::string& text) {
+    showBox(QMessageBox::NoIcon, text::kApplicationTitle, text, owner_);
+}
+
+void QtDialogs::systemMessageBox(const std::string& text, const std::string& title) {
+    showBox(QMessageBox::Warning, title, text, owner_);
+}
+
+void QtDialogs::applicationError(const std::string& text) {
+    showBox(QMessageBox::Critical, text::kApplicationTitle, text, owner_);
+}
+
+std::optional<std::string> QtDialogs::chooseFolder(const std::string& prompt, const std::string& startFolder) {
+    QFileDialog dialog(owner_, fromUtf8(prompt));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog | QFileDialog::ReadOnly);
+    dialog.setDirectory(startFolder.empty() ? QDir::homePath() : fromUtf8(startFolder));
+    if (QToolButton* newFolder = dialog.findChild<QToolButton*>("newFolderButton")) newFolder->hide();
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first().toStdString();
+}
+
+}  // namespace kelvora

@@ -1,0 +1,25 @@
+// The dialogs as modal Qt message boxes and a Qt folder dialog.
+#pragma once
+
+#include "dialogs.h"
+
+class QWidget;
+
+namespace kelvora {
+
+class QtDialogs : public Dialogs {
+public:
+    // Dialogs are centred on owner once it is given.
+    void setOwner(QWidget* owner) { owner_ = owner; }
+
+    DialogAnswer messageDialog(MessageKind kind, const std::string& text, ButtonSet buttons) override;
+    void plainMessage(const std::string& text) override;
+    void systemMessageBox(const std::string& text, const std::string& title) override;
+    void applicationError(const std::string& text) override;
+    std::optional<std::string> chooseFolder(const std::string& prompt, const std::string& startFolder) override;
+
+private:
+    QWidget* owner_ = nullptr;
+};
+
+}  // namespace kelvora

@@ -1,0 +1,323 @@
+// The "Get Patent" request end to end without a window: scripted dialogs,
+// a view that logs, the stand-in service, libcurl and the real Folvane.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "curl_downloader.h"
+#include "messages.h"
+#include "patent_request.h"
+#include "patent_service_standin.h"
+#include "posix_launcher.h"
+#include "scratch.h"
+#include "scripted_dialogs.h"
+#include "test_pages.h"
+
+namespace {
+
+using namespace kelvora;
+using kelvora_test::PatentServiceStandIn;
+using kelvora_test::RecordingView;
+using kelvora_test::ScratchFolder;
+using kelvora_test::ScriptedDialogs;
+using kelvora_test::StandInPatent;
+using kelvora_test::namesIn;
+using kelvora_test::readBytes;
+using kelvora_test::writeBytes;
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+const std::string kKey = "EP1234567";
+const std::string kQuestion =
+    "Information [Yes No]: Do you want to save the patent to {out} ? If not press No and select an output directory";
+const std::string kSaved = "Information [OK]: The Patent EP1234567 has been saved to {out}/EP1234567.pdf.";
+const std::string kBadCount =
+    "Error [OK Cancel]: Patent (EP1234567) can not be retrieved: the patent server gave no page count from 1 to "
+    "5000.";
+const std::string kKeyRefused = std::string("Error [OK]: ") + text::kKeyRefused;
+const Lines kReset = {"bar 0", "page 0", "count 0"};
+
+// The view's log of downloading count pages, each step the given share.
+Lines downloadLog(int count, int step) {
+    Lines log = {"repaint", "count " + std::to_string(count)};
+    for (int page = 1; page <= count; ++page) {
+        log.push_back("page " + std::to_string(page));
+        log.push_back("bar " + std::to_string(std::min(100, page * step)));
+    }
+    return log;
+}
+
+Lines plus(Lines first, const Lines& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+struct Folders {
+    fs::path work, temp, output;
+};
+
+struct RequestCase {
+    std::string name{};
+    std::string officeCode = "EP";
+    std::string number = "1234567";
+    int pages = 0;  // pages served
+    StandInPatent switches{};
+    bool unreachable = false;
+    std::vector<DialogAnswer> answers{};
+    bool blanksInFolders = false;
+    std::function<void(const Folders&)> prepare{};
+    std::string outputSubfolder{};  // selected below the output folder
+    Lines messages{};               // {out} and {temp} stand for the folders
+    Lines viewLog{};
+    Lines tempFilesAfter{};
+    Lines outputFilesAfter{};
+    int requests = 0;  // received by the service: the navigation page, then pages 1, 2, ...
+    bool delivers = false;
+    bool foldersConfirmed = true;  // the folders got their trailing separator
+    std::function<void(const Folders&)> verify{};
+};
+
+std::ostream& operator<<(std::ostream& out, const RequestCase& c) {
+    return out << c.name;
+}
+
+std::string withFolders(std::string line, const std::string& output, const std::string& temp) {
+    for (auto [mark, folder] : {std::pair<std::string, std::string>{"{out}", output}, {"{temp}", temp}}) {
+        for (std::size_t at; (at = line.find(mark)) != std::string::npos;) line.replace(at, mark.size(), folder);
+    }
+    return line;
+}
+
+void writeStubFolvane(const fs::path& folder, const std::string& script) {
+    writeBytes(folder / "folvane", "#!/bin/sh\n" + script);
+    ::chmod((folder / "folvane").c_str(), 0755);
+}
+
+class PatentRequestTest : public ::testing::TestWithParam<RequestCase> {
+protected:
+    void SetUp() override {
+        const RequestCase& c = GetParam();
+        const std::string blank = c.blanksInFolders ? " folder" : "";
+        folders.work = scratch.folder("work" + blank);
+        folders.temp = scratch.folder("temp" + blank);
+        folders.output = scratch.folder("output" + blank);
+        fs::create_symlink(FOLVANE_PROGRAM, folders.work / "folvane");
+        settings = {folders.work.string(), folders.temp.string()};
+        if (c.prepare) c.prepare(folders);
+        view.office = c.officeCode;
+        view.number = c.number;
+        view.folder = c.outputSubfolder.empty() ? folders.output.string()
+                                                : (folders.output / c.outputSubfolder).string();
+        dialogs.answers.assign(c.answers.begin(), c.answers.end());
+    }
+
+    Lines expectedMessages() const {
+        Lines lines;
+        for (const std::string& line : GetParam().messages) {
+            lines.push_back(withFolders(line, view.folder, folders.temp.string()));
+        }
+        return lines;
+    }
+
+    ScratchFolder scratch;
+    Folders folders;
+    FolderSettings settings;
+    ScriptedDialogs dialogs;
+    RecordingView view;
+    CurlDownloader downloader{std::chrono::seconds(5), std::chrono::seconds(1)};
+    PosixLauncher launcher;
+};
+
+void expectRequests(const Lines& received, int expected) {
+    ASSERT_EQ(received.size(), static_cast<std::size_t>(expected));
+    const std::string query = "?DB=EPODOC&IDX=" + kKey + "&F=0&QPN=" + kKey;
+    if (expected > 0) {
+        EXPECT_EQ(received[0], "/pdfdocnav" + query);
+    }
+    for (int page = 1; page < expected; ++page) {
+        EXPECT_EQ(received[page], "/simplepdfdoc" + query + "&PGN=" + std::to_string(page));
+    }
+}
+
+// A delivered patent holds the served pages, in order, as a sound PDF file.
+void expectDelivered(const fs::path& result, int pages) {
+    EXPECT_EQ(kelvora_test::qpdfPageCount(result), pages);
+    EXPECT_TRUE(kelvora_test::qpdfCheckPasses(result));
+    Lines texts;
+    for (int page = 1; page <= pages; ++page) texts.push_back(kelvora_test::testPageText(page, pages));
+    EXPECT_TRUE(kelvora_test::textsInOrder(result, texts));
+}
+
+TEST_P(PatentRequestTest, ShowsAndLeavesWhatItShould) {
+    const RequestCase& c = GetParam();
+    StandInPatent patent = c.switches;
+    if (c.pages > 0) patent.pages = kelvora_test::testPages(c.pages);
+    PatentServiceStandIn service(patent);
+    const std::string baseUrl = c.unreachable ? PatentServiceStandIn::unreachableUrl() : service.baseUrl();
+
+    requestPatent(settings, RequestServices{view, dialogs, downloader, launcher}, baseUrl);
+
+    EXPECT_EQ(dialogs.shown, expectedMessages());
+    EXPECT_EQ(view.log, c.viewLog);
+    EXPECT_EQ(namesIn(folders.temp), c.tempFilesAfter);
+    EXPECT_EQ(namesIn(folders.output), c.outputFilesAfter);
+    const std::string separator = c.foldersConfirmed ? "/" : "";
+    EXPECT_EQ(settings.folvaneFolder, folders.work.string() + separator);
+    EXPECT_EQ(settings.tempFolder, folders.temp.string() + separator);
+    expectRequests(service.requests(), c.requests);
+    if (c.delivers) expectDelivered(folders.output / (kKey + ".pdf"), c.pages);
+    if (c.verify) c.verify(folders);
+}
+
+const Lines kSevenPages = {"repaint", "count 7", "page 1", "bar 15", "page 2", "bar 30", "page 3", "bar 45",
+                           "page 4",  "bar 60",  "page 5", "bar 75", "page 6", "bar 90", "page 7", "bar 100"};
+
+StandInPatent serviceWith(std::function<void(StandInPatent&)> set) {
+    StandInPatent patent;
+    set(patent);
+    return patent;
+}
+
+const std::string kOutputFile = "EP1234567.pdf";
+
+const RequestCase kCases[] = {
+    // Ends before anything is asked or changed.
+    {.name = "BothPlaceholders", .officeCode = "PatentServer", .number = "PatentNumber",
+     .messages = {"Error [OK]: Fill in a PatentServer"}, .foldersConfirmed = false},
+    {.name = "NumberPlaceholder", .number = "PatentNumber", .messages = {"Error [OK]: Fill in a PatentNumber"},
+     .foldersConfirmed = false},
+    {.name = "AnsweredNo", .number = "patentnumber", .answers = {DialogAnswer::No}, .messages = {kQuestion},
+     .foldersConfirmed = false},
+    {.name = "RefusedEmptyNumber", .number = "", .messages = {kKeyRefused}, .foldersConfirmed = false},
+    {.name = "RefusedSlash", .number = "12/34", .messages = {kKeyRefused}, .foldersConfirmed = false},
+    {.name = "RefusedDots", .number = "..", .messages = {kKeyRefused}, .foldersConfirmed = false},
+    {.name = "RefusedBlank", .number = "12 34", .messages = {kKeyRefused}, .foldersConfirmed = false},
+    {.name = "RefusedStar", .number = "1*", .messages = {kKeyRefused}, .foldersConfirmed = false},
+
+    // Ends at the navigation page.
+    {.name = "Unreachable", .pages = 3, .unreachable = true,
+     .messages = {kQuestion, "Message: Unable to locate patent server, please try again later"},
+     .viewLog = {"repaint"}},
+    {.name = "NotFound", .switches = serviceWith([](StandInPatent& p) { p.countText = "-1"; }),
+     .messages = {kQuestion, "Error [OK Cancel]: Patent (EP1234567) can not be retrieved, please check spelling."},
+     .viewLog = {"repaint"}, .tempFilesAfter = {"Patent.tmp"}, .requests = 1},
+    {.name = "CountNotANumber", .switches = serviceWith([](StandInPatent& p) { p.countText = "abc"; }),
+     .messages = {kQuestion, kBadCount}, .viewLog = {"repaint"}, .tempFilesAfter = {"Patent.tmp"}, .requests = 1},
+    {.name = "CountZero", .switches = serviceWith([](StandInPatent& p) { p.countText = "0"; }),
+     .messages = {kQuestion, kBadCount}, .viewLog = {"repaint"}, .tempFilesAfter = {"Patent.tmp"}, .requests = 1},
+    {.name = "CountAboveTheBound", .switches = serviceWith([](StandInPatent& p) { p.countText = "5001"; }),
+     .messages = {kQuestion, kBadCount}, .viewLog = {"repaint"}, .tempFilesAfter = {"Patent.tmp"}, .requests = 1},
+    {.name = "CountEmpty", .switches = serviceWith([](StandInPatent& p) { p.countText = ""; }),
+     .messages = {kQuestion, kBadCount}, .viewLog = {"repaint"}, .tempFilesAfter = {"Patent.tmp"}, .requests = 1},
+
+    // A page that does not arrive as a PDF file: nothing is joined or delivered.
+    {.name = "FailedPage", .pages = 7, .switches = serviceWith([](StandInPatent& p) { p.failingPage = 3; }),
+     .messages = {kQuestion, "Error [OK]: The Patent EP1234567 has not been saved: 1 of 7 pages could not be "
+                             "downloaded as PDF files: 3."},
+     .viewLog = plus(kSevenPages, kReset), .requests = 8},
+    {.name = "NonPdfPage", .pages = 12, .switches = serviceWith([](StandInPatent& p) { p.nonPdfPage = 5; }),
+     .messages = {kQuestion, "Error [OK]: The Patent EP1234567 has not been saved: 1 of 12 pages could not be "
+                             "downloaded as PDF files: 5."},
+     .viewLog = plus(downloadLog(12, 9), kReset), .requests = 13},
+    {.name = "StallingPage", .pages = 3, .switches = serviceWith([](StandInPatent& p) { p.stallingPage = 2; }),
+     .messages = {kQuestion, "Error [OK]: The Patent EP1234567 has not been saved: 1 of 3 pages could not be "
+                             "downloaded as PDF files: 2."},
+     .viewLog = plus(downloadLog(3, 34), kReset), .requests = 4},
+
+    // Delivered.
+    {.name = "OnePage", .pages = 1, .messages = {kQuestion, kSaved},
+     .viewLog = {"repaint", "count 1", "page 1", "bar 100", "bar 0", "page 0", "count 0"},
+     .outputFilesAfter = {kOutputFile}, .requests = 2, .delivers = true},
+    {.name = "SevenPages", .pages = 7, .messages = {kQuestion, kSaved}, .viewLog = plus(kSevenPages, kReset),
+     .outputFilesAfter = {kOutputFile}, .requests = 8, .delivers = true},
+    {.name = "TwelvePages", .pages = 12, .messages = {kQuestion, kSaved},
+     .viewLog = plus(downloadLog(12, 9), kReset), .outputFilesAfter = {kOutputFile}, .requests = 13,
+     .delivers = true},
+    {.name = "HundredTwentyPages", .pages = 120, .messages = {kQuestion, kSaved},
+     .viewLog = plus(downloadLog(120, 1), kReset), .outputFilesAfter = {kOutputFile}, .requests = 121,
+     .delivers = true},
+    {.name = "BlanksInFolders", .pages = 5, .blanksInFolders = true, .messages = {kQuestion, kSaved},
+     .viewLog = plus(downloadLog(5, 20), kReset), .outputFilesAfter = {kOutputFile}, .requests = 6,
+     .delivers = true},
+    {.name = "StalePageFiles", .pages = 5,
+     .prepare =
+         [](const Folders& f) {
+             // Left by earlier requests that ended early; other.pdf is no page of this patent.
+             writeBytes(f.temp / "EP1234567pg7.pdf", kelvora_test::testPagePdf(7, 7));
+             writeBytes(f.temp / "ep1234567pg099.pdf", kelvora_test::testPagePdf(99, 99));
+             writeBytes(f.temp / "EP1234567pg03.pdf", "not even a PDF");
+             writeBytes(f.temp / "other.pdf", kelvora_test::testPagePdf(1, 1));
+         },
+     .messages = {kQuestion, kSaved}, .viewLog = plus(downloadLog(5, 20), kReset), .tempFilesAfter = {"other.pdf"},
+     .outputFilesAfter = {kOutputFile}, .requests = 6, .delivers = true},
+
+    // Joined but not delivered.
+    {.name = "TargetExists", .pages = 2,
+     .prepare = [](const Folders& f) { writeBytes(f.output / kOutputFile, "the earlier result"); },
+     .messages = {kQuestion, "Error [OK]: The Patent EP1234567 has not been saved: {out}/EP1234567.pdf exists "
+                             "already."},
+     .viewLog = plus(downloadLog(2, 50), kReset), .outputFilesAfter = {kOutputFile}, .requests = 3,
+     .verify = [](const Folders& f) { EXPECT_EQ(readBytes(f.output / kOutputFile), "the earlier result"); }},
+    {.name = "OutputFolderGone", .pages = 2, .outputSubfolder = "gone",
+     .messages = {kQuestion, "Error [OK]: The Patent EP1234567 has not been saved: {out}/EP1234567.pdf cannot be "
+                             "written (No such file or directory)."},
+     .viewLog = plus(downloadLog(2, 50), kReset), .requests = 3},
+    {.name = "NoJoinedFile", .pages = 2,
+     .prepare =
+         [](const Folders& f) {
+             fs::remove(f.work / "folvane");
+             writeStubFolvane(f.work, "exit 0\n");
+         },
+     .messages = {kQuestion, "Error [OK]: The Patent EP1234567 has not been saved: Folvane wrote no joined file "
+                             "{temp}/EP1234567.cpd."},
+     .viewLog = plus(downloadLog(2, 50), kReset), .requests = 3},
+
+    // Folvane cannot be started: the page files, labels and bar stay.
+    {.name = "FolvaneMissing", .pages = 2, .prepare = [](const Folders& f) { fs::remove(f.work / "folvane"); },
+     .messages = {kQuestion, "Box Error: Couldn't execute the application, please set Workdir in options."},
+     .viewLog = downloadLog(2, 50), .tempFilesAfter = {"EP1234567pg01.pdf", "EP1234567pg02.pdf", "Patent.tmp"},
+     .requests = 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PatentRequestTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<RequestCase>& info) { return info.param.name; });
+
+// A downloader that reports success and stores nothing.
+class SilentDownloader : public Downloader {
+public:
+    bool download(const std::string&, const fs::path&) override { return true; }
+};
+
+TEST(PatentRequestSpecial, ANavigationPageThatCannotBeReadEndsTheRequestWithAFailure) {
+    ScratchFolder scratch;
+    FolderSettings settings{scratch.folder("work").string(), scratch.folder("temp").string()};
+    ScriptedDialogs dialogs;
+    RecordingView view;
+    SilentDownloader downloader;
+    PosixLauncher launcher;
+    try {
+        requestPatent(settings, RequestServices{view, dialogs, downloader, launcher}, "http://127.0.0.1:9");
+        FAIL() << "no failure";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "The navigation page " + settings.tempFolder + "Patent.tmp cannot be read.");
+    }
+}
+
+TEST(PatentRequestSpecial, ClosingTheQuestionOtherwiseGoesOn) {
+    ScratchFolder scratch;
+    FolderSettings settings{scratch.folder("work").string(), scratch.folder("temp").string()};
+    ScriptedDialogs dialogs;
+    dialogs.answers = {DialogAnswer::Closed};
+    RecordingView view;
+    CurlDownloader downloader;
+    PosixLauncher launcher;
+    requestPatent(settings, RequestServices{view, dialogs, downloader, launcher},
+                  PatentServiceStandIn::unreachableUrl());
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[1], "Message: Unable to locate patent server, please try again later");
+}
+
+}  // namespace

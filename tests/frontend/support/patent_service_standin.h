@@ -1,0 +1,62 @@
+// A stand-in for the patent-document service on the loopback address, on a
+// free port: the navigation page with the page count, one PDF per page, and
+// switches for the ways the real service can let a request down.
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}
+
+namespace kelvora_test {
+
+struct StandInPatent {
+    std::vector<std::string> pages{};       // page n is pages[n - 1]
+    std::optional<std::string> countText{}; // given in place of the number of pages
+    int failingPage = 0;                    // answered with status 500
+    int nonPdfPage = 0;                     // answered with an HTML page
+    int stallingPage = 0;                   // half sent, then nothing more
+};
+
+class PatentServiceStandIn {
+public:
+    explicit PatentServiceStandIn(StandInPatent patent);
+    ~PatentServiceStandIn();
+    PatentServiceStandIn(const PatentServiceStandIn&) = delete;
+    PatentServiceStandIn& operator=(const PatentServiceStandIn&) = delete;
+
+    // http://127.0.0.1:<port>
+    const std::string& baseUrl() const { return baseUrl_; }
+
+    // The path and query of every request received, in order.
+    std::vector<std::string> requests() const;
+
+    // A base URL on the loopback address where nothing listens.
+    static std::string unreachableUrl();
+
+private:
+    bool recordRequest(const httplib::Request& request, httplib::Response& response);
+    void answerNavigation(const httplib::Request& request, httplib::Response& response);
+    void answerPage(const httplib::Request& request, httplib::Response& response);
+    void stallUntilStopped();
+
+    StandInPatent patent_;
+    std::unique_ptr<httplib::Server> server_;
+    std::thread listener_;
+    std::string baseUrl_;
+    mutable std::mutex mutex_;
+    std::condition_variable stopping_;
+    bool stopped_ = false;
+    std::vector<std::string> requests_;
+};
+
+}  // namespace kelvora_test

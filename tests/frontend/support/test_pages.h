@@ -1,0 +1,23 @@
+// One-page PDF files for the stand-in service to serve.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kelvora_test {
+
+// A one-page PDF whose only text is "Kelvora test page <page> of <count>".
+std::string testPagePdf(int page, int count);
+
+// The text of page n of testPages, as pdftotext gives it.
+std::string testPageText(int page, int count);
+
+// Pages 1 to count of testPagePdf.
+std::vector<std::string> testPages(int count);
+
+// The one-page files of a patent in folder, in the order of their page
+// numbers (the digits after "pg" in the name).
+std::vector<std::string> patentPagesIn(const std::filesystem::path& folder);
+
+}  // namespace kelvora_test

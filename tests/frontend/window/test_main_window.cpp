@@ -1,0 +1,516 @@
+// The window on Qt's offscreen platform: its components, the panels, the
+// settings handlers, a whole request with the real Folvane, and the Qt
+// dialogs. Screenshots go to SCREENSHOT_FOLDER.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "application_setup.h"
+#include "curl_downloader.h"
+#include "main_window.h"
+#include "patent_service_standin.h"
+#include "posix_launcher.h"
+#include "qt_dialogs.h"
+#include "registry_file.h"
+#include "scratch.h"
+#include "scripted_dialogs.h"
+#include "test_pages.h"
+#include "window_driving.h"
+
+namespace fs = std::filesystem;
+using kelvora::DialogAnswer;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+const std::string kMissingSettings =
+    "Error [OK Cancel]: Working directory or temp directory not set. Please set in Options";
+const QColor kCream(255, 251, 240);
+
+void saveScreenshot(QWidget* widget, const QString& name) {
+    QDir().mkpath(SCREENSHOT_FOLDER);
+    QVERIFY(widget->grab().save(QString(SCREENSHOT_FOLDER) + "/" + name + ".png"));
+}
+
+// One window with everything it talks to; the settings file, the folders
+// and the service are its own.
+struct WindowUnderTest {
+    kelvora_test::ScratchFolder scratch;
+    fs::path settingsFile = scratch.path() / "config" / "kelvora" / "registry.reg";
+    kelvora::RegistryFile settings{settingsFile};
+    kelvora_test::ScriptedDialogs dialogs;
+    kelvora::CurlDownloader curlDownloader{std::chrono::seconds(5), std::chrono::seconds(5)};
+    kelvora::Downloader* downloader = &curlDownloader;
+    kelvora::PosixLauncher launcher;
+    std::unique_ptr<kelvora::MainWindow> window;
+
+    void storeFolders(const std::string& workdirs, const std::string& tempodir) {
+        std::unique_ptr<kelvora::SettingsKey> key = settings.openKey("Software\\Kelvora\\Work");
+        key->writeText("Workdirs", workdirs);
+        key->writeText("TempoDir", tempodir);
+    }
+    void open(const std::string& serviceUrl = "http://127.0.0.1:9") {
+        window = std::make_unique<kelvora::MainWindow>(
+            kelvora::WindowServices{dialogs, settings, *downloader, launcher, serviceUrl});
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    template <typename T>
+    T* find(const char* name) {
+        T* found = window->findChild<T*>(name);
+        if (!found) qWarning("no component %s", name);
+        return found;
+    }
+    QWidget* client() { return window->centralWidget(); }
+};
+
+// Answers the next modal dialog of type Box once it is up.
+template <typename Box>
+void whenShown(std::function<void(Box*)> answer) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+        if (auto* box = qobject_cast<Box*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            answer(box);
+        }
+    });
+    poll->start(10);
+}
+
+// Reports every download as done and stores nothing.
+class NothingStoredDownloader : public kelvora::Downloader {
+public:
+    bool download(const std::string&, const fs::path&) override { return true; }
+};
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { kelvora::describeApplication(); }
+
+    void carriesTheVersionInformation() {
+        QCOMPARE(QApplication::applicationName(), QString("The Kelvora"));
+        QCOMPARE(QApplication::applicationVersion(), QString("4.1.0.0"));
+        WindowUnderTest t;
+        t.open();
+        QCOMPARE(t.window->accessibleDescription(),
+                 QString("Retreives Patents from Espacenet and puts them in one pdf file"));
+        QVERIFY(!t.window->windowIcon().isNull());
+        QVERIFY(!QApplication::windowIcon().isNull());
+    }
+
+    void firstStartAsksForTheFoldersThenOpens() {
+        WindowUnderTest t;
+        t.open();
+        QCOMPARE(t.dialogs.shown, Lines{kMissingSettings});
+        QVERIFY(fs::exists(t.settingsFile));
+        QCOMPARE(t.find<QComboBox>("PatentServer")->currentText(), QString("PatentServer"));
+        QCOMPARE(t.find<QLineEdit>("PatentNumber")->text(), QString("PatentNumber"));
+        QCOMPARE(t.find<QLabel>("LblCurrentpg")->text(), QString("0"));
+        QCOMPARE(t.find<QLabel>("LblEndpg")->text(), QString("0"));
+        QCOMPARE(t.find<QProgressBar>("ProgressBar1")->value(), 0);
+        QVERIFY(!t.find<QTreeView>("SelOutput")->selectionModel()->hasSelection());
+        QVERIFY(!t.find<QWidget>("pAbout")->isVisible());
+        QVERIFY(!t.find<QWidget>("pHelp")->isVisible());
+        saveScreenshot(t.window.get(), "start");
+    }
+
+    void windowIsFixedWhiteAndTitled() {
+        WindowUnderTest t;
+        t.open();
+        QCOMPARE(t.window->windowTitle(), QString("The Kelvora"));
+        QCOMPARE(t.client()->size(), QSize(236, 287));
+        QCOMPARE(t.window->minimumSize(), t.window->maximumSize());
+        QCOMPARE(t.window->pos(), QPoint(224, 194));
+        const Qt::WindowFlags flags = t.window->windowFlags();
+        QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(t.client()->palette().color(QPalette::Window), QColor(Qt::white));
+        QCOMPARE(t.window->grab().toImage().pixelColor(t.client()->mapTo(t.window.get(), QPoint(230, 80))),
+                 QColor(Qt::white));
+    }
+
+    void componentsStandInTheirPlaces_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("place");
+        QTest::newRow("Button1") << "Button1" << QRect(8, 251, 75, 25);
+        QTest::newRow("PatentNumber") << "PatentNumber" << QRect(104, 48, 121, 21);
+        QTest::newRow("PatentServer") << "PatentServer" << QRect(8, 48, 89, 21);
+        QTest::newRow("SelOutput") << "SelOutput" << QRect(8, 96, 217, 145);
+        QTest::newRow("ProgressBar1") << "ProgressBar1" << QRect(88, 247, 137, 16);
+        QTest::newRow("Bevel1") << "Bevel1" << QRect(-6, 0, 249, 297);
+        QTest::newRow("Button2") << "Button2" << QRect(88, 128, 65, 25);
+        QTest::newRow("Memo2") << "Memo2" << QRect(8, 40, 209, 153);
+        QTest::newRow("Button3") << "Button3" << QRect(80, 200, 57, 25);
+    }
+    void componentsStandInTheirPlaces() {
+        QFETCH(QString, name);
+        QFETCH(QRect, place);
+        WindowUnderTest t;
+        t.open();
+        QWidget* component = t.find<QWidget>(name.toUtf8().constData());
+        QVERIFY(component);
+        QCOMPARE(component->geometry(), place);
+    }
+
+    void labelsShowTheirTextsAtTheirPlaces_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QPoint>("topLeft");
+        QTest::newRow("Label1") << "Label1" << "The Kelvora" << QPoint(8, -1);
+        QTest::newRow("Label2") << "Label2" << "Select Output Directory:" << QPoint(8, 72);
+        QTest::newRow("Label3") << "Label3" << "The Kelvora" << QPoint(8, 8);
+        QTest::newRow("Label5") << "Label5" << "Help" << QPoint(8, 8);
+        QTest::newRow("Label7") << "Label7" << "Downloading page" << QPoint(87, 270);
+        QTest::newRow("LblCurrentpg") << "LblCurrentpg" << "0" << QPoint(181, 271);
+        QTest::newRow("Label8") << "Label8" << "of" << QPoint(195, 270);
+        QTest::newRow("LblEndpg") << "LblEndpg" << "0" << QPoint(207, 271);
+    }
+    void labelsShowTheirTextsAtTheirPlaces() {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QPoint, topLeft);
+        WindowUnderTest t;
+        t.open();
+        auto* label = t.find<QLabel>(name.toUtf8().constData());
+        QVERIFY(label);
+        QCOMPARE(label->text(), text);
+        QCOMPARE(label->pos(), topLeft);
+        QVERIFY(label->width() >= label->sizeHint().width());  // the whole text shows
+    }
+
+    void fontsAndColours() {
+        WindowUnderTest t;
+        t.open();
+        for (const char* title : {"Label1", "Label3", "Label5"}) {
+            const QFont font = t.find<QLabel>(title)->font();
+            QCOMPARE(font.families().value(0), QString("Comic Sans MS"));
+            QCOMPARE(font.pixelSize(), 20);
+            QVERIFY(font.bold());
+            QCOMPARE(t.find<QLabel>(title)->palette().color(QPalette::WindowText), QColor(128, 0, 0));
+            // A font this machine lacks gives way to one it has.
+            QVERIFY(QFontDatabase::families().contains(QFontInfo(font).family()));
+        }
+        QCOMPARE(t.window->font().families().value(0), QString("MS Sans Serif"));
+        QCOMPARE(t.window->font().pixelSize(), 11);
+        QVERIFY(QFontDatabase::families().contains(QFontInfo(t.window->font()).family()));
+        QCOMPARE(t.find<QLabel>("Label2")->font().pixelSize(), 12);
+        QVERIFY(t.find<QLabel>("Label2")->font().bold());
+        QCOMPARE(t.find<QLabel>("LblCurrentpg")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QCOMPARE(t.find<QLabel>("LblEndpg")->palette().color(QPalette::WindowText), QColor(0, 0, 160));
+        QVERIFY(t.find<QLabel>("LblCurrentpg")->font().bold());
+        QVERIFY(t.find<QLabel>("LblEndpg")->font().bold());
+        QCOMPARE(t.find<QPlainTextEdit>("Memo2")->palette().color(QPalette::Base), kCream);
+        for (auto [action, panel] : {std::pair{"About2", "pAbout"}, std::pair{"Help1", "pHelp"}}) {
+            t.find<QAction>(action)->trigger();
+            QCOMPARE(t.find<QWidget>(panel)->grab().toImage().pixelColor(150, 20), kCream);
+            t.find<QWidget>(panel)->hide();
+        }
+    }
+
+    void officeCodesAndHelpText() {
+        WindowUnderTest t;
+        t.open();
+        auto* office = t.find<QComboBox>("PatentServer");
+        QStringList codes;
+        for (int i = 0; i < office->count(); ++i) codes << office->itemText(i);
+        QCOMPARE(codes, QStringList({"PatentServer", "CA", "DE", "DK", "EP", "GB", "HU", "JP", "NL", "RU", "US",
+                                     "WO"}));
+        QVERIFY(!office->isEditable());
+        auto* help = t.find<QPlainTextEdit>("Memo2");
+        QCOMPARE(help->toPlainText(), QString("To retrieve a Patent do the following:\n"
+                                              "1: Select a server; The two Capital letters \n"
+                                              "    before the patentnumber\n"
+                                              "2: Insert the Patentnumber\n"
+                                              "3: Select an output directory, where the \n"
+                                              "    patent will be saved\n"
+                                              "4: Click 'Get Patent'\n"
+                                              "\n"
+                                              "Now the patent will be retrieved from \n"
+                                              "EspaceNet and copied to the output \n"
+                                              "directory"));
+        QVERIFY(help->isReadOnly());
+        QVERIFY(!(help->focusPolicy() & Qt::TabFocus));
+    }
+
+    void menusAndPopup() {
+        WindowUnderTest t;
+        t.open();
+        QCOMPARE(t.window->menuBar()->objectName(), QString("MainMenu1"));
+        auto* information = t.find<QMenu>("About1");
+        QCOMPARE(information->title(), QString("Information"));
+        QStringList items;
+        for (QAction* action : information->actions()) items << action->objectName() + "=" + action->text();
+        QCOMPARE(items, QStringList({"Help1=Help..", "About2=About", "Options1=Options"}));
+        auto* popup = t.find<QMenu>("PopupMenu1");
+        QCOMPARE(popup->actions().size(), 1);
+        QCOMPARE(popup->actions().first()->objectName() + "=" + popup->actions().first()->text(),
+                 QString("Rebol1=Options"));
+
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(200, 80), t.client()->mapToGlobal(QPoint(200, 80)));
+        QApplication::sendEvent(t.client(), &rightClick);
+        QTRY_VERIFY(popup->isVisible());
+        popup->close();
+    }
+
+    void tabOrder() {
+        WindowUnderTest t;
+        t.open();
+        t.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(t.window.get()));
+        QStringList order;
+        for (int i = 0; i < 5; ++i) {
+            order << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(order, QStringList({"PatentServer", "PatentNumber", "Button1", "SelOutput", "PatentServer"}));
+    }
+
+    void aboutAndHelpPanelsShowAndHide() {
+        WindowUnderTest t;
+        t.open();
+        t.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(t.window.get()));
+        struct Panel {
+            const char* action;
+            const char* panel;
+            const char* okButton;
+            int height;
+            const char* screenshot;
+        };
+        for (const Panel& p : {Panel{"About2", "pAbout", "Button2", 169, "about"},
+                               Panel{"Help1", "pHelp", "Button3", 241, "help"}}) {
+            for (int time = 0; time < 2; ++time) {  // showing again repeats the same steps
+                t.find<QAction>(p.action)->trigger();
+                QWidget* panel = t.find<QWidget>(p.panel);
+                QVERIFY(panel->isVisible());
+                QCOMPARE(panel->geometry(), QRect(0, 0, 236, p.height));
+                QCOMPARE(t.client()->children().last(), panel);  // in front
+                QTRY_COMPARE(QApplication::focusWidget(), t.find<QWidget>(p.okButton));
+                if (time == 0) saveScreenshot(t.window.get(), p.screenshot);
+                // The button, the bar and the counter stay uncovered.
+                QVERIFY(panel->geometry().bottom() < t.find<QWidget>("ProgressBar1")->y());
+                QVERIFY(panel->geometry().bottom() < t.find<QWidget>("Button1")->y());
+                QTest::mouseClick(t.find<QPushButton>(p.okButton), Qt::LeftButton);
+                QVERIFY(!panel->isVisible());
+            }
+        }
+        // The About panel covers the top of the folder tree, the Help panel all of it.
+        QVERIFY(169 > t.find<QWidget>("SelOutput")->y());
+        QCOMPARE(241, t.find<QWidget>("SelOutput")->geometry().bottom() + 1);
+    }
+
+    void optionsWritesBothFoldersUnderCaselessNames() {
+        WindowUnderTest t;
+        t.open();
+        const std::string work = t.scratch.folder("work").string(), temp = t.scratch.folder("temp").string();
+        t.dialogs.folders = {work, temp};
+        t.find<QAction>("Options1")->trigger();
+        kelvora::RegistryFile reread(t.settingsFile);
+        std::unique_ptr<kelvora::SettingsKey> key = reread.openKey("SOFTWARE\\kelvora\\work");
+        QCOMPARE(key->readText("workdirs"), work);
+        QCOMPARE(key->readText("tempodir"), temp);
+        QCOMPARE(t.window->folders().folvaneFolder, work);
+
+        // The popup's item runs the same steps; cancelled dialogs write the folders back.
+        t.find<QAction>("Rebol1")->trigger();
+        QCOMPARE(t.dialogs.shown, (Lines{kMissingSettings, "Folder Where is the program Kelvora stored? at ",
+                                         "Folder What is the Temporary Directory? at ",
+                                         "Folder Where is the program Kelvora stored? at " + work,
+                                         "Folder What is the Temporary Directory? at " + temp}));
+        key = reread.openKey("Software\\Kelvora\\Work");
+        QCOMPARE(key->readText("WorkDirs"), work);
+        QCOMPARE(key->readText("TEMPODIR"), temp);
+    }
+
+    void settingStoredAsNumberShowsTheApplicationErrorBox() {
+        WindowUnderTest t;
+        fs::create_directories(t.settingsFile.parent_path());
+        kelvora_test::writeBytes(t.settingsFile, "[Software\\Kelvora\\Work]\n\"Workdirs\"=text:\"/opt/folvane/\"\n"
+                                                 "\"TempoDir\"=number:1\n");
+        t.open();
+        QCOMPARE(t.dialogs.shown,
+                 Lines{"Application error: The setting \"tempodir\" cannot be read: it is not stored as text."});
+        QCOMPARE(t.window->folders().folvaneFolder, std::string("/opt/folvane/"));
+        QVERIFY(t.window->isVisible());
+    }
+
+    void failedWriteShowsTheApplicationErrorBox() {
+        WindowUnderTest t;
+        kelvora_test::writeBytes(t.scratch.path() / "config", "a file where the folder should be");
+        t.open();
+        t.dialogs.folders = {t.scratch.folder("work").string(), t.scratch.folder("temp").string()};
+        t.find<QAction>("Options1")->trigger();
+        QCOMPARE(t.dialogs.shown.front(), kMissingSettings);
+        QCOMPARE(t.dialogs.shown.back(), std::string("Application error: The setting \"Workdirs\" cannot be "
+                                                     "written: the settings file cannot be opened."));
+        QVERIFY(t.window->isVisible());
+    }
+
+    void wholeRequestDeliversThePatent() {
+        WindowUnderTest t;
+        const fs::path work = t.scratch.folder("folvane folder"), temp = t.scratch.folder("temp folder");
+        const fs::path output = t.scratch.folder("output folder");
+        fs::create_symlink(FOLVANE_PROGRAM, work / "folvane");
+        t.storeFolders(work.string(), temp.string());
+        kelvora_test::PatentServiceStandIn service(kelvora_test::StandInPatent{kelvora_test::testPages(7)});
+        t.open(service.baseUrl());
+        QVERIFY(t.dialogs.shown.empty());
+
+        QVERIFY(kelvora_test::rightClickFolder(t.window.get(), QString::fromStdString(output.string())));
+        QStringList atReport;
+        t.dialogs.whileShown = [&] {
+            if (t.dialogs.shown.back().find("has been saved") == std::string::npos) return;
+            atReport << t.find<QLabel>("LblCurrentpg")->text() << t.find<QLabel>("LblEndpg")->text()
+                     << QString::number(t.find<QProgressBar>("ProgressBar1")->value());
+            saveScreenshot(t.window.get(), "after-request");
+        };
+        kelvora_test::requestThroughWindow(t.window.get(), "EP", "1234567");
+
+        QCOMPARE(t.dialogs.shown,
+                 (Lines{"Information [Yes No]: Do you want to save the patent to " + output.string() +
+                            " ? If not press No and select an output directory",
+                        "Information [OK]: The Patent EP1234567 has been saved to " + output.string() +
+                            "/EP1234567.pdf."}));
+        QCOMPARE(atReport, QStringList({"7", "7", "100"}));
+        QCOMPARE(t.find<QLabel>("LblCurrentpg")->text(), QString("0"));
+        QCOMPARE(t.find<QLabel>("LblEndpg")->text(), QString("0"));
+        QCOMPARE(t.find<QProgressBar>("ProgressBar1")->value(), 0);
+        QVERIFY(kelvora_test::namesIn(temp).empty());
+
+        const fs::path result = output / "EP1234567.pdf";
+        QCOMPARE(kelvora_test::qpdfPageCount(result), 7);
+        QVERIFY(kelvora_test::qpdfCheckPasses(result));
+        std::vector<std::string> pages;
+        for (int page = 1; page <= 7; ++page) pages.push_back(kelvora_test::testPageText(page, 7));
+        QVERIFY(kelvora_test::textsInOrder(result, pages));
+        QCOMPARE(t.window->folders().tempFolder, temp.string() + "/");
+    }
+
+    void aFailureInTheRequestShowsTheApplicationErrorBoxAndTheWindowGoesOn() {
+        WindowUnderTest t;
+        const fs::path temp = t.scratch.folder("temp");
+        t.storeFolders(t.scratch.folder("work").string(), temp.string());
+        NothingStoredDownloader nothingStored;
+        t.downloader = &nothingStored;
+        t.open();
+        kelvora_test::requestThroughWindow(t.window.get(), "EP", "1");
+        QCOMPARE(t.dialogs.shown.back(), "Application error: The navigation page " + temp.string() +
+                                             "/Patent.tmp cannot be read.");
+        QVERIFY(t.window->isVisible());
+    }
+
+    void qtMessageDialogsCarryTheirTitlesIconsAndButtons() {
+        kelvora::QtDialogs dialogs;
+        struct Seen {
+            QString title, text;
+            QMessageBox::Icon icon;
+            QMessageBox::StandardButtons buttons;
+            int visibleButtons;
+        };
+        Seen seen{};
+        auto answerWith = [&seen](std::function<void(QMessageBox*)> press) {
+            whenShown<QMessageBox>([&seen, press](QMessageBox* box) {
+                int visible = 0;
+                for (QAbstractButton* button : box->buttons()) visible += button->isVisibleTo(box) ? 1 : 0;
+                seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons(), visible};
+                press(box);
+            });
+        };
+        auto click = [](QMessageBox::StandardButton which) {
+            return [which](QMessageBox* box) { box->button(which)->click(); };
+        };
+
+        answerWith(click(QMessageBox::Cancel));
+        QCOMPARE(dialogs.messageDialog(kelvora::MessageKind::Error, "failed", kelvora::ButtonSet::OkCancel),
+                 DialogAnswer::Cancel);
+        QCOMPARE(seen.title, QString("Error"));
+        QCOMPARE(seen.text, QString("failed"));
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(seen.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+
+        answerWith([](QMessageBox* box) {
+            saveScreenshot(box, "question");
+            box->button(QMessageBox::No)->click();
+        });
+        QCOMPARE(dialogs.messageDialog(kelvora::MessageKind::Information, "save?", kelvora::ButtonSet::YesNo),
+                 DialogAnswer::No);
+        QCOMPARE(seen.title, QString("Information"));
+        QCOMPARE(seen.icon, QMessageBox::Information);
+        QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(seen.visibleButtons, 2);
+
+        // Escape is neither Yes nor No.
+        answerWith([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+        QCOMPARE(dialogs.messageDialog(kelvora::MessageKind::Information, "save?", kelvora::ButtonSet::YesNo),
+                 DialogAnswer::Closed);
+
+        answerWith(click(QMessageBox::Ok));
+        dialogs.plainMessage("plain");
+        QCOMPARE(seen.title, QString("The Kelvora"));
+        QCOMPARE(seen.icon, QMessageBox::NoIcon);
+        QCOMPARE(seen.buttons, QMessageBox::Ok);
+
+        answerWith(click(QMessageBox::Ok));
+        dialogs.systemMessageBox("not started", "Error");
+        QCOMPARE(seen.title, QString("Error"));
+        QCOMPARE(seen.icon, QMessageBox::Warning);
+        QCOMPARE(seen.buttons, QMessageBox::Ok);
+
+        answerWith(click(QMessageBox::Ok));
+        dialogs.applicationError("broken");
+        QCOMPARE(seen.title, QString("The Kelvora"));
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+    }
+
+    void qtFolderDialogOffersFoldersOnlyWithoutANewFolderButton() {
+        kelvora_test::ScratchFolder scratch;
+        const QString start = QString::fromStdString(scratch.folder("start").string());
+        kelvora::QtDialogs dialogs;
+        QString title;
+        bool newFolderHidden = false;
+        QString shownFolder;
+        whenShown<QFileDialog>([&](QFileDialog* dialog) {
+            title = dialog->windowTitle();
+            auto* newFolder = dialog->findChild<QToolButton*>("newFolderButton");
+            newFolderHidden = !newFolder || !newFolder->isVisibleTo(dialog);
+            shownFolder = dialog->directory().absolutePath();
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        const std::optional<std::string> chosen = dialogs.chooseFolder("Which folder?", start.toStdString());
+        QCOMPARE(title, QString("Which folder?"));
+        QVERIFY(newFolderHidden);
+        QCOMPARE(shownFolder, start);
+        QVERIFY(chosen.has_value());
+        QCOMPARE(QString::fromStdString(*chosen), start);
+
+        whenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+        QVERIFY(!dialogs.chooseFolder("Which folder?", start.toStdString()).has_value());
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "test_main_window.moc"
