@@ -143,12 +143,12 @@ ScanStep changeFolder(std::string_view value, RunSettings& settings) {
 }
 
 void sortDescending(RunSettings& settings) {
-    settings.fileListFlags |= C_listeFichiers::kSortDescending;
-    settings.fileListFlags &= ~C_listeFichiers::kSortAscending;
+    settings.fileListFlags |= FileList::kSortDescending;
+    settings.fileListFlags &= ~FileList::kSortAscending;
 }
 
 void keepListingOrder(RunSettings& settings) {
-    settings.fileListFlags &= ~(C_listeFichiers::kSortAscending | C_listeFichiers::kSortDescending);
+    settings.fileListFlags &= ~(FileList::kSortAscending | FileList::kSortDescending);
 }
 
 ScanStep endWithHelp(RunSettings& settings) {
@@ -176,7 +176,7 @@ ScanStep scanOneArgument(std::string_view argument, RunSettings& settings) {
         case 'u': applyUpdateOption(value, settings); return ScanStep::next;
         case 'l': return applySplitOption(value, settings);
         case 'b': return changeFolder(value, settings);
-        case 'r': settings.fileListFlags |= C_listeFichiers::kRecurse; return ScanStep::next;
+        case 'r': settings.fileListFlags |= FileList::kRecurse; return ScanStep::next;
         case 'a': keepListingOrder(settings); return ScanStep::next;
         case 'z': sortDescending(settings); return ScanStep::next;
         case 'S': settings.messageStream = nullptr; return ScanStep::next;

@@ -11,7 +11,7 @@
 
 #include "str_matcher.h"
 
-class C_listeFichiers {
+class FileList {
 public:
     static constexpr std::int32_t kRecurse = 1;
     static constexpr std::int32_t kSortAscending = 2;
@@ -21,11 +21,11 @@ public:
     static constexpr std::int32_t kDefaultFlags = kSortAscending | kSplitPatterns | kCaseless;
 
     // Null or empty folder: the current folder, listed as "./name".
-    C_listeFichiers(const char* folderText, const char* includeText, const char* excludeText,
+    FileList(const char* folderText, const char* includeText, const char* excludeText,
                     std::int32_t flags);
-    ~C_listeFichiers();
-    C_listeFichiers(const C_listeFichiers&) = delete;
-    C_listeFichiers& operator=(const C_listeFichiers&) = delete;
+    ~FileList();
+    FileList(const FileList&) = delete;
+    FileList& operator=(const FileList&) = delete;
 
     // Names written for folderText (ending in a separator) and its sub-folders.
     std::int32_t scanDirectory(const std::string& folderText);
@@ -39,8 +39,8 @@ public:
     std::int32_t flags = 0;
     std::int32_t matchOptions = 0;
     std::string folder;
-    std::unique_ptr<strMatcher> include;
-    std::unique_ptr<strMatcher> exclude;
+    std::unique_ptr<NameMatcher> include;
+    std::unique_ptr<NameMatcher> exclude;
     std::string listPath;
     std::FILE* listStream = nullptr;
 
@@ -59,5 +59,5 @@ private:
 
 // Sets the folder of the scratch list files (one trailing separator removed).
 // Returns the length stored, or -1 for a text of 1000 characters or more.
-std::int32_t setTempDirectory(const std::string& folderText);
-const std::string& tempDirectory();
+std::int32_t setScratchFolder(const std::string& folderText);
+const std::string& scratchFolder();

@@ -25,7 +25,7 @@ void padPassword(const std::uint8_t* password, std::int32_t length, std::uint8_t
 
 std::string truncatedPassword(const char* text) {
     std::string value(text);
-    if (value.size() > pdfEncrypt::kMaxPasswordLength) value.resize(pdfEncrypt::kMaxPasswordLength);
+    if (value.size() > SecurityHandler::kMaxPasswordLength) value.resize(SecurityHandler::kMaxPasswordLength);
     return value;
 }
 
@@ -42,7 +42,7 @@ std::int32_t integerAt(std::string_view text, std::int32_t pos, std::size_t skip
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-void parseEntry(std::string_view text, std::int32_t keyPos, pdfString& entry) {
+void parseEntry(std::string_view text, std::int32_t keyPos, PdfString& entry) {
     if (keyPos < 0) return;
     std::string_view rest = text.substr(static_cast<std::size_t>(keyPos) + 2);
     std::size_t open = rest.find_first_of("(<");
@@ -57,11 +57,11 @@ bool withholdsPermission(std::int32_t permissions) {
     return (bits & checked) != checked;
 }
 
-pdfEncrypt::pdfEncrypt(C_pdfXrefTable* table) : xref(table) {}
+SecurityHandler::SecurityHandler(XrefTable* table) : xref(table) {}
 
-pdfEncrypt::pdfEncrypt(C_pdfXrefTable* table, std::FILE* file) : xref(table), stream(file) { readDictionary(); }
+SecurityHandler::SecurityHandler(XrefTable* table, std::FILE* file) : xref(table), stream(file) { readDictionary(); }
 
-void pdfEncrypt::readDictionary() {
+void SecurityHandler::readDictionary() {
     if (!xref || xref->encryptObject == 0) return;
     std::string text;
     std::int32_t end = readObjectText(stream, xref->getOffset(xref->encryptObject), text);
@@ -92,11 +92,11 @@ void pdfEncrypt::readDictionary() {
     if (version == 1 || version == 2) authenticate();
 }
 
-bool pdfEncrypt::isSupported() const {
+bool SecurityHandler::isSupported() const {
     return (version == 1 || version == 2) && (revision == 2 || revision == 3) && keyLength >= 5 && keyLength <= 16;
 }
 
-std::int32_t pdfEncrypt::setUserPassword(const char* text) {
+std::int32_t SecurityHandler::setUserPassword(const char* text) {
     if (!text) return 0;
     userPassword = truncatedPassword(text);
     userPasswordLength = static_cast<std::int32_t>(userPassword.size());
@@ -104,14 +104,14 @@ std::int32_t pdfEncrypt::setUserPassword(const char* text) {
     return userPasswordLength;
 }
 
-std::int32_t pdfEncrypt::setOwnerPassword(const char* text) {
+std::int32_t SecurityHandler::setOwnerPassword(const char* text) {
     if (!text) return 0;
     ownerPassword = truncatedPassword(text);
     ownerPasswordLength = static_cast<std::int32_t>(ownerPassword.size());
     return ownerPasswordLength;
 }
 
-std::int32_t pdfEncrypt::setPermissions(std::int32_t value) {
+std::int32_t SecurityHandler::setPermissions(std::int32_t value) {
     std::uint32_t bits = static_cast<std::uint32_t>(value);
     bits |= 0xFFFFF0C0u;  // bits 7, 8 and 13 to 32
     bits &= ~0x3u;        // bits 1 and 2
@@ -119,22 +119,22 @@ std::int32_t pdfEncrypt::setPermissions(std::int32_t value) {
     return permissions;
 }
 
-void pdfEncrypt::setKeyLength(std::int32_t bytes) {
+void SecurityHandler::setKeyLength(std::int32_t bytes) {
     keyLength = (bytes < 5 || bytes > 16) ? 5 : bytes;
     keyBits = 8 * keyLength;
 }
 
-std::int32_t pdfEncrypt::computeFileKey(const std::uint8_t* password, std::int32_t length) {
+std::int32_t SecurityHandler::computeFileKey(const std::uint8_t* password, std::int32_t length) {
     std::uint8_t padded[32];
     padPassword(password, length, padded);
-    S_md5Context context;
+    Md5Context context;
     md5Init(&context);
     md5Update(&context, padded, 32);
-    md5Update(&context, ownerEntry.data(), ownerEntry.length);
+    md5Update(&context, ownerEntry.data(), ownerEntry.length());
     std::uint8_t p[4];
     for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(permissions) >> (8 * i));
     md5Update(&context, p, 4);
-    if (xref) md5Update(&context, xref->fileId[0].data(), xref->fileId[0].length);
+    if (xref) md5Update(&context, xref->fileId[0].data(), xref->fileId[0].length());
     md5Final(&context, fileKey);
     if (revision == 3) {
         // Each round hashes the key's own length of the previous digest.
@@ -144,23 +144,23 @@ std::int32_t pdfEncrypt::computeFileKey(const std::uint8_t* password, std::int32
     return 0;
 }
 
-std::int32_t pdfEncrypt::getFileKey(std::uint8_t* buffer, std::int32_t size) const {
+std::int32_t SecurityHandler::getFileKey(std::uint8_t* buffer, std::int32_t size) const {
     if (!buffer || keyLength > size || keyLength < 0) return 0;
     std::memcpy(buffer, fileKey, static_cast<std::size_t>(std::min(keyLength, 16)));
     return keyLength;
 }
 
-void pdfEncrypt::computeUserKey(std::uint8_t result[32]) {
+void SecurityHandler::computeUserKey(std::uint8_t result[32]) {
     const std::int32_t n = keyLength;
     if (revision == 2) {
         std::memcpy(result, kPadding, 32);
         rc4Buffer(result, 32, fileKey, n);
         return;
     }
-    S_md5Context context;
+    Md5Context context;
     md5Init(&context);
     md5Update(&context, kPadding, 32);
-    if (xref) md5Update(&context, xref->fileId[0].data(), xref->fileId[0].length);
+    if (xref) md5Update(&context, xref->fileId[0].data(), xref->fileId[0].length());
     md5Final(&context, result);
     rc4Buffer(result, 16, fileKey, n);
     std::uint8_t key[16];
@@ -171,7 +171,7 @@ void pdfEncrypt::computeUserKey(std::uint8_t result[32]) {
     std::memcpy(result + 16, kPadding + 16, 16);
 }
 
-bool pdfEncrypt::checkUserPassword(const std::uint8_t* password, std::int32_t length) {
+bool SecurityHandler::checkUserPassword(const std::uint8_t* password, std::int32_t length) {
     computeFileKey(password, length);
     if (!isSupported()) return false;
     std::uint8_t expected[32];
@@ -179,14 +179,14 @@ bool pdfEncrypt::checkUserPassword(const std::uint8_t* password, std::int32_t le
     return userEntry.beginsWith(expected, revision == 2 ? 32 : 16);
 }
 
-bool pdfEncrypt::authenticate() {
+bool SecurityHandler::authenticate() {
     if (!recheck) return authenticated;
     recheck = false;
     authenticated = checkUserPassword(bytesOf(userPassword), userPasswordLength);
     return authenticated;
 }
 
-bool pdfEncrypt::needsUserPassword() {
+bool SecurityHandler::needsUserPassword() {
     if (!xref || xref->encryptObject == 0) return false;
     // Testing the empty password must not change the key in use.
     std::uint8_t keptKey[16];
@@ -196,7 +196,7 @@ bool pdfEncrypt::needsUserPassword() {
     return !opens;
 }
 
-std::int32_t pdfEncrypt::rc4Buffer(std::uint8_t* data, std::int32_t count, const std::uint8_t* key,
+std::int32_t SecurityHandler::rc4Buffer(std::uint8_t* data, std::int32_t count, const std::uint8_t* key,
                                    std::int32_t length) {
     if (length < 1 || count <= 0) return count;
     std::uint8_t state[kRc4StateSize];
@@ -205,7 +205,7 @@ std::int32_t pdfEncrypt::rc4Buffer(std::uint8_t* data, std::int32_t count, const
     return count;
 }
 
-std::int32_t pdfEncrypt::objectKey(std::int32_t number, std::int32_t generation, std::uint8_t key[16]) const {
+std::int32_t SecurityHandler::objectKey(std::int32_t number, std::int32_t generation, std::uint8_t key[16]) const {
     std::uint8_t material[21];
     const std::int32_t n = std::clamp<std::int32_t>(keyLength, 0, 16);
     std::memcpy(material, fileKey, static_cast<std::size_t>(n));
@@ -218,7 +218,7 @@ std::int32_t pdfEncrypt::objectKey(std::int32_t number, std::int32_t generation,
     return std::min(n + 5, 16);
 }
 
-IndirectLength pdfEncrypt::indirectLengthReader(std::int32_t objectNumber, bool reencrypt) const {
+IndirectLength SecurityHandler::indirectLengthReader(std::int32_t objectNumber, bool reencrypt) const {
     // During the encryption pass the objects below objectNumber are already
     // rewritten: their plain text lies at the offset that the rewrite replaced.
     return [this, objectNumber, reencrypt](std::int32_t lengthObject) -> std::int64_t {
@@ -229,7 +229,7 @@ IndirectLength pdfEncrypt::indirectLengthReader(std::int32_t objectNumber, bool 
     };
 }
 
-std::int32_t pdfEncrypt::streamLength(std::string_view dictionary, std::int32_t objectNumber, bool reencrypt) const {
+std::int32_t SecurityHandler::streamLength(std::string_view dictionary, std::int32_t objectNumber, bool reencrypt) const {
     const std::int64_t length = declaredStreamLength(dictionary, indirectLengthReader(objectNumber, reencrypt));
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(length, 0, INT32_MAX));
 }
@@ -257,7 +257,7 @@ std::size_t stringEnd(std::string_view text, std::size_t pos) {
 
 }  // namespace
 
-std::int32_t pdfEncrypt::cryptObject(char* text, std::int32_t length, std::int32_t capacity, bool reencrypt) {
+std::int32_t SecurityHandler::cryptObject(char* text, std::int32_t length, std::int32_t capacity, bool reencrypt) {
     if (!text || length <= 0 || keyLength < 1) return length;
     std::string_view whole(text, static_cast<std::size_t>(length));
     std::int32_t number = 0, generation = 0;
@@ -283,7 +283,7 @@ std::int32_t pdfEncrypt::cryptObject(char* text, std::int32_t length, std::int32
 
     // Strings of the dictionary part, each re-rendered in place.
     std::size_t searchEnd = keyword >= 0 ? static_cast<std::size_t>(keyword) : static_cast<std::size_t>(length);
-    pdfString value;
+    PdfString value;
     std::size_t pos = 0;
     while (pos < searchEnd) {
         char c = text[pos];
@@ -305,13 +305,11 @@ std::int32_t pdfEncrypt::cryptObject(char* text, std::int32_t length, std::int32
         }
         // A string the parser refuses keeps its bytes; it never takes those of
         // the string before it, which a refused parse leaves in value.
-        value.length = -1;
-        value.parseString(region.substr(pos, end - pos), static_cast<std::int32_t>(end - pos));
-        if (value.length < 0) {
+        if (!value.parseClosed(region.substr(pos, end - pos), static_cast<std::int32_t>(end - pos))) {
             pos = end;
             continue;
         }
-        rc4Buffer(value.bytes.data(), value.length, key, keySize);
+        rc4Buffer(value.mutableData(), value.length(), key, keySize);
         std::string rendered = value.render(true);
         const std::int64_t d = static_cast<std::int64_t>(rendered.size()) - static_cast<std::int64_t>(oldContent);
         if (d > 0 && length + d > capacity) {
@@ -328,7 +326,7 @@ std::int32_t pdfEncrypt::cryptObject(char* text, std::int32_t length, std::int32
     return length;
 }
 
-void pdfEncrypt::cryptObjectText(std::string& text, bool reencrypt) {
+void SecurityHandler::cryptObjectText(std::string& text, bool reencrypt) {
     // Re-rendered strings at most double, so this room always suffices.
     std::size_t length = text.size();
     std::int32_t keyword = pdfsyntax::streamKeywordPosition(text);

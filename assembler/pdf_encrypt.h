@@ -10,17 +10,17 @@
 #include "object_reader.h"
 #include "pdf_string.h"
 
-class C_pdfXrefTable;
+class XrefTable;
 
-class pdfEncrypt {
+class SecurityHandler {
 public:
     static constexpr std::int32_t kNothingWithheld = -4;
     static constexpr std::size_t kMaxPasswordLength = 254;
 
     // The output's handler.
-    explicit pdfEncrypt(C_pdfXrefTable* xref);
+    explicit SecurityHandler(XrefTable* xref);
     // An input's handler: reads the file's /Encrypt dictionary from stream.
-    pdfEncrypt(C_pdfXrefTable* xref, std::FILE* stream);
+    SecurityHandler(XrefTable* xref, std::FILE* stream);
 
     std::int32_t setUserPassword(const char* text);
     std::int32_t setOwnerPassword(const char* text);
@@ -52,7 +52,7 @@ public:
     // Text of the /Encrypt dictionary object written after the pass.
     std::string encryptDictionaryText(std::int32_t objectNumber) const;
 
-    C_pdfXrefTable* xref = nullptr;
+    XrefTable* xref = nullptr;
     std::FILE* stream = nullptr;
     bool recheck = true;
     std::string filter;
@@ -61,8 +61,8 @@ public:
     bool authenticated = false;
     std::int32_t revision = 0;
     std::int32_t permissions = kNothingWithheld;
-    pdfString ownerEntry;
-    pdfString userEntry;
+    PdfString ownerEntry;
+    PdfString userEntry;
     std::uint8_t fileKey[16] = {};
     std::string ownerPassword;
     std::int32_t ownerPasswordLength = 0;

@@ -19,7 +19,7 @@ void pad(const std::string& password, std::uint8_t padded[32]) {
 
 }  // namespace
 
-void pdfEncrypt::computeOwnerEntry() {
+void SecurityHandler::computeOwnerEntry() {
     std::uint8_t digest[16];
     std::uint8_t padded[32];
     pad(ownerPassword.empty() ? userPassword : ownerPassword, padded);
@@ -37,16 +37,16 @@ void pdfEncrypt::computeOwnerEntry() {
             rc4Buffer(entry, 32, key, keyLength);
         }
     }
-    ownerEntry.setBytes(entry, 32, pdfString::kLiteral);
+    ownerEntry.setBytes(entry, 32, PdfString::Kind::literal);
 }
 
-void pdfEncrypt::computeUserEntry() {
+void SecurityHandler::computeUserEntry() {
     std::uint8_t entry[32];
     computeUserKey(entry);
-    userEntry.setBytes(entry, 32, pdfString::kLiteral);
+    userEntry.setBytes(entry, 32, PdfString::Kind::literal);
 }
 
-std::int32_t pdfEncrypt::encryptFile(std::FILE* destination) {
+std::int32_t SecurityHandler::encryptFile(std::FILE* destination) {
     if (!xref || !destination) return 0;
     xref->makeId();
     filter = "/Standard";
@@ -82,7 +82,7 @@ std::int32_t pdfEncrypt::encryptFile(std::FILE* destination) {
     return 0;
 }
 
-std::string pdfEncrypt::encryptDictionaryText(std::int32_t objectNumber) const {
+std::string SecurityHandler::encryptDictionaryText(std::int32_t objectNumber) const {
     char head[256];
     std::snprintf(head, sizeof head, "%u 0 obj\r\n<<\r\n/Filter %s\r\n/V %i\r\n/R %i\r\n/Length %i\r\n",
                   static_cast<unsigned>(objectNumber), filter.c_str(), version, revision, keyBits);

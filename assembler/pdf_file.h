@@ -15,36 +15,37 @@
 #include <unordered_set>
 #include <vector>
 
+#include "document_information.h"
 #include "pdf_encrypt.h"
 #include "pdf_string.h"
 #include "xref_table.h"
 
-struct S_pageNode {
+struct PageNode {
     std::int32_t objectNumber = 0;
     std::int32_t kind = 0;  // 1 intermediate node, 2 page
-    S_pageNode* parent = nullptr;
+    PageNode* parent = nullptr;
     std::int32_t childCount = 0;
-    std::vector<std::unique_ptr<S_pageNode>> children;  // null where a kid was not read
+    std::vector<std::unique_ptr<PageNode>> children;  // null where a kid was not read
 };
 
-struct S_outlineItem {
+struct OutlineItem {
     std::int32_t id = 0;
     std::int32_t parentId = 0;
     std::int32_t position = 0;
     std::int32_t objectNumber = 0;
-    pdfString title;
+    PdfString title;
     std::int32_t count = 0;
     std::int32_t parent = 0;
     std::int32_t prev = 0;
     std::int32_t next = 0;
     std::int32_t first = 0;
     std::int32_t last = 0;
-    std::int32_t destPage = 0;
+    std::int32_t destinationPage = 0;
     std::int32_t action = 0;
 };
 
-struct S_nameStruct {
-    pdfString key;
+struct NameEntry {
+    PdfString key;
     std::int32_t objectNumber = 0;
     std::int32_t generation = 0;
     // A value written in place (a destination array, say) instead of a
@@ -52,17 +53,12 @@ struct S_nameStruct {
     std::string directValue;
 };
 
-using NameList = std::list<S_nameStruct>;
+using NameList = std::list<NameEntry>;
 
-struct S_nameTableRow {
+struct NameTree {
     const char* category = nullptr;
     NameList* list = nullptr;
     std::int32_t treeObject = 0;
-};
-
-struct InfoPair {
-    std::string key;
-    std::string value;
 };
 
 class C_pdfFile {
@@ -70,7 +66,6 @@ public:
     static constexpr std::int32_t kInput = 0;
     static constexpr std::int32_t kOutput = 1;
     static constexpr std::size_t kPathLength = 254;
-    static constexpr std::int32_t kInfoKeyCount = 7;
     static constexpr std::int32_t kNameCategoryCount = 7;
     static constexpr std::int32_t kKidGrowth = 50;
 
@@ -98,7 +93,6 @@ public:
 
     // Document information.
     std::int32_t setInfo(std::string_view key, const void* data, std::int32_t length);
-    static std::int32_t infoKeyCount() { return kInfoKeyCount; }
     std::int32_t getInfo(char* buffer, std::int32_t size, std::string_view key) const;
     std::string getInfoText(std::string_view key) const;
 
@@ -113,14 +107,14 @@ public:
     std::int32_t nextPage();
     std::int32_t pageByIndex(std::int32_t n);
     bool isPageObject(std::int32_t objectNumber) const;
-    std::int32_t readPageTree(std::int32_t objectNumber, std::unique_ptr<S_pageNode>& slot, S_pageNode* parent);
+    std::int32_t readPageTree(std::int32_t objectNumber, std::unique_ptr<PageNode>& slot, PageNode* parent);
     void freePageTree();
     std::int32_t listedPageCount() const { return static_cast<std::int32_t>(pageList.size()); }
 
     // Output settings and closing.
     C_pdfFile* setSecurityAndInfo(const char* userPassword, const char* ownerPassword, bool neverEncrypt,
                                   const char* restrictionLetters, std::int32_t keyLength,
-                                  const std::vector<InfoPair>& infoPairs);
+                                  const std::vector<InformationPair>& informationPairs);
     bool setNoEncryption(bool flag);
     std::int32_t addPageNumber(std::int32_t objectNumber);
     bool closeFile();
@@ -156,7 +150,7 @@ public:
     std::int32_t readObject(std::int32_t objectNumber, std::string& text) const;
     std::int32_t readInputObject(std::int32_t objectNumber, std::string& text);
 
-    std::unique_ptr<C_pdfXrefTable> xref;
+    std::unique_ptr<XrefTable> xref;
     std::int32_t mode = kInput;
     std::string path;
     std::FILE* stream = nullptr;
@@ -171,42 +165,42 @@ public:
     std::int32_t outlineItemCount = 0;
     bool outlinesLoaded = false;
     bool outlinesWritten = false;
-    std::vector<S_outlineItem> outlineItems;
+    std::vector<OutlineItem> outlineItems;
     std::int32_t outlineCapacity = 0;
-    std::vector<S_pageNode*> pageList;  // input: page nodes in document order
+    std::vector<PageNode*> pageList;  // input: page nodes in document order
     std::unordered_set<std::int32_t> pageObjects;  // object numbers of pageList
     std::int32_t pageCursor = -1;  // -1 until the page list is built
     std::vector<std::int32_t> kids;
     std::int32_t kidCapacity = 0;
     std::int32_t kidCount = 0;
-    std::unique_ptr<S_pageNode> pageTree;
+    std::unique_ptr<PageNode> pageTree;
     std::int32_t acroFormObject = 0;
     std::vector<std::int32_t> fieldList;  // field numbers, ended by a 0 entry
     std::int32_t fieldIndex = 0;
     std::int32_t fieldCapacity = 200;
-    pdfString defaultAppearance;
+    PdfString defaultAppearance;
     std::int32_t defaultResources = 0;
     bool closed = false;
     std::int32_t lastError = 0;
-    std::array<pdfString, kInfoKeyCount> info;
+    std::array<PdfString, kInformationKeyCount> info;
     bool noEncryption = false;
     bool copyMode = false;
     std::array<NameList, kNameCategoryCount> nameLists;
     NameList* currentNameList = nullptr;
-    std::vector<S_nameTableRow> nameTable;
+    std::vector<NameTree> nameTable;
     std::int32_t namesObject = 0;
     bool hasNames = false;
-    std::unique_ptr<pdfEncrypt> encrypt;
+    std::unique_ptr<SecurityHandler> encrypt;
     std::string scratchPath;  // the encrypted copy while closing writes it
 
 private:
     void readOutlineRoot();
-    bool readOneOutlineItem(std::int32_t n, S_outlineItem& item);
+    bool readOneOutlineItem(std::int32_t n, OutlineItem& item);
     std::int32_t destinationPage(std::int32_t objectNumber);
     void linkLoadedOutlines(std::int32_t first);
     struct NameTreeWalk;
     void readNameNode(std::int32_t objectNumber, NameTreeWalk& walk, int depth);
-    std::size_t readNameKey(std::string_view view, std::size_t pos, pdfString& key);
+    std::size_t readNameKey(std::string_view view, std::size_t pos, PdfString& key);
     struct CopyFrame;
     std::int32_t beginCopy(C_pdfFile& input, std::int32_t k, std::vector<CopyFrame>& frames);
     void writeCopiedObject(const CopyFrame& frame);
@@ -234,7 +228,5 @@ private:
     std::vector<std::int32_t> kidsOf(std::string_view body, std::size_t valuePos);
 };
 
-// The seven document-information keys, in order.
-extern const char* const infoKeyTable[C_pdfFile::kInfoKeyCount + 1];
 // The name-tree categories, in order, ended by an empty name.
 extern const char* const nameCategories[C_pdfFile::kNameCategoryCount + 1];

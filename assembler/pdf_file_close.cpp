@@ -18,7 +18,7 @@ std::string format(const char* pattern, unsigned a) {
 }
 
 std::int32_t restrictionWord(const char* letters) {
-    std::uint32_t word = static_cast<std::uint32_t>(pdfEncrypt::kNothingWithheld);
+    std::uint32_t word = static_cast<std::uint32_t>(SecurityHandler::kNothingWithheld);
     for (const char* c = letters; *c; ++c) {
         switch (*c) {
             case 'p': word &= ~4u; break;
@@ -35,16 +35,16 @@ std::int32_t restrictionWord(const char* letters) {
 
 C_pdfFile* C_pdfFile::setSecurityAndInfo(const char* userPassword, const char* ownerPassword, bool neverEncrypt,
                                          const char* restrictionLetters, std::int32_t keyLength,
-                                         const std::vector<InfoPair>& infoPairs) {
+                                         const std::vector<InformationPair>& informationPairs) {
     if (userPassword || ownerPassword || restrictionLetters || keyLength != 0) {
-        if (!encrypt) encrypt = std::make_unique<pdfEncrypt>(xref.get());
+        if (!encrypt) encrypt = std::make_unique<SecurityHandler>(xref.get());
         if (userPassword) encrypt->setUserPassword(userPassword);
         if (ownerPassword) encrypt->setOwnerPassword(ownerPassword);
         if (restrictionLetters) encrypt->setPermissions(restrictionWord(restrictionLetters));
         encrypt->setKeyLength(keyLength);
     }
     if (neverEncrypt) setNoEncryption(true);
-    for (const InfoPair& pair : infoPairs)
+    for (const InformationPair& pair : informationPairs)
         setInfo(pair.key, pair.value.data(), static_cast<std::int32_t>(pair.value.size()));
     return this;
 }
@@ -67,10 +67,10 @@ void C_pdfFile::writeInfoObject() {
     text += "/Producer (Folvane version ";
     text += kFolvaneVersion;
     text += ")\r\n";
-    for (std::int32_t i = 0; i < kInfoKeyCount; ++i) {
-        const pdfString& value = info[static_cast<std::size_t>(i)];
-        if (value.length == 0) continue;
-        text += infoKeyTable[i];
+    for (std::size_t i = 0; i < kInformationKeyCount; ++i) {
+        const PdfString& value = info[i];
+        if (value.length() == 0) continue;
+        text += kInformationKeys[i];
         text += " (" + value.render(true) + ")\r\n";
     }
     text += ">>\r\nendobj\r\n";
@@ -94,9 +94,9 @@ void C_pdfFile::writeAcroForm() {
         text += format("%u 0 R ", static_cast<unsigned>(field));
     }
     text += "]\r\n";
-    if (defaultAppearance.length > 0) {
+    if (defaultAppearance.length() > 0) {
         // A hexadecimal /DA keeps its form.
-        if (defaultAppearance.kind == pdfString::kHex)
+        if (defaultAppearance.kind() == PdfString::Kind::hex)
             text += "/DA <" + defaultAppearance.render(true) + ">\r\n";
         else
             text += "/DA (" + defaultAppearance.render(true) + ")\r\n";
@@ -161,7 +161,7 @@ bool C_pdfFile::closeFile() {
             writeCatalog();
         }
         const bool protect = encrypt && !noEncryption &&
-                             (encrypt->permissions != pdfEncrypt::kNothingWithheld || encrypt->userPasswordLength != 0);
+                             (encrypt->permissions != SecurityHandler::kNothingWithheld || encrypt->userPasswordLength != 0);
         if (protect) {
             encrypted = encryptOutput();
             protectFailed = !encrypted;

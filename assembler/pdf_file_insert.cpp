@@ -14,7 +14,7 @@ int versionDigit(char c) { return c >= '0' && c <= '9' ? c - '0' : 4; }
 // lastError set when the input may not be taken in.
 bool C_pdfFile::takeInputRestrictions(C_pdfFile& input) {
     if (input.xref->encryptObject == 0) return true;
-    if (!encrypt) encrypt = std::make_unique<pdfEncrypt>(xref.get());
+    if (!encrypt) encrypt = std::make_unique<SecurityHandler>(xref.get());
     if (!input.encrypt || !input.encrypt->authenticate()) {
         lastError = kErrorCannotDecrypt;
         return false;
@@ -66,7 +66,7 @@ std::int32_t C_pdfFile::insertFile(const std::string& inputPath) {
         for (std::int32_t field = input->firstField(); field != 0; field = input->nextField()) {
             if (std::int32_t copied = copyObject(*input, field); copied != 0) appendField(copied);
         }
-        if (input->defaultAppearance.length > 0) defaultAppearance.copyFrom(input->defaultAppearance);
+        if (input->defaultAppearance.length() > 0) defaultAppearance.copyFrom(input->defaultAppearance);
         if (input->defaultResources != 0 && defaultResources == 0)
             defaultResources = copyObject(*input, input->defaultResources);
     }

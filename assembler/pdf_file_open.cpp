@@ -8,9 +8,6 @@
 #include "pdf_syntax.h"
 #include "text_scan.h"
 
-const char* const infoKeyTable[C_pdfFile::kInfoKeyCount + 1] = {
-    "/Title", "/Author", "/Subject", "/Keywords", "/Creator", "/CreationDate", "/ModDate", nullptr};
-
 const char* const nameCategories[C_pdfFile::kNameCategoryCount + 1] = {
     "Dests", "AP", "JavaScript", "Pages", "Templates", "IDS", "URLS", ""};
 
@@ -44,8 +41,8 @@ C_pdfFile::C_pdfFile(const std::string& name, std::int32_t openMode) {
     opened = true;
     fieldList.assign(1, 0);
     for (std::int32_t i = 0; i < kNameCategoryCount; ++i)
-        nameTable.push_back(S_nameTableRow{nameCategories[i], &nameLists[static_cast<std::size_t>(i)], 0});
-    nameTable.push_back(S_nameTableRow{});
+        nameTable.push_back(NameTree{nameCategories[i], &nameLists[static_cast<std::size_t>(i)], 0});
+    nameTable.push_back(NameTree{});
 
     if (mode == kInput) openInput(name);
     else if (mode == kOutput) createOutput();
@@ -84,14 +81,14 @@ bool C_pdfFile::decryptsObjects() const {
 }
 
 void C_pdfFile::openInput(const std::string& name) {
-    xref = std::make_unique<C_pdfXrefTable>(name);
+    xref = std::make_unique<XrefTable>(name);
     if (xref->entryCount == 0) {
         xref.reset();
         return;
     }
     stream = std::fopen(name.c_str(), "rb");
     if (!stream) return;
-    encrypt = std::make_unique<pdfEncrypt>(xref.get(), stream);
+    encrypt = std::make_unique<SecurityHandler>(xref.get(), stream);
 
     const std::int32_t root = xref->rootObject;
     if (xref->getOffset(root) == 0) std::fprintf(stderr, "offset null, objet %i\r\n", root);
@@ -124,7 +121,7 @@ void C_pdfFile::readNamesDictionary() {
     std::int32_t end = readObject(namesObject, text);
     if (end < 0) return;
     std::string_view names = std::string_view(text).substr(0, static_cast<std::size_t>(end));
-    for (S_nameTableRow& row : nameTable) {
+    for (NameTree& row : nameTable) {
         if (!row.category || !*row.category) break;
         std::int32_t found = findInBuffer(row.category, names);
         if (found < 0) continue;
@@ -218,19 +215,19 @@ void C_pdfFile::readInfo() {
     std::int32_t limit = findInBuffer("endobj", text);
     if (limit < 0) return;
     std::string_view values = std::string_view(text).substr(0, static_cast<std::size_t>(limit));
-    for (std::int32_t i = 0; i < kInfoKeyCount; ++i) {
-        std::string_view key = infoKeyTable[i];
+    for (std::size_t i = 0; i < kInformationKeyCount; ++i) {
+        std::string_view key = kInformationKeys[i];
         std::int32_t pos = findInBuffer(key, values);
         if (pos < 0) continue;
         std::size_t valuePos = skipWhiteSpace(values, static_cast<std::size_t>(pos) + key.size());
-        if (valuePos < values.size()) info[static_cast<std::size_t>(i)].parseString(values.substr(valuePos));
+        if (valuePos < values.size()) info[i].parseString(values.substr(valuePos));
     }
 }
 
 void C_pdfFile::createOutput() {
     kids.reserve(kKidGrowth);
     kidCapacity = kKidGrowth;
-    xref = std::make_unique<C_pdfXrefTable>();
+    xref = std::make_unique<XrefTable>();
     stream = std::fopen(path.c_str(), "wb+");
     if (!stream) return;
     std::setvbuf(stream, nullptr, _IOFBF, kOutputBufferSize);
@@ -266,25 +263,25 @@ std::int64_t C_pdfFile::position() const {
 }
 
 std::int32_t C_pdfFile::setInfo(std::string_view key, const void* data, std::int32_t length) {
-    for (std::int32_t i = 0; i < kInfoKeyCount; ++i) {
-        if (key == infoKeyTable[i]) {
-            info[static_cast<std::size_t>(i)].setBytes(data, length, pdfString::kLiteral);
-            return i;
+    for (std::size_t i = 0; i < kInformationKeyCount; ++i) {
+        if (key == kInformationKeys[i]) {
+            info[i].setBytes(data, length, PdfString::Kind::literal);
+            return static_cast<std::int32_t>(i);
         }
     }
     return -1;
 }
 
 std::int32_t C_pdfFile::getInfo(char* buffer, std::int32_t size, std::string_view key) const {
-    for (std::int32_t i = 0; i < kInfoKeyCount; ++i) {
-        if (key == infoKeyTable[i]) return info[static_cast<std::size_t>(i)].renderString(buffer, size, false);
+    for (std::size_t i = 0; i < kInformationKeyCount; ++i) {
+        if (key == kInformationKeys[i]) return info[i].renderString(buffer, size, false);
     }
     return 0;
 }
 
 std::string C_pdfFile::getInfoText(std::string_view key) const {
-    for (std::int32_t i = 0; i < kInfoKeyCount; ++i) {
-        if (key == infoKeyTable[i]) return info[static_cast<std::size_t>(i)].render(false);
+    for (std::size_t i = 0; i < kInformationKeyCount; ++i) {
+        if (key == kInformationKeys[i]) return info[i].render(false);
     }
     return {};
 }

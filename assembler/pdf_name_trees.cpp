@@ -26,8 +26,8 @@ std::size_t skipDigits(std::string_view text, std::size_t pos) {
 
 // A key written as a PDF string: between parentheses, or angle brackets for
 // a hexadecimal key.
-std::string keyText(const pdfString& key) {
-    const bool hex = key.kind == pdfString::kHex;
+std::string keyText(const PdfString& key) {
+    const bool hex = key.kind() == PdfString::Kind::hex;
     std::string text(1, hex ? '<' : '(');
     text += key.render(true);
     text += hex ? '>' : ')';
@@ -70,7 +70,7 @@ void C_pdfFile::readNameNode(std::int32_t objectNumber, NameTreeWalk& walk, int 
     while (true) {
         pos = pdfsyntax::skipWhiteSpace(view, pos);
         if (pos >= view.size() || view[pos] == ']') return;
-        S_nameStruct entry;
+        NameEntry entry;
         pos = readNameKey(view, pos, entry.key);
         if (pos == std::string_view::npos) return;
         // The value: a reference "n g R", or a value written in place.
@@ -92,7 +92,7 @@ void C_pdfFile::readNameNode(std::int32_t objectNumber, NameTreeWalk& walk, int 
 
 // Reads the key at pos (a string, or a reference to a string object) and
 // returns the position just past it, or npos when it does not end.
-std::size_t C_pdfFile::readNameKey(std::string_view view, std::size_t pos, pdfString& key) {
+std::size_t C_pdfFile::readNameKey(std::string_view view, std::size_t pos, PdfString& key) {
     const std::size_t end = pdfsyntax::skipValue(view, pos);
     if (end == std::string_view::npos) return end;
     if (view[pos] == '(' || view[pos] == '<') {
@@ -118,8 +118,8 @@ std::int32_t C_pdfFile::mergeNameTrees(C_pdfFile& input) {
         if (from.empty()) continue;
         const bool wasEmpty = into.empty();
         auto cursor = into.begin();
-        for (const S_nameStruct& entry : from) {
-            S_nameStruct copy;
+        for (const NameEntry& entry : from) {
+            NameEntry copy;
             copy.key.copyFrom(entry.key);
             if (entry.directValue.empty()) copy.objectNumber = copyObject(input, entry.objectNumber);
             else copyReferences(input, entry.directValue, copy.directValue);
@@ -129,7 +129,7 @@ std::int32_t C_pdfFile::mergeNameTrees(C_pdfFile& input) {
                 continue;
             }
             // Equal keys: the entry of the file inserted earlier stays first.
-            while (cursor != into.end() && pdfString::compareStrings(cursor->key, copy.key) <= 0) ++cursor;
+            while (cursor != into.end() && PdfString::compareStrings(cursor->key, copy.key) <= 0) ++cursor;
             into.insert(cursor, std::move(copy));
         }
     }
@@ -139,21 +139,21 @@ std::int32_t C_pdfFile::mergeNameTrees(C_pdfFile& input) {
 std::int32_t C_pdfFile::writeNameTrees() {
     if (nameTable.empty()) return 0;
     bool written = false;
-    for (S_nameTableRow& row : nameTable) {
+    for (NameTree& row : nameTable) {
         if (!row.category || !*row.category || row.list->empty()) continue;
         written = true;
         struct Node {
             std::int32_t number;
-            const pdfString* first;
-            const pdfString* last;
+            const PdfString* first;
+            const PdfString* last;
         };
         std::vector<Node> level;
         const NameList& list = *row.list;
         for (auto entry = list.begin(); entry != list.end();) {
             const std::int32_t number = xref->addObject(position(), 0, 'n') - 1;
             std::string text = std::to_string(number) + " 0 obj \r\n<<\r\n/Names [\r\n";
-            const pdfString* first = &entry->key;
-            const pdfString* last = first;
+            const PdfString* first = &entry->key;
+            const PdfString* last = first;
             for (std::size_t k = 0; k < kNodesPerLevel && entry != list.end(); ++k, ++entry) {
                 const std::string value = entry->directValue.empty()
                                               ? std::to_string(entry->objectNumber) + " 0 R"
@@ -184,7 +184,7 @@ std::int32_t C_pdfFile::writeNameTrees() {
     if (!written) return 0;
     namesObject = xref->addObject(position(), 0, 'n') - 1;
     std::string text = std::to_string(namesObject) + " 0 obj \r\n<<\r\n";
-    for (const S_nameTableRow& row : nameTable) {
+    for (const NameTree& row : nameTable) {
         if (!row.category || !*row.category || row.list->empty()) continue;
         text += std::string("/") + row.category + " " + std::to_string(row.treeObject) + " 0 R\r\n";
     }

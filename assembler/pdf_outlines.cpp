@@ -65,18 +65,18 @@ std::int32_t C_pdfFile::readOutlineItem(std::int32_t objectNumber) {
         const std::int32_t n = pending.back();
         pending.pop_back();
         if (n == 0 || !visited.insert(n).second) continue;
-        S_outlineItem item;
+        OutlineItem item;
         if (!readOneOutlineItem(n, item)) continue;
         if (outlineItemCount >= outlineCapacity) growOutlines(std::max(2 * outlineItemCount, 1));
         outlineItems[static_cast<std::size_t>(outlineItemCount++)] = std::move(item);
-        const S_outlineItem& stored = outlineItems[static_cast<std::size_t>(outlineItemCount - 1)];
+        const OutlineItem& stored = outlineItems[static_cast<std::size_t>(outlineItemCount - 1)];
         if (stored.next != 0) pending.push_back(stored.next);
         if (stored.first != 0) pending.push_back(stored.first);
     }
     return outlineItemCount;
 }
 
-bool C_pdfFile::readOneOutlineItem(std::int32_t n, S_outlineItem& item) {
+bool C_pdfFile::readOneOutlineItem(std::int32_t n, OutlineItem& item) {
     // A link to an object the table does not hold leads to no bookmark.
     if (xref->getOffset(n) == 0) return false;
     std::string text;
@@ -90,7 +90,7 @@ bool C_pdfFile::readOneOutlineItem(std::int32_t n, S_outlineItem& item) {
         if (pos < body.size() && (body[pos] == '(' || body[pos] == '<')) {
             item.title.parseString(body.substr(pos));
             // Titles are written as literal strings, whatever form they came in.
-            item.title.kind = pdfString::kLiteral;
+            item.title.setKind(PdfString::Kind::literal);
         }
     }
     bool found = false;
@@ -104,8 +104,8 @@ bool C_pdfFile::readOneOutlineItem(std::int32_t n, S_outlineItem& item) {
     if (key >= 0) {
         std::size_t pos = pdfsyntax::skipWhiteSpace(body, static_cast<std::size_t>(key) + 5);
         if (pos < body.size() && body[pos] == '[') pos = pdfsyntax::skipWhiteSpace(body, pos + 1);
-        item.destPage = referenceAt(body, pos);
-        if (item.destPage != 0 && body[pos] != '[') item.destPage = destinationPage(item.destPage);
+        item.destinationPage = referenceAt(body, pos);
+        if (item.destinationPage != 0 && body[pos] != '[') item.destinationPage = destinationPage(item.destinationPage);
     } else if ((key = findInBuffer("/A", body)) >= 0) {
         std::size_t pos = static_cast<std::size_t>(key) + 2;
         while (pos < body.size() && body[pos] == ' ') ++pos;
@@ -143,9 +143,9 @@ bool C_pdfFile::importOutlines(C_pdfFile& input) {
     }
     auto mapped = [&](std::int32_t n) { return n == 0 ? 0 : input.xref->getNewNumber(n); };
     for (std::int32_t k = 0; k < m; ++k) {
-        const S_outlineItem& from = input.outlineItems[static_cast<std::size_t>(k)];
-        S_outlineItem& to = outlineItems[static_cast<std::size_t>(c + k)];
-        to = S_outlineItem{};
+        const OutlineItem& from = input.outlineItems[static_cast<std::size_t>(k)];
+        OutlineItem& to = outlineItems[static_cast<std::size_t>(c + k)];
+        to = OutlineItem{};
         to.objectNumber = input.xref->getNewNumber(from.objectNumber);
         to.title.copyFrom(from.title);
         if (from.parent == input.outlinesObject) {
@@ -169,7 +169,7 @@ bool C_pdfFile::importOutlines(C_pdfFile& input) {
         }
         to.first = mapped(from.first);
         to.last = mapped(from.last);
-        if (from.destPage != 0) to.destPage = mapped(from.destPage);
+        if (from.destinationPage != 0) to.destinationPage = mapped(from.destinationPage);
         else if (from.action != 0) to.action = copyObject(input, from.action);
         to.count = from.count;
     }
@@ -203,18 +203,18 @@ bool C_pdfFile::loadOutlines(const std::string& name) {
             return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
         };
         if (outlineItemCount + 1 >= outlineCapacity) growOutlines(0);
-        S_outlineItem& item = outlineItems[static_cast<std::size_t>(outlineItemCount++)];
-        item = S_outlineItem{};
+        OutlineItem& item = outlineItems[static_cast<std::size_t>(outlineItemCount++)];
+        item = OutlineItem{};
         item.id = readNumber();
         item.parentId = readNumber();
         item.position = readNumber();
         const std::int32_t page = readNumber();
-        item.destPage = (page >= 1 && page <= pageCount) ? kids[static_cast<std::size_t>(page - 1)] : 0;
+        item.destinationPage = (page >= 1 && page <= pageCount) ? kids[static_cast<std::size_t>(page - 1)] : 0;
         item.objectNumber = xref->addObject(0, 0, 'n') - 1;
         std::size_t titleEnd = pos;
         while (titleEnd < text.size() && !isControl(text[titleEnd])) ++titleEnd;
         const std::size_t titleLength = std::min(titleEnd - pos, kMaxTitleLength);
-        item.title.setBytes(text.data() + pos, static_cast<std::int32_t>(titleLength), pdfString::kLiteral);
+        item.title.setBytes(text.data() + pos, static_cast<std::int32_t>(titleLength), PdfString::Kind::literal);
         pos = titleEnd;
         while (pos < text.size() && isControl(text[pos])) ++pos;
     }
@@ -230,7 +230,7 @@ void C_pdfFile::linkLoadedOutlines(std::int32_t first) {
     std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t> byPlace;  // (parent, position) -> object
     std::map<std::int32_t, std::int32_t> byId;
     for (std::int32_t k = first; k < outlineItemCount; ++k) {
-        const S_outlineItem& item = outlineItems[static_cast<std::size_t>(k)];
+        const OutlineItem& item = outlineItems[static_cast<std::size_t>(k)];
         std::int32_t& top = highest[item.parentId];
         top = std::max(top, item.position);
         byPlace.emplace(std::make_pair(item.parentId, item.position), item.objectNumber);
@@ -246,7 +246,7 @@ void C_pdfFile::linkLoadedOutlines(std::int32_t first) {
     };
     outlineCount = highestOf(0);
     for (std::int32_t k = first; k < outlineItemCount; ++k) {
-        S_outlineItem& b = outlineItems[static_cast<std::size_t>(k)];
+        OutlineItem& b = outlineItems[static_cast<std::size_t>(k)];
         const std::int32_t children = highestOf(b.id);
         b.count = -children;
         if (b.parentId == 0) {
@@ -259,7 +259,7 @@ void C_pdfFile::linkLoadedOutlines(std::int32_t first) {
         }
         if (b.position == 1 && b.parentId == 0) {
             b.prev = outlineLast;
-            for (S_outlineItem& other : outlineItems) {
+            for (OutlineItem& other : outlineItems) {
                 if (other.objectNumber == b.prev && b.prev != 0) {
                     other.next = b.objectNumber;
                     break;
@@ -284,7 +284,7 @@ bool C_pdfFile::writeOutlines() {
               std::to_string(static_cast<unsigned>(outlineCount)) + "\r\n/First " + numberText(outlineFirst) +
               " 0 R\r\n/Last " + numberText(outlineLast) + " 0 R\r\n>>\r\nendobj\r\n");
     for (std::int32_t k = 0; k < outlineItemCount; ++k) {
-        const S_outlineItem& item = outlineItems[static_cast<std::size_t>(k)];
+        const OutlineItem& item = outlineItems[static_cast<std::size_t>(k)];
         xref->setOffset(item.objectNumber, position());
         std::string text = numberText(item.objectNumber) + " 0 obj\r\n<<\r\n/Title (" + item.title.render(true) +
                            ")\r\n/Parent " + numberText(item.parent) + " 0 R\r\n";
@@ -293,7 +293,7 @@ bool C_pdfFile::writeOutlines() {
         if (item.next != 0) text += "/Next " + numberText(item.next) + " 0 R\r\n";
         if (item.first != 0) text += "/First " + numberText(item.first) + " 0 R\r\n";
         if (item.last != 0) text += "/Last " + numberText(item.last) + " 0 R\r\n";
-        if (item.destPage != 0) text += "/Dest [" + numberText(item.destPage) + " 0 R /Fit]\r\n";
+        if (item.destinationPage != 0) text += "/Dest [" + numberText(item.destinationPage) + " 0 R /Fit]\r\n";
         if (item.action != 0) text += "/A " + numberText(item.action) + " 0 R\r\n";
         text += ">>\r\nendobj\r\n";
         writeText(text);

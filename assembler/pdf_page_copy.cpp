@@ -283,7 +283,7 @@ bool isPageType(std::string_view pageText) {
 bool isCopiedPageKey(std::int32_t id) { return id == 4 || id == 7 || id == 12 || id == 18 || id == 27; }
 
 std::int32_t exactPageKeyId(std::string_view name) {
-    for (const S_pageKey* row = pageKeyTable; row->keyName; ++row) {
+    for (const PageKeyEntry* row = pageKeyTable; row->keyName; ++row) {
         if (sameText(name, row->keyName)) return row->keyId;
     }
     return 0;

@@ -63,10 +63,10 @@ void C_pdfFile::freePageTree() {
     pageList.clear();
     pageObjects.clear();
     // Node by node: the nodes' own destructors would recurse once per level.
-    std::vector<std::unique_ptr<S_pageNode>> pending;
+    std::vector<std::unique_ptr<PageNode>> pending;
     if (pageTree) pending.push_back(std::move(pageTree));
     while (!pending.empty()) {
-        std::unique_ptr<S_pageNode> node = std::move(pending.back());
+        std::unique_ptr<PageNode> node = std::move(pending.back());
         pending.pop_back();
         for (auto& child : node->children)
             if (child) pending.push_back(std::move(child));
@@ -76,7 +76,7 @@ void C_pdfFile::freePageTree() {
 namespace {
 
 struct PendingNode {
-    S_pageNode* node;
+    PageNode* node;
     std::vector<std::int32_t> kids;
     std::size_t next = 0;
 };
@@ -88,13 +88,13 @@ struct PendingNode {
 // itself, one of its ancestors, or an intermediate node already walked is
 // left out, so the walk ends on every file. Returns the number of kids read
 // for the node itself.
-std::int32_t C_pdfFile::readPageTree(std::int32_t objectNumber, std::unique_ptr<S_pageNode>& slot,
-                                     S_pageNode* parent) {
+std::int32_t C_pdfFile::readPageTree(std::int32_t objectNumber, std::unique_ptr<PageNode>& slot,
+                                     PageNode* parent) {
     std::vector<PendingNode> stack;
     std::set<std::int32_t> walked;
     std::int32_t kidsRead = 0;
 
-    auto readNode = [&](std::int32_t number, std::unique_ptr<S_pageNode>& into, S_pageNode* above) {
+    auto readNode = [&](std::int32_t number, std::unique_ptr<PageNode>& into, PageNode* above) {
         std::vector<std::int32_t> kidNumbers;
         into.reset();
         if (!opened) return false;
@@ -111,7 +111,7 @@ std::int32_t C_pdfFile::readPageTree(std::int32_t objectNumber, std::unique_ptr<
         std::size_t countPos = 0, kidsPos = 0;
         if (kind == 1 && (!keyValue(body, "/Count", countPos) || !keyValue(body, "/Kids", kidsPos))) return false;
 
-        auto node = std::make_unique<S_pageNode>();
+        auto node = std::make_unique<PageNode>();
         node->objectNumber = number;
         node->parent = above;
         node->kind = kind;
@@ -131,7 +131,7 @@ std::int32_t C_pdfFile::readPageTree(std::int32_t objectNumber, std::unique_ptr<
     };
 
     readNode(objectNumber, slot, parent);
-    const S_pageNode* top = slot.get();
+    const PageNode* top = slot.get();
     while (!stack.empty()) {
         PendingNode& pending = stack.back();
         if (pending.next >= pending.kids.size()) {
@@ -144,7 +144,7 @@ std::int32_t C_pdfFile::readPageTree(std::int32_t objectNumber, std::unique_ptr<
             pending.next = pending.kids.size();  // a kid numbered 0 ends the list
             continue;
         }
-        S_pageNode* owner = pending.node;
+        PageNode* owner = pending.node;
         // The node itself and its ancestors are among the walked nodes.
         if (walked.count(kid) != 0) continue;
         if (readNode(kid, owner->children[index], owner) && owner == top) ++kidsRead;
@@ -161,7 +161,7 @@ std::vector<std::int32_t> C_pdfFile::kidsOf(std::string_view body, std::size_t v
     if (!isDigit(body[pos])) return {};
 
     std::int64_t n = readInteger(body.substr(pos));
-    if (n <= 0 || n > C_pdfXrefTable::kMaxObjectNumber) return {};
+    if (n <= 0 || n > XrefTable::kMaxObjectNumber) return {};
     const std::int32_t arrayObject = static_cast<std::int32_t>(n);
     if (xref->getOffset(arrayObject) == 0) return {};
     std::string text;

@@ -103,60 +103,63 @@ std::int32_t decodeLiteral(std::string_view inner, std::uint8_t* out) {
 
 }  // namespace
 
-pdfString::pdfString() : bytes(kInitialCapacity, 0) {}
+PdfString::PdfString() : bytes(kInitialCapacity, 0) {}
 
-pdfString::pdfString(std::string_view text) : pdfString() { parseString(text); }
+PdfString::PdfString(std::string_view text) : PdfString() { parseString(text); }
 
-void pdfString::ensureCapacity(std::int32_t needed) {
-    if (needed <= capacity) return;
+void PdfString::ensureCapacity(std::int32_t needed) {
+    if (needed <= capacity()) return;
     // The caller overwrites the value, so the old bytes need not survive.
     bytes.assign(static_cast<std::size_t>(needed), 0);
-    capacity = needed;
 }
 
-std::int32_t pdfString::parseString(std::string_view text) { return parseString(text, kMaxInnerLength); }
+std::int32_t PdfString::parseString(std::string_view text) { return parseString(text, kMaxInnerLength); }
 
-std::int32_t pdfString::parseString(std::string_view text, std::int32_t maxInnerLength) {
-    if (text.empty() || maxInnerLength < 0) return 0;
+std::int32_t PdfString::parseString(std::string_view text, std::int32_t maxInnerLength) {
+    return parseClosed(text, maxInnerLength) ? valueLength : 0;
+}
+
+bool PdfString::parseClosed(std::string_view text, std::int32_t maxInnerLength) {
+    if (text.empty() || maxInnerLength < 0) return false;
     char open = text[0];
     char close = 0;
     if (open == '(') {
-        kind = kLiteral;
+        stringKind = Kind::literal;
         close = ')';
     } else if (open == '<') {
-        kind = kHex;
+        stringKind = Kind::hex;
         close = '>';
     } else {
-        return 0;
+        return false;
     }
     const std::size_t closing = closingPosition(text, open, close, static_cast<std::size_t>(maxInnerLength));
-    if (closing == 0) return 0;
+    if (closing == 0) return false;
 
     const std::string_view inner = text.substr(1, closing - 1);
     ensureCapacity(static_cast<std::int32_t>(inner.size()));
-    length = (kind == kHex) ? decodeHex(inner, bytes.data()) : decodeLiteral(inner, bytes.data());
-    return length;
+    valueLength = (stringKind == Kind::hex) ? decodeHex(inner, bytes.data()) : decodeLiteral(inner, bytes.data());
+    return true;
 }
 
-std::int32_t pdfString::setBytes(const void* data, std::int32_t n, std::int32_t newKind) {
+std::int32_t PdfString::setBytes(const void* data, std::int32_t n, Kind newKind) {
     if (n < 0 || data == nullptr) n = 0;
-    kind = newKind;
+    stringKind = newKind;
     ensureCapacity(n);
     if (n > 0) std::memcpy(bytes.data(), data, static_cast<std::size_t>(n));
-    length = n;
+    valueLength = n;
     return n;
 }
 
-std::int32_t pdfString::copyFrom(const pdfString& other) {
-    if (&other == this) return length;
-    ensureCapacity(other.capacity);
-    kind = other.kind;
-    length = other.length;
-    std::copy_n(other.bytes.begin(), length, bytes.begin());
-    return length;
+std::int32_t PdfString::copyFrom(const PdfString& other) {
+    if (&other == this) return valueLength;
+    ensureCapacity(other.capacity());
+    stringKind = other.stringKind;
+    valueLength = other.valueLength;
+    std::copy_n(other.bytes.begin(), valueLength, bytes.begin());
+    return valueLength;
 }
 
-std::int32_t pdfString::renderString(char* buffer, std::int32_t size, bool encoded) const {
+std::int32_t PdfString::renderString(char* buffer, std::int32_t size, bool encoded) const {
     if (buffer == nullptr || size < 1) return 0;
     const std::int64_t needed = renderedRoom(encoded);
     if (size < needed) {
@@ -168,28 +171,36 @@ std::int32_t pdfString::renderString(char* buffer, std::int32_t size, bool encod
     return written;
 }
 
-std::string pdfString::render(bool encoded) const {
+std::string PdfString::render(bool encoded) const {
     std::string text(static_cast<std::size_t>(renderedRoom(encoded)), '\0');
     text.resize(static_cast<std::size_t>(writeRendered(text.data(), encoded)));
     return text;
 }
 
-std::int64_t pdfString::renderedRoom(bool encoded) const {
-    if (kind != kHex && kind != kLiteral) return 1;
-    if (kind == kHex && !encoded) return std::int64_t{length} + 1;
-    return 2 * std::int64_t{length} + 1;
+std::string PdfString::delimitedText() const {
+    const bool hex = stringKind == Kind::hex;
+    std::string text(1, hex ? '<' : '(');
+    text += render(true);
+    text += hex ? '>' : ')';
+    return text;
 }
 
-std::int32_t pdfString::writeRendered(char* out, bool encoded) const {
-    if (kind != kHex && kind != kLiteral) return 0;
+std::int64_t PdfString::renderedRoom(bool encoded) const {
+    if (stringKind != Kind::hex && stringKind != Kind::literal) return 1;
+    if (stringKind == Kind::hex && !encoded) return std::int64_t{valueLength} + 1;
+    return 2 * std::int64_t{valueLength} + 1;
+}
+
+std::int32_t PdfString::writeRendered(char* out, bool encoded) const {
+    if (stringKind != Kind::hex && stringKind != Kind::literal) return 0;
     if (!encoded) {
-        std::memcpy(out, bytes.data(), static_cast<std::size_t>(length));
-        return length;
+        std::memcpy(out, bytes.data(), static_cast<std::size_t>(valueLength));
+        return valueLength;
     }
     std::int32_t count = 0;
-    for (std::int32_t i = 0; i < length; ++i) {
+    for (std::int32_t i = 0; i < valueLength; ++i) {
         const std::uint8_t c = bytes[static_cast<std::size_t>(i)];
-        if (kind == kHex) {
+        if (stringKind == Kind::hex) {
             out[count++] = hexDigit(c >> 4);
             out[count++] = hexDigit(c & 0x0F);
             continue;
@@ -205,13 +216,13 @@ std::int32_t pdfString::writeRendered(char* out, bool encoded) const {
     return count;
 }
 
-bool pdfString::beginsWith(const void* data, std::int32_t n) const {
-    if (n < 0 || n > length) return false;
+bool PdfString::beginsWith(const void* data, std::int32_t n) const {
+    if (n < 0 || n > valueLength) return false;
     if (n == 0) return true;
     return data != nullptr && std::memcmp(bytes.data(), data, static_cast<std::size_t>(n)) == 0;
 }
 
-std::int32_t pdfString::compareStrings(const pdfString& a, const pdfString& b) {
+std::int32_t PdfString::compareStrings(const PdfString& a, const PdfString& b) {
     // string_view compares its chars as unsigned char, which is the order wanted.
     const int order = a.view().compare(b.view());
     return order < 0 ? -1 : (order > 0 ? 1 : 0);

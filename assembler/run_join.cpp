@@ -50,7 +50,7 @@ private:
     bool splitting = false;
     std::int32_t partSize = 0;
     std::unique_ptr<C_pdfFile> output;
-    std::unique_ptr<C_listeFichiers> fileList;
+    std::unique_ptr<FileList> fileList;
     std::optional<std::string> namePattern;
     std::optional<std::string> scriptFile;
     std::optional<std::string> bookmarkFile;
@@ -107,7 +107,7 @@ int JoinRun::run() {
 }
 
 void JoinRun::insertPatternInputs() {
-    fileList = std::make_unique<C_listeFichiers>("", namePattern->c_str(), outputValue.c_str(), settings.fileListFlags);
+    fileList = std::make_unique<FileList>("", namePattern->c_str(), outputValue.c_str(), settings.fileListFlags);
     if (fileList->count <= 0) {
         message(stream, kMsgNoMatchingFile);
         return;
@@ -217,10 +217,9 @@ void JoinRun::insertScriptInputs() {
 
 void applyOutputSettings(C_pdfFile& file, const RunSettings& settings) {
     auto textOrNull = [](const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; };
-    std::vector<InfoPair> pairs;
-    for (const InformationPair& pair : settings.informationPairs) pairs.push_back(InfoPair{pair.key, pair.value});
     file.setSecurityAndInfo(textOrNull(settings.userPassword), textOrNull(settings.ownerPassword),
-                            settings.neverEncrypt, textOrNull(settings.restrictionLetters), settings.keyLength, pairs);
+                            settings.neverEncrypt, textOrNull(settings.restrictionLetters), settings.keyLength,
+                            settings.informationPairs);
 }
 
 int runJoinOrSplit(RunSettings& settings) {

@@ -58,10 +58,10 @@ std::string fileLine(const std::string& name, std::int32_t columns) {
 // The old values fill the keys that the command line left empty.
 void carryOldInformation(C_pdfFile& newFile, const std::string& backupName) {
     C_pdfFile old(backupName, C_pdfFile::kInput);
-    for (std::int32_t i = 0; i < C_pdfFile::kInfoKeyCount; ++i) {
-        const std::string value = old.getInfoText(infoKeyTable[i]);
-        if (value.empty() || newFile.info[static_cast<std::size_t>(i)].length != 0) continue;
-        newFile.setInfo(infoKeyTable[i], value.data(), static_cast<std::int32_t>(value.size()));
+    for (std::size_t i = 0; i < kInformationKeyCount; ++i) {
+        const std::string value = old.getInfoText(kInformationKeys[i]);
+        if (value.empty() || newFile.info[i].length() != 0) continue;
+        newFile.setInfo(kInformationKeys[i], value.data(), static_cast<std::int32_t>(value.size()));
     }
 }
 
@@ -77,7 +77,7 @@ int runListMode(RunSettings& settings) {
     const std::int32_t columns = settings.listColumns;
     std::string table;
     if (columns & kColumnHeader) table += headerLine(columns);
-    C_listeFichiers list("", settings.namePattern->c_str(), nullptr, settings.fileListFlags);
+    FileList list("", settings.namePattern->c_str(), nullptr, settings.fileListFlags);
     if (list.count <= 0) {
         table += "0";
     } else {
@@ -91,7 +91,7 @@ int runListMode(RunSettings& settings) {
 
 int runUpdateMode(RunSettings& settings) {
     std::FILE* stream = settings.messageStream;
-    C_listeFichiers list("", settings.namePattern->c_str(), "pdfbak", settings.fileListFlags);
+    FileList list("", settings.namePattern->c_str(), "pdfbak", settings.fileListFlags);
     if (list.count <= 0) {
         message(stream, kMsgNoMatchingFile);
         return 0;

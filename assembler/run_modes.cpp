@@ -106,7 +106,7 @@ int runFolvane(int argc, const char* const argv[]) {
             break;
     }
     // The scratch list files go into the folder the scan ended in.
-    setTempDirectory(platform::kCurrentFolderPrefix);
+    setScratchFolder(platform::kCurrentFolderPrefix);
     const int exitValue = runMode(settings);
     if (settings.savedFolder.has_value()) platform::setCurrentFolder(*settings.savedFolder);
     return exitValue;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-const S_pageKey pageKeyTable[28] = {
+const PageKeyEntry pageKeyTable[28] = {
     {"/Type", 1},          {"/Parent", 2},      {"/LastModified", 3},    {"/Contents", 4},
     {"/Resources", 5},     {"/MediaBox", 6},    {"/CropBox", 7},         {"/BleedBox", 8},
     {"/TrimBox", 9},       {"/ArtBox", 10},     {"/BoxColorInfo", 11},   {"/Rotate", 12},
@@ -119,26 +119,26 @@ std::int32_t findInDictionary(std::string_view key, std::string_view objectText)
 
 bool sameText(std::string_view a, std::string_view b) { return a == b; }
 
-std::int32_t pageKeyId(std::string_view text, const S_pageKey* table) {
+std::int32_t pageKeyId(std::string_view text, const PageKeyEntry* table) {
     if (text.empty() || table == nullptr) return 0;
     std::size_t keyLength = 1;
     while (keyLength < text.size() && !endsKey(byteAt(text, keyLength))) ++keyLength;
     const std::string_view key = text.substr(0, keyLength);
-    for (const S_pageKey* row = table; row->keyName != nullptr; ++row) {
+    for (const PageKeyEntry* row = table; row->keyName != nullptr; ++row) {
         if (sameText(row->keyName, key)) return row->keyId;
     }
     return 0;
 }
 
-const char* pageKeyName(std::int32_t id, const S_pageKey* table) {
+const char* pageKeyName(std::int32_t id, const PageKeyEntry* table) {
     if (table == nullptr) return nullptr;
-    for (const S_pageKey* row = table; row->keyName != nullptr; ++row) {
+    for (const PageKeyEntry* row = table; row->keyName != nullptr; ++row) {
         if (row->keyId == id) return row->keyName;
     }
     return nullptr;
 }
 
-std::int32_t pageKeyLength(std::int32_t id, const S_pageKey* table) {
+std::int32_t pageKeyLength(std::int32_t id, const PageKeyEntry* table) {
     const char* name = pageKeyName(id, table);
     return name == nullptr ? 0 : asPosition(std::string_view(name).size());
 }

@@ -10,13 +10,13 @@
 #include <string>
 #include <string_view>
 
-struct S_pageKey {
+struct PageKeyEntry {
     const char* keyName;  // the key with its leading "/"; null in the end row
     std::int32_t keyId;   // 1 to 27; 0 in the end row
 };
 
 // The 27 keys of a page dictionary, then an end row.
-extern const S_pageKey pageKeyTable[28];
+extern const PageKeyEntry pageKeyTable[28];
 
 // Position of the first occurrence of needle in buffer, or -1 (also for an
 // empty needle).
@@ -30,9 +30,9 @@ bool sameText(std::string_view a, std::string_view b);
 
 // Id of the key that starts text ("/Name"), 0 when it is not in the table.
 // The key ends before a blank, "/", "[" or "<", or at the end of text.
-std::int32_t pageKeyId(std::string_view text, const S_pageKey* table = pageKeyTable);
-const char* pageKeyName(std::int32_t id, const S_pageKey* table = pageKeyTable);
-std::int32_t pageKeyLength(std::int32_t id, const S_pageKey* table = pageKeyTable);
+std::int32_t pageKeyId(std::string_view text, const PageKeyEntry* table = pageKeyTable);
+const char* pageKeyName(std::int32_t id, const PageKeyEntry* table = pageKeyTable);
+std::int32_t pageKeyLength(std::int32_t id, const PageKeyEntry* table = pageKeyTable);
 
 // text begins just after the "<<" that opens a dictionary. Returns the position
 // of the last byte of the matching ">>" (content length + 1), or -1 when the

@@ -33,7 +33,7 @@ bool numberAt(std::string_view text, std::string_view key, std::size_t k, std::i
 }
 
 // Parses the first string of an /ID array found in text into id.
-void readFileId(std::string_view text, pdfString& id) {
+void readFileId(std::string_view text, PdfString& id) {
     std::int32_t pos = findInBuffer("/ID", text);
     if (pos < 0) return;
     std::string_view rest = viewFrom(text, static_cast<std::size_t>(pos) + 3);
@@ -76,10 +76,10 @@ void readThroughMarker(std::FILE* file, std::int64_t offset, std::int64_t fileSi
 }  // namespace
 
 std::int32_t objectNumberFrom(std::int64_t value) {
-    return value < 0 || value > C_pdfXrefTable::kMaxObjectNumber ? 0 : static_cast<std::int32_t>(value);
+    return value < 0 || value > XrefTable::kMaxObjectNumber ? 0 : static_cast<std::int32_t>(value);
 }
 
-C_pdfXrefTable::C_pdfXrefTable(const std::string& path) {
+XrefTable::XrefTable(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return;
     readFile(file);
@@ -91,13 +91,13 @@ C_pdfXrefTable::C_pdfXrefTable(const std::string& path) {
     }
 }
 
-C_pdfXrefTable::C_pdfXrefTable() : entryCount(1), capacity(kGrowthStep), writable(true) {
+XrefTable::XrefTable() : entryCount(1), capacity(kGrowthStep), writable(true) {
     entries.resize(static_cast<std::size_t>(capacity));
     entries[0].generation = 65535;
     entries[0].type = 'f';
 }
 
-void C_pdfXrefTable::readFile(std::FILE* file) {
+void XrefTable::readFile(std::FILE* file) {
     char header[8] = {};
     std::size_t got = std::fread(header, 1, sizeof header, file);
     if (got < 4 || std::memcmp(header, "%PDF", 4) != 0) return;
@@ -148,7 +148,7 @@ void C_pdfXrefTable::readFile(std::FILE* file) {
     }
 }
 
-void C_pdfXrefTable::takeTailKeys(std::string_view tail) {
+void XrefTable::takeTailKeys(std::string_view tail) {
     std::int64_t value = 0;
     if (numberAt(tail, "/Size", 6, value)) {
         value = std::clamp<std::int64_t>(value, 0, kMaxObjectNumber + 1);
@@ -164,7 +164,7 @@ void C_pdfXrefTable::takeTailKeys(std::string_view tail) {
     capacity = entryCount;
 }
 
-bool C_pdfXrefTable::readSection(std::FILE* file, std::int64_t fileSize, std::int64_t sectionOffset,
+bool XrefTable::readSection(std::FILE* file, std::int64_t fileSize, std::int64_t sectionOffset,
                                  std::int64_t& prevOffset) {
     // A section larger than the first read is read again with doubling sizes
     // until its trailer's "startxref" is in, or the file ends.
@@ -194,7 +194,7 @@ bool C_pdfXrefTable::readSection(std::FILE* file, std::int64_t fileSize, std::in
     return true;
 }
 
-void C_pdfXrefTable::readSubsections(std::string_view section, std::size_t& pos) {
+void XrefTable::readSubsections(std::string_view section, std::size_t& pos) {
     const std::size_t len = section.size();
     while (pos < len && !isDigit(section[pos]) && section[pos] != 't') ++pos;
     while (pos < len && isDigit(section[pos])) {
@@ -221,7 +221,7 @@ void C_pdfXrefTable::readSubsections(std::string_view section, std::size_t& pos)
             if (objectNumber >= 0 && objectNumber <= kMaxObjectNumber) {
                 if (objectNumber >= entryCount || objectNumber >= static_cast<std::int64_t>(entries.size()))
                     growTo(objectNumber + 1, firstNumber + count);
-                S_xrefEntry& entry = entries[static_cast<std::size_t>(objectNumber)];
+                XrefEntry& entry = entries[static_cast<std::size_t>(objectNumber)];
                 if (entry.offset == 0) {
                     entry.offset = readInteger(line);
                     entry.generation = static_cast<std::int32_t>(
@@ -237,15 +237,15 @@ void C_pdfXrefTable::readSubsections(std::string_view section, std::size_t& pos)
     }
 }
 
-void C_pdfXrefTable::takeTrailerKeys(std::string_view trailer) {
+void XrefTable::takeTrailerKeys(std::string_view trailer) {
     std::int64_t value = 0;
     if (rootObject == 0 && numberAt(trailer, "/Root", 6, value)) rootObject = objectNumberFrom(value);
     if (infoObject == 0 && numberAt(trailer, "/Info", 6, value)) infoObject = objectNumberFrom(value);
     if (encryptObject == 0 && numberAt(trailer, "/Encrypt", 9, value)) encryptObject = objectNumberFrom(value);
-    if (fileId[0].length == 0) readFileId(trailer, fileId[0]);
+    if (fileId[0].length() == 0) readFileId(trailer, fileId[0]);
 }
 
-void C_pdfXrefTable::growTo(std::int64_t needed, std::int64_t listed) {
+void XrefTable::growTo(std::int64_t needed, std::int64_t listed) {
     if (needed > static_cast<std::int64_t>(entries.size())) {
         std::size_t room = std::max<std::size_t>(entries.size() * 2, 64);
         entries.resize(std::clamp<std::size_t>(room, static_cast<std::size_t>(needed), kMaxObjectNumber + 1));
@@ -255,71 +255,71 @@ void C_pdfXrefTable::growTo(std::int64_t needed, std::int64_t listed) {
     capacity = entryCount;
 }
 
-std::int32_t C_pdfXrefTable::addObject(std::int64_t offset, std::int32_t generation, char type) {
+std::int32_t XrefTable::addObject(std::int64_t offset, std::int32_t generation, char type) {
     if (!writable) return 0;
     if (entryCount >= capacity) {
         capacity += kGrowthStep;
         entries.resize(static_cast<std::size_t>(capacity));
     }
-    entries[static_cast<std::size_t>(entryCount)] = S_xrefEntry{offset, 0, generation, type, 0};
+    entries[static_cast<std::size_t>(entryCount)] = XrefEntry{offset, 0, generation, type, 0};
     return ++entryCount;
 }
 
-std::int32_t C_pdfXrefTable::removeLastObject() {
+std::int32_t XrefTable::removeLastObject() {
     if (!writable || entryCount <= 1) return 0;
     return --entryCount;
 }
 
-void C_pdfXrefTable::setRootObject(std::int32_t n) {
+void XrefTable::setRootObject(std::int32_t n) {
     if (writable) rootObject = n;
 }
 
-void C_pdfXrefTable::setInfoObject(std::int32_t n) {
+void XrefTable::setInfoObject(std::int32_t n) {
     if (writable) infoObject = n;
 }
 
-void C_pdfXrefTable::setOffset(std::int32_t n, std::int64_t offset) {
+void XrefTable::setOffset(std::int32_t n, std::int64_t offset) {
     if (!writable || n < 0 || n >= entryCount) return;
-    S_xrefEntry& entry = entries[static_cast<std::size_t>(n)];
+    XrefEntry& entry = entries[static_cast<std::size_t>(n)];
     entry.previousOffset = entry.offset;
     entry.offset = offset;
 }
 
-void C_pdfXrefTable::setType(std::int32_t n, char type) {
+void XrefTable::setType(std::int32_t n, char type) {
     if (!writable || n < 0 || n >= entryCount) return;
     entries[static_cast<std::size_t>(n)].type = type;
 }
 
-char C_pdfXrefTable::getType(std::int32_t n) const {
+char XrefTable::getType(std::int32_t n) const {
     if (n < 0 || n >= entryCount || static_cast<std::size_t>(n) >= entries.size()) return 0;
     return entries[static_cast<std::size_t>(n)].type;
 }
 
-std::int64_t C_pdfXrefTable::getOffset(std::int32_t n) const {
+std::int64_t XrefTable::getOffset(std::int32_t n) const {
     if (n < 0 || n >= entryCount || static_cast<std::size_t>(n) >= entries.size()) return 0;
     return entries[static_cast<std::size_t>(n)].offset;
 }
 
-std::int64_t C_pdfXrefTable::getPreviousOffset(std::int32_t n) const {
+std::int64_t XrefTable::getPreviousOffset(std::int32_t n) const {
     if (n < 0 || n >= entryCount || static_cast<std::size_t>(n) >= entries.size()) return 0;
     return entries[static_cast<std::size_t>(n)].previousOffset;
 }
 
-std::int32_t C_pdfXrefTable::getNewNumber(std::int32_t n) const {
+std::int32_t XrefTable::getNewNumber(std::int32_t n) const {
     if (n < 0 || n >= entryCount || static_cast<std::size_t>(n) >= entries.size()) return 0;
     return entries[static_cast<std::size_t>(n)].newNumber;
 }
 
-std::int32_t C_pdfXrefTable::setNewNumber(std::int32_t n, std::int32_t number) {
+std::int32_t XrefTable::setNewNumber(std::int32_t n, std::int32_t number) {
     if (n >= 0 && n < entryCount && static_cast<std::size_t>(n) < entries.size()) entries[static_cast<std::size_t>(n)].newNumber = number;
     return number;
 }
 
-void C_pdfXrefTable::clearNewNumbers() {
+void XrefTable::clearNewNumbers() {
     for (auto& entry : entries) entry.newNumber = 0;
 }
 
-const char* C_pdfXrefTable::setVersion(int major, int minor) {
+const char* XrefTable::setVersion(int major, int minor) {
     version[0] = static_cast<char>('0' + std::clamp(major, 0, 9));
     version[1] = '.';
     version[2] = static_cast<char>('0' + std::clamp(minor, 0, 9));
@@ -327,8 +327,8 @@ const char* C_pdfXrefTable::setVersion(int major, int minor) {
     return version;
 }
 
-void C_pdfXrefTable::makeId() {
-    if (fileId[0].length > 0) return;
+void XrefTable::makeId() {
+    if (fileId[0].length() > 0) return;
     // The generator is never seeded: only the time makes identifiers differ.
     std::uint32_t words[2] = {static_cast<std::uint32_t>(std::time(nullptr)), static_cast<std::uint32_t>(std::rand())};
     std::uint8_t material[8];
@@ -338,11 +338,11 @@ void C_pdfXrefTable::makeId() {
     }
     std::uint8_t digest[16];
     md5Digest(material, sizeof material, digest);
-    fileId[0].setBytes(digest, 16, pdfString::kHex);
-    fileId[1].setBytes(digest, 16, pdfString::kHex);
+    fileId[0].setBytes(digest, 16, PdfString::Kind::hex);
+    fileId[1].setBytes(digest, 16, PdfString::Kind::hex);
 }
 
-std::int32_t C_pdfXrefTable::writeXref(std::FILE* stream) {
+std::int32_t XrefTable::writeXref(std::FILE* stream) {
     if (!writable || !stream) return 0;
     const std::int64_t position = ftello(stream);
     std::string text;
@@ -351,7 +351,7 @@ std::int32_t C_pdfXrefTable::writeXref(std::FILE* stream) {
     std::snprintf(line, sizeof line, "xref\r\n0 %u\r\n", static_cast<unsigned>(entryCount));
     text += line;
     for (std::int32_t n = 0; n < entryCount; ++n) {
-        const S_xrefEntry& entry = entries[static_cast<std::size_t>(n)];
+        const XrefEntry& entry = entries[static_cast<std::size_t>(n)];
         if (n == 0) {
             text += "0000000000 65535 f\r\n";
             continue;

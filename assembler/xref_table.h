@@ -14,7 +14,7 @@
 // above the largest number a PDF may use.
 std::int32_t objectNumberFrom(std::int64_t value);
 
-struct S_xrefEntry {
+struct XrefEntry {
     std::int64_t offset = 0;          // byte offset of the object in the file
     std::int64_t previousOffset = 0;  // new file: the offset the last setOffset replaced
     std::int32_t generation = 0;
@@ -22,7 +22,7 @@ struct S_xrefEntry {
     std::int32_t newNumber = 0;       // input: number of this object in the current output
 };
 
-class C_pdfXrefTable {
+class XrefTable {
 public:
     static constexpr std::int32_t kGrowthStep = 500;
     // Object numbers above this are not kept (the largest number a PDF may use).
@@ -30,9 +30,9 @@ public:
 
     // Reads the cross-reference sections and trailers of the file at path.
     // A table whose reading failed has entryCount 0.
-    explicit C_pdfXrefTable(const std::string& path);
+    explicit XrefTable(const std::string& path);
     // The table of a new file: entry 0 free with generation 65535.
-    C_pdfXrefTable();
+    XrefTable();
 
     std::int32_t addObject(std::int64_t offset, std::int32_t generation, char type);
     std::int32_t removeLastObject();
@@ -53,14 +53,14 @@ public:
     std::int32_t entryCount = 0;
     // A read table holds entries up to the last object its sections list;
     // numbers from there to entryCount read as offset 0.
-    std::vector<S_xrefEntry> entries;
+    std::vector<XrefEntry> entries;
     std::int32_t capacity = 0;
     std::int32_t rootObject = 0;
     std::int32_t infoObject = 0;
     std::int32_t encryptObject = 0;
     std::int64_t tailLength = 0;
     bool writable = false;
-    pdfString fileId[2];
+    PdfString fileId[2];
     char version[4] = {0, 0, 0, 0};
 
 private:

@@ -100,7 +100,7 @@ public:
 
 std::vector<std::string> keysOf(const NameList& list) {
     std::vector<std::string> keys;
-    for (const S_nameStruct& entry : list) keys.emplace_back(entry.key.view());
+    for (const NameEntry& entry : list) keys.emplace_back(entry.key.view());
     return keys;
 }
 
@@ -135,7 +135,7 @@ protected:
             C_pdfFile out(path("out.pdf").string(), C_pdfFile::kOutput);
             for (const fs::path& input : inputs) EXPECT_GE(out.insertFile(input.string()), 0) << input;
             joined.keys = keysOf(out.nameLists[category]);
-            for (const S_nameStruct& entry : out.nameLists[category]) joined.values.push_back(entry.objectNumber);
+            for (const NameEntry& entry : out.nameLists[category]) joined.values.push_back(entry.objectNumber);
             joined.pages = out.kids;
             joined.hadNames = out.hasNames;
             EXPECT_TRUE(out.closeFile());
@@ -164,7 +164,7 @@ TEST_F(NameTrees, LeafEntriesKeepTheFileOrderWithTheirReferences) {
     ASSERT_TRUE(file->isOpen());
     EXPECT_EQ(keysOf(file->nameLists[kDests]), (Keys{"Zeta", "Alpha", "Mu"})) << "read in file order, not sorted";
     std::vector<std::pair<int, int>> references;
-    for (const S_nameStruct& e : file->nameLists[kDests]) references.emplace_back(e.objectNumber, e.generation);
+    for (const NameEntry& e : file->nameLists[kDests]) references.emplace_back(e.objectNumber, e.generation);
     EXPECT_EQ(references, (std::vector<std::pair<int, int>>{{21, 0}, {22, 3}, {23, 0}}));
     EXPECT_EQ(file->nameTable[kDests].treeObject, leaf);
     for (std::size_t c = 1; c < C_pdfFile::kNameCategoryCount; ++c) EXPECT_TRUE(file->nameLists[c].empty()) << c;
@@ -202,8 +202,8 @@ TEST_F(NameTrees, HexKeyKeepsItsKindAndBytes) {
     auto file = open(path("in.pdf"));
     ASSERT_EQ(file->nameLists[kDests].size(), 2u);
     EXPECT_EQ(file->nameLists[kDests].front().key.view(), "JK");
-    EXPECT_EQ(file->nameLists[kDests].front().key.kind, pdfString::kHex);
-    EXPECT_EQ(file->nameLists[kDests].back().key.kind, pdfString::kLiteral);
+    EXPECT_EQ(file->nameLists[kDests].front().key.kind(), PdfString::Kind::hex);
+    EXPECT_EQ(file->nameLists[kDests].back().key.kind(), PdfString::Kind::literal);
 }
 
 // Empty arrays add nothing, and reading goes on with the next kid.
@@ -556,7 +556,7 @@ TEST_F(NameTrees, HexAndEscapedKeysAreWrittenInTheirOwnForm) {
     auto reread = open(path("out.pdf"));
     ASSERT_EQ(reread->nameLists[kDests].size(), 3u);
     EXPECT_EQ(keysOf(reread->nameLists[kDests]), (Keys{"JK", "a(b\\", std::string("\0\xFF", 2)}));
-    EXPECT_EQ(reread->nameLists[kDests].front().key.kind, pdfString::kHex);
+    EXPECT_EQ(reread->nameLists[kDests].front().key.kind(), PdfString::Kind::hex);
 }
 
 TEST_F(NameTrees, CategoriesStandInTableOrder) {

@@ -95,7 +95,7 @@ TEST_F(Outlines, InputOutlineIsReadDepthFirst) {
               (std::vector<std::string>{"First", "Child A", "Child B", "Second", "Third", "Below third"}));
 
     struct Links {
-        std::int32_t parent, prev, next, first, last, count, destPage, action;
+        std::int32_t parent, prev, next, first, last, count, destinationPage, action;
         bool operator==(const Links&) const = default;
     };
     const std::vector<Links> expected = {
@@ -104,9 +104,9 @@ TEST_F(Outlines, InputOutlineIsReadDepthFirst) {
     };
     ASSERT_EQ(file->outlineItemCount, 6);
     for (std::size_t k = 0; k < expected.size(); ++k) {
-        const S_outlineItem& item = file->outlineItems[k];
+        const OutlineItem& item = file->outlineItems[k];
         const Links got{item.parent, item.prev,  item.next,     item.first,
-                        item.last,   item.count, item.destPage, item.action};
+                        item.last,   item.count, item.destinationPage, item.action};
         EXPECT_TRUE(got == expected[k]) << "bookmark " << item.objectNumber;
         EXPECT_EQ(item.id, 0);
         EXPECT_EQ(item.parentId, 0);
@@ -119,7 +119,7 @@ struct ItemCase {
     const char* name;
     const char* keys;
     const char* title;
-    std::int32_t destPage;
+    std::int32_t destinationPage;
     std::int32_t action;
     bool notice;  // the action notice on standard output
 };
@@ -141,9 +141,9 @@ TEST_P(OneItem, TitleDestinationAndAction) {
     const std::string printed = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(file->isOpen());
     ASSERT_EQ(file->outlineItemCount, 1) << "the bookmark is read whatever its target";
-    const S_outlineItem& item = file->outlineItems[0];
+    const OutlineItem& item = file->outlineItems[0];
     EXPECT_EQ(item.title.view(), c.title);
-    EXPECT_EQ(item.destPage, c.destPage);
+    EXPECT_EQ(item.destinationPage, c.destinationPage);
     EXPECT_EQ(item.action, c.action);
     EXPECT_EQ(printed, c.notice ? kActionNotice : "");
 }
@@ -253,10 +253,10 @@ std::int32_t numberOf(const C_pdfFile& file, const std::string& title) {
     return -1;
 }
 
-const S_outlineItem& itemOf(const C_pdfFile& file, const std::string& title) {
+const OutlineItem& itemOf(const C_pdfFile& file, const std::string& title) {
     for (std::int32_t k = 0; k < file.outlineItemCount; ++k)
         if (file.outlineItems[k].title.view() == title) return file.outlineItems[k];
-    static const S_outlineItem none;
+    static const OutlineItem none;
     ADD_FAILURE() << "no bookmark " << title;
     return none;
 }
@@ -304,10 +304,10 @@ TEST_F(Outlines, ImportChainsTheTopLevelBookmarksOfTheInputs) {
         EXPECT_EQ(itemOf(out, "Two child").parent, numberOf(out, "Two A"));
         EXPECT_EQ(itemOf(out, "Two A").first, numberOf(out, "Two child"));
         EXPECT_EQ(itemOf(out, "Two A").count, 1);
-        EXPECT_EQ(itemOf(out, "One A").destPage, pages[0]);
-        EXPECT_EQ(itemOf(out, "One child").destPage, pages[1]);
-        EXPECT_EQ(itemOf(out, "Two A").destPage, pages[3]);
-        EXPECT_EQ(itemOf(out, "Two child").destPage, pages[4]);
+        EXPECT_EQ(itemOf(out, "One A").destinationPage, pages[0]);
+        EXPECT_EQ(itemOf(out, "One child").destinationPage, pages[1]);
+        EXPECT_EQ(itemOf(out, "Two A").destinationPage, pages[3]);
+        EXPECT_EQ(itemOf(out, "Two child").destinationPage, pages[4]);
         EXPECT_NE(itemOf(out, "One B").action, 0);
         EXPECT_NE(itemOf(out, "One B").action, itemOf(out, "Two B").action);
         EXPECT_TRUE(out.closeFile());
@@ -491,7 +491,7 @@ TEST_F(Outlines, BookmarkFileFollowsImportedBookmarks) {
     EXPECT_EQ(itemOf(out, "Intro").next, numberOf(out, "Body"));
     EXPECT_EQ(itemOf(out, "Intro").parent, root);
     EXPECT_EQ(itemOf(out, "Detail").parent, numberOf(out, "Body"));
-    EXPECT_EQ(itemOf(out, "Detail").destPage, out.kids[1]);
+    EXPECT_EQ(itemOf(out, "Detail").destinationPage, out.kids[1]);
     EXPECT_TRUE(out.writeOutlines());
     EXPECT_TRUE(out.closeFile());
 }

@@ -89,7 +89,7 @@ TEST_F(PageTree, NestedKidsInDocumentOrder) {
     ASSERT_NE(input->pageTree, nullptr);
     EXPECT_EQ(input->pageTree->kind, 1);
     ASSERT_EQ(input->pageTree->childCount, 2);
-    const S_pageNode* first = input->pageTree->children[0].get();
+    const PageNode* first = input->pageTree->children[0].get();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->objectNumber, 9);
     EXPECT_EQ(first->parent, input->pageTree.get());

@@ -113,7 +113,7 @@ private:
     FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf");               \
     ASSERT_TRUE(Library::get().ready()) << "fixtures not made"
 
-std::string fileKeyHex(const pdfEncrypt& handler) {
+std::string fileKeyHex(const SecurityHandler& handler) {
     std::uint8_t key[16];
     std::int32_t n = handler.getFileKey(key, sizeof key);
     return toHex(key, static_cast<std::size_t>(n));
@@ -146,7 +146,7 @@ TEST(ProtectedInputTest, TestsTheUserPasswordAndDerivesQpdfsKey) {
         C_pdfFile file(path.string(), C_pdfFile::kInput);
         ASSERT_TRUE(file.isOpen());
         ASSERT_NE(file.encrypt, nullptr);
-        pdfEncrypt& handler = *file.encrypt;
+        SecurityHandler& handler = *file.encrypt;
         EXPECT_TRUE(handler.isSupported());
         EXPECT_EQ(handler.version, c.version);
         EXPECT_EQ(handler.revision, c.revision);
@@ -180,7 +180,7 @@ TEST(ProtectedInputTest, OnlyTheFirst32BytesOfAPasswordCount) {
     REQUIRE_LIBRARY();
     C_pdfFile file(Library::get().file("rc4-128-long-user").string(), C_pdfFile::kInput);
     ASSERT_TRUE(file.isOpen());
-    pdfEncrypt& handler = *file.encrypt;
+    SecurityHandler& handler = *file.encrypt;
     const std::string first32 = kLongPassword.substr(0, 32);
     for (const std::string& password : {first32, first32 + "something else", kLongPassword}) {
         handler.setUserPassword(password.c_str());
@@ -216,7 +216,7 @@ TEST(ProtectedInputTest, DecryptsInformationStringsAsQpdfDoes) {
                 std::int32_t at = findInBuffer(key, info);
                 ASSERT_GE(at, 0) << key;
                 std::size_t value = info.find_first_of("(<", static_cast<std::size_t>(at));
-                pdfString entry(std::string_view(info).substr(value));
+                PdfString entry(std::string_view(info).substr(value));
                 EXPECT_EQ(entry.render(false), expected[key]) << key;
             }
         }
@@ -277,7 +277,7 @@ TEST(ProtectedInputTest, AesIsNeverAuthenticated) {
         SCOPED_TRACE(c.name);
         C_pdfFile file(Library::get().file(c.name).string(), C_pdfFile::kInput);
         ASSERT_TRUE(file.isOpen());
-        pdfEncrypt& handler = *file.encrypt;
+        SecurityHandler& handler = *file.encrypt;
         EXPECT_EQ(handler.keyBits, c.keyBits);
         EXPECT_FALSE(handler.isSupported());
         EXPECT_FALSE(handler.authenticate());
@@ -294,12 +294,12 @@ TEST(ProtectedInputTest, UnprotectedInputHasNothingToDecrypt) {
     REQUIRE_LIBRARY();
     C_pdfFile file(Library::get().plain().string(), C_pdfFile::kInput);
     ASSERT_TRUE(file.isOpen());
-    pdfEncrypt& handler = *file.encrypt;
+    SecurityHandler& handler = *file.encrypt;
     EXPECT_FALSE(handler.authenticate());
     EXPECT_FALSE(handler.needsUserPassword());
     EXPECT_EQ(handler.keyBits, 0);
     EXPECT_EQ(handler.filterName(), "");
-    EXPECT_EQ(handler.permissions, pdfEncrypt::kNothingWithheld);
+    EXPECT_EQ(handler.permissions, SecurityHandler::kNothingWithheld);
     EXPECT_EQ(file.getInfoText("/Title"), kTitle);
     EXPECT_EQ(file.getInfoText("/Author"), kAuthor);
 }
@@ -396,7 +396,7 @@ TEST(EncryptionDictionaryTest, ReadsTheDictionarysOwnKeys) {
                                1, 0, "/Encrypt 4 0 R"));
         C_pdfFile file(path.string(), C_pdfFile::kInput);
         ASSERT_TRUE(file.isOpen());
-        const pdfEncrypt& handler = *file.encrypt;
+        const SecurityHandler& handler = *file.encrypt;
         EXPECT_EQ(handler.version, c.version);
         EXPECT_EQ(handler.revision, c.revision);
         EXPECT_EQ(handler.keyBits, c.keyBits);
@@ -492,17 +492,17 @@ protected:
         }
         return plain;
     }
-    pdfEncrypt handler{nullptr};
+    SecurityHandler handler{nullptr};
 };
 
 TEST_F(CryptObjectTest, FullBufferGivesMinusOneAndARetryWithRoomSucceeds) {
     const std::string content = growingPlainText(4, 40);
     const std::string original = "4 0 obj\n<< /T (" + content + ") >>\nendobj";
-    pdfString parsed(std::string_view(original).substr(original.find('(')));
-    ASSERT_EQ(parsed.length, 40);
-    pdfString encrypted;
+    PdfString parsed(std::string_view(original).substr(original.find('(')));
+    ASSERT_EQ(parsed.length(), 40);
+    PdfString encrypted;
     std::string expectedCipher = xorBytes(content, keys(4, 40));
-    encrypted.setBytes(expectedCipher.data(), 40, pdfString::kLiteral);
+    encrypted.setBytes(expectedCipher.data(), 40, PdfString::Kind::literal);
     const std::string rendered = encrypted.render(true);
     const std::int32_t growth = static_cast<std::int32_t>(rendered.size()) - 40;
     ASSERT_GT(growth, 30);
@@ -544,15 +544,15 @@ TEST_F(CryptObjectTest, StringsAreRewrittenInTheirOwnKind) {
         const char open = c.hex ? '<' : '(';
         const char close = c.hex ? '>' : ')';
         const std::string text = std::string("9 0 obj\n[ ") + open + c.content + close + " ]\nendobj";
-        pdfString cipher;
+        PdfString cipher;
         std::string cipherBytes = xorBytes(c.plain, keys(9, c.plain.size()));
         cipher.setBytes(cipherBytes.data(), static_cast<std::int32_t>(cipherBytes.size()),
-                        c.hex ? pdfString::kHex : pdfString::kLiteral);
+                        c.hex ? PdfString::Kind::hex : PdfString::Kind::literal);
         const std::string encrypted = crypt(text);
         EXPECT_EQ(encrypted, std::string("9 0 obj\n[ ") + open + cipher.render(true) + close + " ]\nendobj");
-        pdfString plain;
+        PdfString plain;
         plain.setBytes(c.plain.data(), static_cast<std::int32_t>(c.plain.size()),
-                       c.hex ? pdfString::kHex : pdfString::kLiteral);
+                       c.hex ? PdfString::Kind::hex : PdfString::Kind::literal);
         EXPECT_EQ(crypt(encrypted), std::string("9 0 obj\n[ ") + open + plain.render(true) + close + " ]\nendobj");
     }
 }
@@ -576,9 +576,9 @@ TEST_F(CryptObjectTest, StreamFoundAfterTheDictionaryNotInItsStrings) {
     const std::string data = "DATA";
     const std::string title = "a stream here";
     const std::string text = "6 0 obj\n<< /T (" + title + ") /Length 4 >>\nstream\n" + data + "\nendstream\nendobj";
-    pdfString cipher;
+    PdfString cipher;
     std::string cipherBytes = xorBytes(title, keys(6, title.size()));
-    cipher.setBytes(cipherBytes.data(), static_cast<std::int32_t>(cipherBytes.size()), pdfString::kLiteral);
+    cipher.setBytes(cipherBytes.data(), static_cast<std::int32_t>(cipherBytes.size()), PdfString::Kind::literal);
     EXPECT_EQ(crypt(text), "6 0 obj\n<< /T (" + cipher.render(true) + ") /Length 4 >>\nstream\n" +
                                xorBytes(data, keys(6, data.size())) + "\nendstream\nendobj");
 }
@@ -660,7 +660,7 @@ TEST(OutputEncryptionTest, SetPermissionsKeepsOnlyTheChoosableBits) {
         {static_cast<std::int32_t>(0xFFFFF0C0u | 0x100), -3648},  // only bit 9 granted
     };
     for (const Case& c : cases) {
-        pdfEncrypt handler(nullptr);
+        SecurityHandler handler(nullptr);
         EXPECT_EQ(handler.setPermissions(c.value), c.permissions) << c.value;
         EXPECT_EQ(handler.permissions, c.permissions);
     }
@@ -672,7 +672,7 @@ TEST(OutputEncryptionTest, SetKeyLengthFallsBackToFiveBytes) {
         std::int32_t keyLength;
     };
     for (const Case& c : {Case{0, 5}, Case{4, 5}, Case{5, 5}, Case{7, 7}, Case{16, 16}, Case{17, 5}, Case{-3, 5}}) {
-        pdfEncrypt handler(nullptr);
+        SecurityHandler handler(nullptr);
         handler.setKeyLength(c.bytes);
         EXPECT_EQ(handler.keyLength, c.keyLength) << c.bytes;
         EXPECT_EQ(handler.keyBits, 8 * c.keyLength) << c.bytes;
@@ -680,7 +680,7 @@ TEST(OutputEncryptionTest, SetKeyLengthFallsBackToFiveBytes) {
 }
 
 TEST(OutputEncryptionTest, PasswordSettersTakeAtMost254Characters) {
-    pdfEncrypt handler(nullptr);
+    SecurityHandler handler(nullptr);
     handler.recheck = false;
     EXPECT_EQ(handler.setUserPassword(nullptr), 0);
     EXPECT_FALSE(handler.recheck);
@@ -695,15 +695,15 @@ TEST(OutputEncryptionTest, PasswordSettersTakeAtMost254Characters) {
 }
 
 TEST(OutputEncryptionTest, EncryptDictionaryTextShape) {
-    pdfEncrypt handler(nullptr);
+    SecurityHandler handler(nullptr);
     handler.filter = "/Standard";
     handler.version = 1;
     handler.revision = 2;
     handler.keyBits = 40;
     handler.permissions = -8;
     const std::string owner = std::string("ab(c\r") + '\0' + "\xff";
-    handler.ownerEntry.setBytes(owner.data(), static_cast<std::int32_t>(owner.size()), pdfString::kLiteral);
-    handler.userEntry.setBytes("x)y\\\n", 5, pdfString::kLiteral);
+    handler.ownerEntry.setBytes(owner.data(), static_cast<std::int32_t>(owner.size()), PdfString::Kind::literal);
+    handler.userEntry.setBytes("x)y\\\n", 5, PdfString::Kind::literal);
     EXPECT_EQ(handler.encryptDictionaryText(9),
               std::string("9 0 obj\r\n<<\r\n/Filter /Standard\r\n/V 1\r\n/R 2\r\n/Length 40\r\n/O (ab\\(c\\r") + '\0' +
                   "\xff)\r\n/U (x\\)y\\\\\\n)\r\n/P -8\r\n>>\r\nendobj\r\n");
@@ -720,22 +720,22 @@ TEST(OutputEncryptionTest, EncryptDictionaryTextShape) {
 // The encryption pass over a finished plain file, then the /Encrypt object and
 // the table as closing writes them: qpdf must read the result with the passwords.
 struct EncryptedOutput {
-    std::unique_ptr<C_pdfXrefTable> table;
-    pdfEncrypt handler{nullptr};
+    std::unique_ptr<XrefTable> table;
+    SecurityHandler handler{nullptr};
 };
 
 bool encryptPlainFile(const fs::path& plainPath, const fs::path& out, EncryptedOutput& output,
                       const std::string& user, const std::string& owner, std::int32_t keyLength,
-                      std::int32_t permissions, const std::function<void(C_pdfXrefTable&)>& adjust = nullptr) {
-    C_pdfXrefTable read(plainPath.string());
+                      std::int32_t permissions, const std::function<void(XrefTable&)>& adjust = nullptr) {
+    XrefTable read(plainPath.string());
     if (read.entryCount == 0) return false;
-    output.table = std::make_unique<C_pdfXrefTable>();
-    C_pdfXrefTable& table = *output.table;
+    output.table = std::make_unique<XrefTable>();
+    XrefTable& table = *output.table;
     for (std::int32_t n = 1; n < read.entryCount; ++n) table.addObject(read.getOffset(n), 0, read.getType(n));
     table.setRootObject(read.rootObject);
     table.setInfoObject(read.infoObject);
     if (adjust) adjust(table);
-    pdfEncrypt& handler = output.handler;
+    SecurityHandler& handler = output.handler;
     handler.xref = &table;
     handler.setUserPassword(user.c_str());
     handler.setOwnerPassword(owner.c_str());
@@ -803,7 +803,7 @@ TEST(OutputEncryptionTest, QpdfReadsWhatTheEncryptionPassWrites) {
         ASSERT_TRUE(encryptPlainFile(c.plain, out, output, c.user, c.owner, c.keyLength, c.permissions));
         EXPECT_EQ(output.handler.revision, c.revision);
         if (c.revision == 3) {
-            ASSERT_EQ(output.handler.userEntry.length, 32);
+            ASSERT_EQ(output.handler.userEntry.length(), 32);
             EXPECT_EQ(std::memcmp(output.handler.userEntry.data() + 16, kPasswordPadding + 16, 16), 0);
         }
         ASSERT_EQ(fx::qpdf({"--check", fx::passwordArgument(c.user), out.string()}).exitCode, 0);
@@ -838,7 +838,7 @@ TEST(OutputEncryptionTest, EntriesWithoutOffsetAreSkipped) {
     EncryptedOutput output;
     std::int32_t used = 0;
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(encryptPlainFile(plain, folder / "out.pdf", output, "", "", 5, -8, [&](C_pdfXrefTable& table) {
+    ASSERT_TRUE(encryptPlainFile(plain, folder / "out.pdf", output, "", "", 5, -8, [&](XrefTable& table) {
         table.addObject(0, 0, 'f');
         used = table.addObject(0, 0, 'n') - 1;
     }));

@@ -112,8 +112,8 @@ TEST(OpenInputTest, DocumentInformationAsQpdfReadsIt) {
         C_pdfFile file(path.string(), C_pdfFile::kInput);
         ASSERT_TRUE(file.isOpen());
         std::map<std::string, std::string> expected = fx::qpdfInfo(path);
-        for (std::int32_t i = 0; i < C_pdfFile::infoKeyCount(); ++i) {
-            const std::string key = infoKeyTable[i];
+        for (std::size_t i = 0; i < kInformationKeyCount; ++i) {
+            const std::string key = kInformationKeys[i];
             EXPECT_EQ(file.getInfoText(key), expected[key]) << key;
         }
     }
@@ -339,10 +339,10 @@ TEST(DocumentInformationTest, SetAndGetByTheKeysOfTheTable) {
     ScratchFolder folder;
     C_pdfFile output((folder / "out.pdf").string(), C_pdfFile::kOutput);
     ASSERT_TRUE(output.isOpen());
-    EXPECT_EQ(C_pdfFile::infoKeyCount(), 7);
-    for (std::int32_t i = 0; i < C_pdfFile::infoKeyCount(); ++i) {
-        const std::string value = std::string("value ") + infoKeyTable[i];
-        EXPECT_EQ(output.setInfo(infoKeyTable[i], value.data(), static_cast<std::int32_t>(value.size())), i);
+    EXPECT_EQ(kInformationKeyCount, 7u);
+    for (std::size_t i = 0; i < kInformationKeyCount; ++i) {
+        const std::string value = std::string("value ") + kInformationKeys[i];
+        EXPECT_EQ(output.setInfo(kInformationKeys[i], value.data(), static_cast<std::int32_t>(value.size())), static_cast<std::int32_t>(i));
     }
     char buffer[1049];
     EXPECT_EQ(output.setInfo("/Title", "Report", 6), 0);

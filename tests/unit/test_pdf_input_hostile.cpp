@@ -35,7 +35,7 @@ Outcome exercise(const std::string& path) {
     }
     for (std::int32_t n = 0; n <= static_cast<std::int32_t>(outcome.pages.size()) + 1; ++n) input.pageByIndex(n);
     input.isPageObject(3);
-    for (std::int32_t i = 0; infoKeyTable[i]; ++i) input.getInfoText(infoKeyTable[i]);
+    for (const char* key : kInformationKeys) input.getInfoText(key);
     for (std::int32_t field = input.firstField(), guard = 0; field != 0 && guard < 1000; ++guard) field = input.nextField();
     return outcome;
 }

@@ -17,7 +17,7 @@ struct MatchCase {
     std::int32_t expected;
 };
 
-constexpr std::int32_t kCaseless = strMatcher::kCaseless;
+constexpr std::int32_t kCaseless = NameMatcher::kCaseless;
 
 TEST(StrMatcher, MatchesByTable) {
     const std::vector<MatchCase> cases = {
@@ -55,7 +55,7 @@ TEST(StrMatcher, MatchesByTable) {
         {"", false, 0, "anything", 0},
     };
     for (const MatchCase& c : cases) {
-        strMatcher matcher(c.pattern, c.noSplit, c.options);
+        NameMatcher matcher(c.pattern, c.noSplit, c.options);
         EXPECT_EQ(matcher.matches(c.name), c.expected)
             << "pattern \"" << c.pattern << "\" noSplit " << c.noSplit << " options " << c.options << " name \""
             << c.name << "\"";
@@ -67,17 +67,17 @@ TEST(StrMatcher, CountsTheExpressionsThatCompiled) {
         {"", 0}, {"a", 1}, {"a;", 1}, {";a", 2}, {";", 1}, {";;", 2}, {"a;b,c", 3}, {"a(;b", 1}, {"(;[", 0},
     };
     for (const auto& [pattern, expected] : cases) {
-        strMatcher matcher(pattern, false, kCaseless);
+        NameMatcher matcher(pattern, false, kCaseless);
         EXPECT_EQ(matcher.count, expected) << "pattern \"" << pattern << "\"";
         EXPECT_EQ(matcher.patterns.size(), static_cast<std::size_t>(expected));
     }
 }
 
 TEST(StrMatcher, CompileOptionsFollowTheCaselessBit) {
-    strMatcher caseless("a", false, kCaseless | 4);
+    NameMatcher caseless("a", false, kCaseless | 4);
     EXPECT_EQ(caseless.options, kCaseless | 4);
     EXPECT_EQ(caseless.compileOptions, static_cast<std::uint32_t>(PCRE2_CASELESS));
-    strMatcher exact("a", false, 4);
+    NameMatcher exact("a", false, 4);
     EXPECT_EQ(exact.compileOptions, 0u);
 }
 
@@ -85,7 +85,7 @@ TEST(StrMatcher, CompileOptionsFollowTheCaselessBit) {
 // counts as no match; a pattern with many groups still matches when the
 // match sets only low ones.
 TEST(StrMatcher, MatchSettingGroupTenOrAboveDoesNotCount) {
-    EXPECT_EQ(strMatcher::kMatchPairs, 10u);
+    EXPECT_EQ(NameMatcher::kMatchPairs, 10u);
     struct GroupCase {
         const char* pattern;
         const char* name;
@@ -100,12 +100,12 @@ TEST(StrMatcher, MatchSettingGroupTenOrAboveDoesNotCount) {
         {"(?:a)(?:b)(?:c)(?:d)(?:e)(?:f)(?:g)(?:h)(?:i)(?:j)(?:k)", "abcdefghijk", 1},
     };
     for (const GroupCase& c : cases) {
-        strMatcher matcher(c.pattern, true, 0);
+        NameMatcher matcher(c.pattern, true, 0);
         ASSERT_EQ(matcher.count, 1) << c.pattern;
         EXPECT_EQ(matcher.matches(c.name), c.expected) << c.pattern;
     }
     // A later expression still gets its chance.
-    strMatcher both("(a)(b)(c)(d)(e)(f)(g)(h)(i)(j);j", false, 0);
+    NameMatcher both("(a)(b)(c)(d)(e)(f)(g)(h)(i)(j);j", false, 0);
     EXPECT_EQ(both.matches("abcdefghij"), 1);
 }
 

@@ -62,7 +62,7 @@ TEST(SameText, LengthAndEveryByteCount) {
 
 TEST(PageKeyTable, LookupsAgreeForEveryRow) {
     std::int32_t rows = 0;
-    for (const S_pageKey* row = pageKeyTable; row->keyName != nullptr; ++row, ++rows) {
+    for (const PageKeyEntry* row = pageKeyTable; row->keyName != nullptr; ++row, ++rows) {
         EXPECT_EQ(row->keyId, rows + 1);
         const std::string name = row->keyName;
         EXPECT_EQ(pageKeyId(name + " "), row->keyId) << name;
@@ -98,7 +98,7 @@ TEST(PageKeyTable, NamesAndLengthsOfUnknownIds) {
     EXPECT_EQ(pageKeyLength(0), 0);
     EXPECT_EQ(pageKeyLength(28), 0);
 
-    const S_pageKey custom[] = {{"/X", 7}, {"/Y", 7}, {nullptr, 0}};
+    const PageKeyEntry custom[] = {{"/X", 7}, {"/Y", 7}, {nullptr, 0}};
     EXPECT_EQ(pageKeyId("/Y ", custom), 7);
     EXPECT_STREQ(pageKeyName(7, custom), "/X");  // the first row with the id
     EXPECT_EQ(pageKeyId("/Type ", custom), 0);

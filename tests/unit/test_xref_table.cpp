@@ -20,10 +20,10 @@ using testing_support::writeFile;
 class XrefReader : public ::testing::Test {
 protected:
     // Writes bytes to a file of the scratch folder and reads its table.
-    std::unique_ptr<C_pdfXrefTable> read(const std::string& bytes) {
+    std::unique_ptr<XrefTable> read(const std::string& bytes) {
         const std::string path = (folder / ("file" + std::to_string(fileCount++) + ".pdf")).string();
         writeFile(path, bytes);
-        return std::make_unique<C_pdfXrefTable>(path);
+        return std::make_unique<XrefTable>(path);
     }
     ScratchFolder folder;
     int fileCount = 0;
@@ -32,7 +32,7 @@ protected:
 // ---- the table of a new file ----
 
 TEST(NewXrefTable, AddsObjectsAndGrowsKeepingEntries) {
-    C_pdfXrefTable table;
+    XrefTable table;
     EXPECT_TRUE(table.writable);
     EXPECT_EQ(table.entryCount, 1);
     EXPECT_EQ(table.capacity, 500);
@@ -57,7 +57,7 @@ TEST(NewXrefTable, AddsObjectsAndGrowsKeepingEntries) {
 }
 
 TEST(NewXrefTable, RemoveLastObjectKeepsObjectZero) {
-    C_pdfXrefTable table;
+    XrefTable table;
     table.addObject(10, 0, 'n');
     EXPECT_EQ(table.removeLastObject(), 1);
     EXPECT_EQ(table.removeLastObject(), 0);
@@ -65,7 +65,7 @@ TEST(NewXrefTable, RemoveLastObjectKeepsObjectZero) {
 }
 
 TEST(NewXrefTable, SetOffsetKeepsThePreviousOne) {
-    C_pdfXrefTable table;
+    XrefTable table;
     for (int i = 0; i < 3; ++i) table.addObject(0, 0, 'n');
     table.setOffset(3, 1234);
     table.setOffset(3, 5678);
@@ -88,7 +88,7 @@ TEST(NewXrefTable, WriteXrefExactBytes) {
     ASSERT_NE(stream, nullptr);
     std::fputs("%PDF-1.4\r\n", stream);
 
-    C_pdfXrefTable table;
+    XrefTable table;
     EXPECT_STREQ(table.setVersion(1, 4), "1.4");
     table.addObject(10, 0, 'n');
     table.addObject(1234567, 2, 'n');
@@ -113,11 +113,11 @@ TEST(NewXrefTable, WriteXrefExactBytes) {
 TEST(NewXrefTable, ProtectedOutputWritesTheSameIdTwice) {
     ScratchFolder folder;
     const std::string path = (folder / "out.pdf").string();
-    C_pdfXrefTable table;
+    XrefTable table;
     table.addObject(10, 0, 'n');
     table.makeId();
     const std::string id = table.fileId[0].render(true);
-    ASSERT_EQ(table.fileId[0].length, 16);
+    ASSERT_EQ(table.fileId[0].length(), 16);
     EXPECT_EQ(table.fileId[1].render(true), id);
     table.makeId();  // already has an identifier: unchanged
     EXPECT_EQ(table.fileId[0].render(true), id);
@@ -138,7 +138,7 @@ TEST(NewXrefTable, ProtectedOutputWritesTheSameIdTwice) {
 }
 
 TEST(NewXrefTable, VersionDigits) {
-    C_pdfXrefTable table;
+    XrefTable table;
     EXPECT_STREQ(table.setVersion(1, 7), "1.7");
     EXPECT_STREQ(table.version, "1.7");
 }
@@ -167,7 +167,7 @@ TEST_F(XrefReader, ReadsOneSection) {
     EXPECT_EQ(table->infoObject, 4);
     EXPECT_EQ(table->encryptObject, 0);
     EXPECT_EQ(table->fileId[0].render(true), "00ff10");
-    EXPECT_EQ(table->fileId[1].length, 0);
+    EXPECT_EQ(table->fileId[1].length(), 0);
 
     // A read table is not changed by the operations of a new file's table.
     EXPECT_EQ(table->addObject(1, 0, 'n'), 0);
@@ -184,7 +184,7 @@ TEST_F(XrefReader, ReadsOneSection) {
 }
 
 TEST_F(XrefReader, NotAPdfOrNoStartxref) {
-    EXPECT_EQ(C_pdfXrefTable((folder / "missing.pdf").string()).entryCount, 0);
+    EXPECT_EQ(XrefTable((folder / "missing.pdf").string()).entryCount, 0);
     EXPECT_EQ(read("")->entryCount, 0);
     EXPECT_EQ(read("%PD")->entryCount, 0);
     EXPECT_EQ(read(" %PDF-1.4\r\n" + pdf_test_files::flatPdf(1))->entryCount, 0);  // header not at offset 0
