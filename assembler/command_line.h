@@ -84,7 +84,3 @@ ScanOutcome scanArguments(int argc, const char* const argv[], RunSettings& setti
 // The regular expression of a -M wildcard value ("a*,b?.pdf" gives
 // "^a.*$;^b.\.pdf$"), cut short so that it fits the pattern buffer.
 std::string translateWildcards(std::string_view wildcards);
-
-// Leading blanks, an optional sign and decimal digits, as atoi reads them;
-// 0 when there is no number, held within the int32 range.
-std::int32_t readDecimal(std::string_view text);

@@ -7,6 +7,16 @@
 #include <string>
 #include <string_view>
 
+// Reads the object that starts at offset, through its "endobj", into text
+// (replacing its content). Reads grow geometrically and stop at the end of the
+// file. Returns the position just past "endobj", or -1 when the file ended
+// first (text then holds everything from offset to the end of the file).
+// On success text may hold bytes past "endobj"; scans stop at the result.
+std::int32_t readObjectText(std::FILE* stream, std::int64_t offset, std::string& text);
+
+// Reads up to size bytes at offset into text (replacing it); returns bytes read.
+std::size_t readWindow(std::FILE* stream, std::int64_t offset, std::size_t size, std::string& text);
+
 // Resolves an indirect /Length: the object number given, the length it
 // holds, or -1 when it cannot be read.
 using IndirectLength = std::function<std::int64_t(std::int32_t lengthObject)>;

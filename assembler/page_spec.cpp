@@ -5,12 +5,14 @@
 
 #include "messages.h"
 #include "pdf_file.h"
+#include "pdf_lexer.h"
 
 namespace {
 
 constexpr std::int32_t kUnlimitedRoom = 100000;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+using lexer::isDigit;
+
 bool isItemCharacter(char c) { return isDigit(c) || c == '*' || c == '-' || c == 'L'; }
 
 class SpecReader {
@@ -29,12 +31,7 @@ public:
             ++pos;
             return last;
         }
-        std::int64_t value = 0;
-        while (pos < text.size() && isDigit(text[pos])) {
-            value = std::min<std::int64_t>(value * 10 + (text[pos] - '0'), INT32_MAX);
-            ++pos;
-        }
-        return static_cast<std::int32_t>(value);
+        return static_cast<std::int32_t>(std::min<std::uint64_t>(lexer::readDigits(text, pos), INT32_MAX));
     }
 
     // Reads one item into first and end; first 0 inserts nothing.

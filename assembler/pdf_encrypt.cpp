@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "md5_rc4.h"
 #include "object_reader.h"
-#include "pdf_syntax.h"
-#include "text_scan.h"
+#include "pdf_lexer.h"
 #include "xref_table.h"
 
 const std::uint8_t kPasswordPadding[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E,
@@ -31,20 +31,24 @@ std::string truncatedPassword(const char* text) {
 
 const std::uint8_t* bytesOf(const std::string& text) { return reinterpret_cast<const std::uint8_t*>(text.data()); }
 
-// Position of key in the encryption dictionary, or -1.
-std::int32_t keyPosition(std::string_view text, std::string_view key) {
-    const pdfsyntax::KeyLookup lookup = pdfsyntax::findKey(text, key);
-    return lookup.result == pdfsyntax::KeyLookup::kFound ? static_cast<std::int32_t>(lookup.keyPos) : -1;
+// The text one separator byte past key of the encryption dictionary (the
+// byte after the key is taken as its separator, whatever it is), or nullopt
+// when the dictionary has no such key.
+std::optional<std::string_view> afterKeyAndSeparator(std::string_view text, std::string_view key) {
+    const lexer::KeyLookup lookup = lexer::findKey(text, key);
+    if (!lookup.found()) return std::nullopt;
+    return lookup.keyEnd + 1 <= text.size() ? text.substr(lookup.keyEnd + 1) : std::string_view();
 }
 
-std::int32_t integerAt(std::string_view text, std::int32_t pos, std::size_t skip) {
-    std::int64_t value = readInteger(pos + skip <= text.size() ? text.substr(pos + skip) : std::string_view());
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+void readDictionaryInteger(std::string_view text, std::string_view key, std::int32_t& value) {
+    if (const auto after = afterKeyAndSeparator(text, key)) value = lexer::readInt32(*after);
 }
 
-void parseEntry(std::string_view text, std::int32_t keyPos, PdfString& entry) {
-    if (keyPos < 0) return;
-    std::string_view rest = text.substr(static_cast<std::size_t>(keyPos) + 2);
+// /O and /U: the first string after the key.
+void readEntry(std::string_view text, std::string_view key, PdfString& entry) {
+    const lexer::KeyLookup lookup = lexer::findKey(text, key);
+    if (!lookup.found()) return;
+    std::string_view rest = text.substr(lookup.keyEnd);
     std::size_t open = rest.find_first_of("(<");
     if (open != std::string_view::npos) entry.parseString(rest.substr(open));
 }
@@ -68,25 +72,23 @@ void SecurityHandler::readDictionary() {
     std::string_view view(text);
     if (end >= 0) view = view.substr(0, static_cast<std::size_t>(end));
 
-    std::int32_t pos = keyPosition(view, "/Filter");
-    if (pos >= 0 && static_cast<std::size_t>(pos) + 8 <= view.size()) {
-        std::string_view name = view.substr(static_cast<std::size_t>(pos) + 8);
+    if (const auto name = afterKeyAndSeparator(view, "/Filter")) {
         // The handler's name alone: a dictionary written on one line must
         // not bring its other keys along.
         std::size_t stop = 0;
-        while (stop < name.size() && stop < kMaxPasswordLength && static_cast<unsigned char>(name[stop]) > 32 &&
-               static_cast<unsigned char>(name[stop]) <= 127 && (stop == 0 || !pdfsyntax::isDelimiter(name[stop])))
+        while (stop < name->size() && stop < kMaxPasswordLength && static_cast<unsigned char>((*name)[stop]) > 32 &&
+               static_cast<unsigned char>((*name)[stop]) <= 127 && (stop == 0 || !lexer::isDelimiter((*name)[stop])))
             ++stop;
-        filter.assign(name.substr(0, stop));
+        filter.assign(name->substr(0, stop));
     }
-    if ((pos = keyPosition(view, "/V")) >= 0) version = integerAt(view, pos, 3);
-    if ((pos = keyPosition(view, "/Length")) >= 0) keyBits = integerAt(view, pos, 8);
+    readDictionaryInteger(view, "/V", version);
+    readDictionaryInteger(view, "/Length", keyBits);
     if (version == 1) keyBits = 40;
     if (version == 1 || version == 2) {
-        if ((pos = keyPosition(view, "/R")) >= 0) revision = integerAt(view, pos, 3);
-        if ((pos = keyPosition(view, "/P")) >= 0) permissions = integerAt(view, pos, 3);
-        parseEntry(view, keyPosition(view, "/O"), ownerEntry);
-        parseEntry(view, keyPosition(view, "/U"), userEntry);
+        readDictionaryInteger(view, "/R", revision);
+        readDictionaryInteger(view, "/P", permissions);
+        readEntry(view, "/O", ownerEntry);
+        readEntry(view, "/U", userEntry);
     }
     keyLength = keyBits / 8;
     if (version == 1 || version == 2) authenticate();
@@ -234,42 +236,19 @@ std::int32_t SecurityHandler::streamLength(std::string_view dictionary, std::int
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(length, 0, INT32_MAX));
 }
 
-namespace {
-
-// End of the string that opens at pos (just past its closing delimiter), or npos.
-std::size_t stringEnd(std::string_view text, std::size_t pos) {
-    if (text[pos] == '<') {
-        std::size_t close = text.find('>', pos + 1);
-        return close == std::string_view::npos ? close : close + 1;
-    }
-    int depth = 0;
-    for (std::size_t i = pos; i < text.size(); ++i) {
-        if (text[i] == '\\') {
-            ++i;
-        } else if (text[i] == '(') {
-            ++depth;
-        } else if (text[i] == ')' && --depth == 0) {
-            return i + 1;
-        }
-    }
-    return std::string_view::npos;
-}
-
-}  // namespace
-
 std::int32_t SecurityHandler::cryptObject(char* text, std::int32_t length, std::int32_t capacity, bool reencrypt) {
     if (!text || length <= 0 || keyLength < 1) return length;
     std::string_view whole(text, static_cast<std::size_t>(length));
     std::int32_t number = 0, generation = 0;
-    pdfsyntax::objectHeaderNumbers(whole, number, generation);
+    lexer::objectHeaderNumbers(whole, number, generation);
     std::uint8_t key[16];
     const std::int32_t keySize = objectKey(number, generation, key);
 
     // Stream data, right after the keyword and its line end.
-    const std::int32_t keyword = pdfsyntax::streamKeywordPosition(whole);
-    if (keyword >= 0) {
-        const std::size_t dataStart = pdfsyntax::streamDataStart(whole, static_cast<std::size_t>(keyword));
-        std::int64_t dataLength = streamLength(whole.substr(0, static_cast<std::size_t>(keyword)), number, reencrypt);
+    const std::size_t keyword = lexer::streamKeywordPosition(whole);
+    if (keyword != lexer::npos) {
+        const std::size_t dataStart = lexer::streamDataStart(whole, keyword);
+        std::int64_t dataLength = streamLength(whole.substr(0, keyword), number, reencrypt);
         // Never past the text: a /Length too large stops before "endstream".
         std::size_t limit = whole.size();
         std::size_t endstream = whole.rfind("endstream");
@@ -282,7 +261,7 @@ std::int32_t SecurityHandler::cryptObject(char* text, std::int32_t length, std::
     }
 
     // Strings of the dictionary part, each re-rendered in place.
-    std::size_t searchEnd = keyword >= 0 ? static_cast<std::size_t>(keyword) : static_cast<std::size_t>(length);
+    std::size_t searchEnd = keyword != lexer::npos ? keyword : static_cast<std::size_t>(length);
     PdfString value;
     std::size_t pos = 0;
     while (pos < searchEnd) {
@@ -296,7 +275,7 @@ std::int32_t SecurityHandler::cryptObject(char* text, std::int32_t length, std::
             continue;
         }
         std::string_view region(text, searchEnd);
-        std::size_t end = stringEnd(region, pos);
+        std::size_t end = lexer::stringEnd(region, pos);
         if (end == std::string_view::npos) break;
         const std::size_t oldContent = end - pos - 2;
         if (oldContent == 0) {
@@ -329,8 +308,8 @@ std::int32_t SecurityHandler::cryptObject(char* text, std::int32_t length, std::
 void SecurityHandler::cryptObjectText(std::string& text, bool reencrypt) {
     // Re-rendered strings at most double, so this room always suffices.
     std::size_t length = text.size();
-    std::int32_t keyword = pdfsyntax::streamKeywordPosition(text);
-    std::size_t room = length + (keyword >= 0 ? static_cast<std::size_t>(keyword) : length) + 16;
+    const std::size_t keyword = lexer::streamKeywordPosition(text);
+    std::size_t room = length + (keyword != lexer::npos ? keyword : length) + 16;
     text.resize(room);
     std::int32_t result = cryptObject(text.data(), static_cast<std::int32_t>(length), static_cast<std::int32_t>(room),
                                       reencrypt);

@@ -6,7 +6,6 @@
 #include "md5_rc4.h"
 #include "object_reader.h"
 #include "pdf_encrypt.h"
-#include "text_scan.h"
 #include "xref_table.h"
 
 namespace {

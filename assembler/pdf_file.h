@@ -210,7 +210,7 @@ private:
     void createOutput();
     void readCatalog(std::string& rootText);
     void readNamesDictionary();
-    void readAcroFormOf(std::string_view rootText, std::int32_t keyPos);
+    void readAcroFormOf(std::string_view catalog, std::size_t afterKey);
     bool readPageCount();
     void readInfo();
     bool decryptsObjects() const;

@@ -6,7 +6,6 @@
 
 #include "pdf_file.h"
 #include "platform/platform.h"
-#include "text_scan.h"
 #include "version.h"
 
 namespace {

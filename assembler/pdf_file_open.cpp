@@ -5,8 +5,7 @@
 
 #include "object_reader.h"
 #include "pdf_file.h"
-#include "pdf_syntax.h"
-#include "text_scan.h"
+#include "pdf_lexer.h"
 
 const char* const nameCategories[C_pdfFile::kNameCategoryCount + 1] = {
     "Dests", "AP", "JavaScript", "Pages", "Templates", "IDS", "URLS", ""};
@@ -15,22 +14,13 @@ namespace {
 
 constexpr std::size_t kOutputBufferSize = 1 << 20;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+using lexer::isDigit;
+using lexer::npos;
 
-// The object number after the key found at keyPos.
-std::int32_t objectAfterKey(std::string_view text, std::int32_t keyPos, std::size_t keyLength) {
-    return objectNumberFrom(numberAfterKey(text, keyPos, keyLength));
-}
-
-// Text of an object up to (not including) its "endobj"; empty when absent.
-std::string_view bodyOf(const std::string& text, std::int32_t end) {
-    if (end < 6) return {};
-    return std::string_view(text).substr(0, static_cast<std::size_t>(end) - 6);
-}
-
-std::size_t skipWhiteSpace(std::string_view text, std::size_t pos) {
-    while (pos < text.size() && pdfsyntax::isWhiteSpace(text[pos])) ++pos;
-    return pos;
+// Text of an object up to (not including) its first "endobj"; empty when it has none.
+std::string_view bodyOf(std::string_view text) {
+    const std::size_t endobj = lexer::firstOccurrence(text, "endobj");
+    return endobj == npos ? std::string_view() : text.substr(0, endobj);
 }
 
 }  // namespace
@@ -98,19 +88,20 @@ void C_pdfFile::openInput(const std::string& name) {
 }
 
 void C_pdfFile::readCatalog(std::string& rootText) {
-    const std::int32_t endobj = findInBuffer("endobj", rootText);
-    std::string_view catalog = bodyOf(rootText, endobj < 0 ? 0 : endobj + 6);
+    const std::string_view catalog = bodyOf(rootText);
 
-    std::int32_t pos = findInBuffer("/Pages", catalog);
-    if (pos < 0) return;
-    pagesObject = objectAfterKey(catalog, pos, 6);
-    if ((pos = findInBuffer("/Outlines", catalog)) >= 0) outlinesObject = objectAfterKey(catalog, pos, 9);
-    if ((pos = findInBuffer("/Names", catalog)) >= 0) {
-        namesObject = objectAfterKey(catalog, pos, 6);
+    // The catalog's keys are read where their names first occur.
+    const std::size_t pages = lexer::valueAfterKey(catalog, "/Pages");
+    if (pages == npos) return;
+    pagesObject = lexer::readObjectNumber(catalog.substr(pages));
+    if (const std::size_t at = lexer::valueAfterKey(catalog, "/Outlines"); at != npos)
+        outlinesObject = lexer::readObjectNumber(catalog.substr(at));
+    if (const std::size_t at = lexer::valueAfterKey(catalog, "/Names"); at != npos) {
+        namesObject = lexer::readObjectNumber(catalog.substr(at));
         readNamesDictionary();
         if (!hasNames) return;
     }
-    if ((pos = findInBuffer("/AcroForm", catalog)) >= 0) readAcroFormOf(catalog, pos);
+    if (const std::size_t at = lexer::valueAfterKey(catalog, "/AcroForm"); at != npos) readAcroFormOf(catalog, at);
     if (!readPageCount()) return;
     readInfo();
     if (outlinesObject != 0) readOutlineRoot();
@@ -123,13 +114,13 @@ void C_pdfFile::readNamesDictionary() {
     std::string_view names = std::string_view(text).substr(0, static_cast<std::size_t>(end));
     for (NameTree& row : nameTable) {
         if (!row.category || !*row.category) break;
-        std::int32_t found = findInBuffer(row.category, names);
-        if (found < 0) continue;
-        std::size_t pos = static_cast<std::size_t>(found);
-        while (pos < names.size() && names[pos] != ' ') ++pos;
-        while (pos < names.size() && names[pos] == ' ') ++pos;
+        // The category's name, then the number after the blanks that follow it.
+        const std::size_t found = lexer::firstOccurrence(names, row.category);
+        if (found == npos) continue;
+        std::size_t pos = names.find(' ', found);
+        pos = lexer::skipSpaces(names, pos == npos ? names.size() : pos);
         if (pos >= names.size()) continue;
-        const std::int32_t tree = objectNumberFrom(readInteger(names.substr(pos)));
+        const std::int32_t tree = lexer::readObjectNumber(names.substr(pos));
         currentNameList = row.list;
         readNameTree(tree);
         row.treeObject = tree;
@@ -137,11 +128,11 @@ void C_pdfFile::readNamesDictionary() {
     hasNames = true;
 }
 
-void C_pdfFile::readAcroFormOf(std::string_view catalog, std::int32_t keyPos) {
+void C_pdfFile::readAcroFormOf(std::string_view catalog, std::size_t afterKey) {
     // The value decides: an object number, or a dictionary written in place.
-    std::size_t valuePos = skipWhiteSpace(catalog, static_cast<std::size_t>(keyPos) + 9);
+    std::size_t valuePos = lexer::skipWhiteSpace(catalog, afterKey);
     if (valuePos < catalog.size() && isDigit(catalog[valuePos])) {
-        acroFormObject = objectNumberFrom(readInteger(catalog.substr(valuePos)));
+        acroFormObject = lexer::readObjectNumber(catalog.substr(valuePos));
         if (xref->getOffset(acroFormObject) == 0) return;
         std::string text;
         if (readInputObject(acroFormObject, text) < 0) return;
@@ -157,42 +148,25 @@ void C_pdfFile::readAcroFormOf(std::string_view catalog, std::int32_t keyPos) {
 
 std::int32_t C_pdfFile::readAcroForm(std::string_view text) {
     if (text.substr(0, 2) != "<<") return -1;
-    // Extent of the dictionary: "<<" and ">>" counted, strings not recognised.
-    std::size_t pos = 0;
-    long depth = 0;
-    std::size_t extent = text.size();
-    while (pos + 1 < text.size()) {
-        if (text[pos] == '<' && text[pos + 1] == '<') {
-            ++depth;
-            pos += 2;
-        } else if (text[pos] == '>' && text[pos + 1] == '>') {
-            if (--depth == 0) {
-                extent = pos;
-                break;
-            }
-            pos += 2;
-        } else {
-            ++pos;
-        }
-    }
-    std::string_view form = text.substr(0, extent);
+    // The dictionary as far as the first ">" of the ">>" that closes it.
+    const std::size_t end = lexer::plainDictionaryEnd(text.substr(2));
+    const std::string_view form = text.substr(0, end == npos ? text.size() : end);
 
-    std::int32_t key = findInBuffer("/Fields", form);
-    if (key >= 0) {
-        std::size_t scan = static_cast<std::size_t>(key) + 7;
+    if (std::size_t scan = lexer::valueAfterKey(form, "/Fields"); scan != npos) {
         while (scan < form.size()) {
             while (scan < form.size() && !isDigit(form[scan]) && form[scan] != ']') ++scan;
             if (scan >= form.size() || form[scan] == ']') break;
-            appendField(objectNumberFrom(readInteger(form.substr(scan))));
+            appendField(lexer::readObjectNumber(form.substr(scan)));
             std::size_t r = form.find('R', scan);
-            scan = r == std::string_view::npos ? form.size() : r + 1;
+            scan = r == npos ? form.size() : r + 1;
         }
     }
-    if ((key = findInBuffer("/DA", form)) >= 0) {
-        std::size_t valuePos = skipWhiteSpace(form, static_cast<std::size_t>(key) + 3);
+    if (const std::size_t at = lexer::valueAfterKey(form, "/DA"); at != npos) {
+        std::size_t valuePos = lexer::skipWhiteSpace(form, at);
         defaultAppearance.parseString(form.substr(std::min(valuePos, form.size())));
     }
-    if ((key = findInBuffer("/DR", form)) >= 0) defaultResources = objectAfterKey(form, key, 3);
+    if (const std::size_t at = lexer::valueAfterKey(form, "/DR"); at != npos)
+        defaultResources = lexer::readObjectNumber(form.substr(at));
     return 0;
 }
 
@@ -200,9 +174,9 @@ bool C_pdfFile::readPageCount() {
     std::string text;
     std::int32_t end = readObject(pagesObject, text);
     std::string_view pages = end < 0 ? std::string_view(text) : std::string_view(text).substr(0, static_cast<std::size_t>(end));
-    const pdfsyntax::KeyLookup lookup = pdfsyntax::findKey(pages, "/Count");
-    if (lookup.result != pdfsyntax::KeyLookup::kFound) return false;
-    const std::int64_t count = readInteger(pages.substr(lookup.valuePos));
+    const lexer::KeyLookup lookup = lexer::findKey(pages, "/Count");
+    if (!lookup.found()) return false;
+    const std::int64_t count = lexer::readInteger(pages.substr(lookup.valuePos));
     // A file cannot hold more pages than objects.
     pageCount = static_cast<std::int32_t>(std::clamp<std::int64_t>(count, 0, xref->entryCount));
     return true;
@@ -212,14 +186,13 @@ void C_pdfFile::readInfo() {
     if (xref->infoObject == 0) return;
     std::string text;
     if (readInputObject(xref->infoObject, text) < 0) return;
-    std::int32_t limit = findInBuffer("endobj", text);
-    if (limit < 0) return;
-    std::string_view values = std::string_view(text).substr(0, static_cast<std::size_t>(limit));
+    const std::size_t limit = lexer::firstOccurrence(text, "endobj");
+    if (limit == npos) return;
+    std::string_view values = std::string_view(text).substr(0, limit);
     for (std::size_t i = 0; i < kInformationKeyCount; ++i) {
-        std::string_view key = kInformationKeys[i];
-        std::int32_t pos = findInBuffer(key, values);
-        if (pos < 0) continue;
-        std::size_t valuePos = skipWhiteSpace(values, static_cast<std::size_t>(pos) + key.size());
+        const std::size_t at = lexer::valueAfterKey(values, kInformationKeys[i]);
+        if (at == npos) continue;
+        std::size_t valuePos = lexer::skipWhiteSpace(values, at);
         if (valuePos < values.size()) info[i].parseString(values.substr(valuePos));
     }
 }

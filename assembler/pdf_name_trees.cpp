@@ -3,8 +3,7 @@
 #include <set>
 
 #include "pdf_file.h"
-#include "pdf_syntax.h"
-#include "text_scan.h"
+#include "pdf_lexer.h"
 
 namespace {
 
@@ -12,7 +11,7 @@ constexpr std::size_t kNodesPerLevel = 10;
 // Name trees are shallow; a deeper one is damaged or made to loop.
 constexpr int kMaxTreeDepth = 256;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+using lexer::isDigit;
 
 std::size_t skipToDigit(std::string_view text, std::size_t pos) {
     while (pos < text.size() && !isDigit(text[pos])) ++pos;
@@ -24,15 +23,6 @@ std::size_t skipDigits(std::string_view text, std::size_t pos) {
     return pos;
 }
 
-// A key written as a PDF string: between parentheses, or angle brackets for
-// a hexadecimal key.
-std::string keyText(const PdfString& key) {
-    const bool hex = key.kind() == PdfString::Kind::hex;
-    std::string text(1, hex ? '<' : '(');
-    text += key.render(true);
-    text += hex ? '>' : ')';
-    return text;
-}
 
 }  // namespace
 
@@ -53,35 +43,35 @@ void C_pdfFile::readNameNode(std::int32_t objectNumber, NameTreeWalk& walk, int 
     if (end < 0) return;
     text.resize(static_cast<std::size_t>(end));
 
-    const std::int32_t kidsKey = findInBuffer("/Kids", text);
-    if (kidsKey >= 0) {
+    // The node's keys are read where their names first occur.
+    if (const std::size_t kids = lexer::valueAfterKey(text, "/Kids"); kids != lexer::npos) {
         // Depth first, kids in array order.
-        for (std::int32_t kid : pdfsyntax::arrayReferences(text, static_cast<std::size_t>(kidsKey) + 5))
-            readNameNode(kid, walk, depth + 1);
+        for (std::int32_t kid : lexer::arrayReferences(text, kids)) readNameNode(kid, walk, depth + 1);
     }
-    if (findInBuffer("/Names", text) < 0) return;
+    if (lexer::firstOccurrence(text, "/Names") == lexer::npos) return;
     if (decryptsObjects()) encrypt->cryptObjectText(text, false);
     std::string_view view(text);
-    std::int32_t namesKey = findInBuffer("/Names", view);
-    if (namesKey < 0) return;
-    std::size_t pos = view.find('[', static_cast<std::size_t>(namesKey));
+    const std::size_t namesKey = lexer::firstOccurrence(view, "/Names");
+    if (namesKey == lexer::npos) return;
+    std::size_t pos = view.find('[', namesKey);
     if (pos == std::string_view::npos) return;
     ++pos;
     while (true) {
-        pos = pdfsyntax::skipWhiteSpace(view, pos);
+        pos = lexer::skipWhiteSpaceAndComments(view, pos);
         if (pos >= view.size() || view[pos] == ']') return;
         NameEntry entry;
         pos = readNameKey(view, pos, entry.key);
         if (pos == std::string_view::npos) return;
         // The value: a reference "n g R", or a value written in place.
-        const std::size_t valuePos = pdfsyntax::skipWhiteSpace(view, pos);
-        const std::size_t valueEnd = pdfsyntax::skipValue(view, valuePos);
+        const std::size_t valuePos = lexer::skipWhiteSpaceAndComments(view, pos);
+        const std::size_t valueEnd = lexer::valueEnd(view, valuePos);
         if (valueEnd == std::string_view::npos) return;
         std::string_view value = view.substr(valuePos, valueEnd - valuePos);
         if (isDigit(value.front()) && value.back() == 'R') {
-            entry.objectNumber = objectNumberFrom(readInteger(value));
+            entry.objectNumber = lexer::readObjectNumber(value);
             std::size_t generation = skipToDigit(value, skipDigits(value, 0));
-            entry.generation = static_cast<std::int32_t>(readInteger(value.substr(std::min(generation, value.size()))));
+            entry.generation =
+                static_cast<std::int32_t>(lexer::readInteger(value.substr(std::min(generation, value.size()))));
         } else {
             entry.directValue.assign(value);
         }
@@ -93,7 +83,7 @@ void C_pdfFile::readNameNode(std::int32_t objectNumber, NameTreeWalk& walk, int 
 // Reads the key at pos (a string, or a reference to a string object) and
 // returns the position just past it, or npos when it does not end.
 std::size_t C_pdfFile::readNameKey(std::string_view view, std::size_t pos, PdfString& key) {
-    const std::size_t end = pdfsyntax::skipValue(view, pos);
+    const std::size_t end = lexer::valueEnd(view, pos);
     if (end == std::string_view::npos) return end;
     if (view[pos] == '(' || view[pos] == '<') {
         key.parseString(view.substr(pos, end - pos));
@@ -101,9 +91,9 @@ std::size_t C_pdfFile::readNameKey(std::string_view view, std::size_t pos, PdfSt
     }
     if (!isDigit(view[pos]) || view[end - 1] != 'R') return std::string_view::npos;
     std::string keyObject;
-    if (readInputObject(objectNumberFrom(readInteger(view.substr(pos))), keyObject) >= 0) {
+    if (readInputObject(lexer::readObjectNumber(view.substr(pos)), keyObject) >= 0) {
         // The string the object holds, literal or hexadecimal.
-        std::size_t open = pdfsyntax::objectValuePosition(keyObject);
+        std::size_t open = lexer::objectValuePosition(keyObject);
         if (open < keyObject.size() && (keyObject[open] == '(' || keyObject[open] == '<'))
             key.parseString(std::string_view(keyObject).substr(open));
     }
@@ -158,10 +148,10 @@ std::int32_t C_pdfFile::writeNameTrees() {
                 const std::string value = entry->directValue.empty()
                                               ? std::to_string(entry->objectNumber) + " 0 R"
                                               : entry->directValue;
-                text += keyText(entry->key) + " " + value + "\r\n";
+                text += entry->key.delimitedText() + " " + value + "\r\n";
                 last = &entry->key;
             }
-            text += "]\r\n/Limits [" + keyText(*first) + " " + keyText(*last) + "]\r\n>>\r\nendobj\r\n";
+            text += "]\r\n/Limits [" + first->delimitedText() + " " + last->delimitedText() + "]\r\n>>\r\nendobj\r\n";
             writeText(text);
             level.push_back(Node{number, first, last});
         }
@@ -172,7 +162,7 @@ std::int32_t C_pdfFile::writeNameTrees() {
                 const std::int32_t number = xref->addObject(position(), 0, 'n') - 1;
                 std::string text = std::to_string(number) + " 0 obj \r\n<<\r\n/Kids [\r\n";
                 for (std::size_t k = start; k < stop; ++k) text += std::to_string(level[k].number) + " 0 R\r\n";
-                text += "]\r\n/Limits [" + keyText(*level[start].first) + " " + keyText(*level[stop - 1].last) +
+                text += "]\r\n/Limits [" + level[start].first->delimitedText() + " " + level[stop - 1].last->delimitedText() +
                         "]\r\n>>\r\nendobj\r\n";
                 writeText(text);
                 above.push_back(Node{number, level[start].first, level[stop - 1].last});

@@ -5,8 +5,7 @@
 #include <set>
 
 #include "pdf_file.h"
-#include "pdf_syntax.h"
-#include "text_scan.h"
+#include "pdf_lexer.h"
 
 namespace {
 
@@ -14,22 +13,20 @@ constexpr std::int32_t kDefaultGrowth = 100;
 constexpr std::size_t kMaxTitleLength = 99;
 constexpr std::size_t kMinimumLine = 10;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+using lexer::isDigit;
 
-std::int32_t numberAfter(std::string_view text, std::string_view key, bool& found) {
-    std::int32_t pos = findInBuffer(key, text);
-    found = pos >= 0;
-    if (!found) return 0;
-    std::int64_t value = numberAfterKey(text, pos, key.size());
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+// The integer just past the first occurrence of key, held within the int32 range.
+std::int32_t numberAfter(std::string_view text, std::string_view key) {
+    bool found = false;
+    return lexer::clampToInt32(lexer::integerAfterKey(text, key, found));
 }
 
 // The object number of the reference at pos ("n g R"), or 0.
 std::int32_t referenceAt(std::string_view text, std::size_t pos) {
     if (pos >= text.size() || !isDigit(text[pos])) return 0;
-    std::size_t end = pdfsyntax::skipValue(text, pos);
+    std::size_t end = lexer::valueEnd(text, pos);
     if (end == std::string_view::npos || text[end - 1] != 'R') return 0;
-    return objectNumberFrom(readInteger(text.substr(pos)));
+    return lexer::readObjectNumber(text.substr(pos));
 }
 
 std::string numberText(std::int32_t value) { return std::to_string(value); }
@@ -49,10 +46,9 @@ void C_pdfFile::readOutlineRoot() {
     std::int32_t end = readObject(outlinesObject, text);
     if (end < 0) return;
     std::string_view root = std::string_view(text).substr(0, static_cast<std::size_t>(end));
-    bool found = false;
-    outlineFirst = numberAfter(root, "/First", found);
-    outlineLast = numberAfter(root, "/Last", found);
-    outlineCount = numberAfter(root, "/Count", found);
+    outlineFirst = numberAfter(root, "/First");
+    outlineLast = numberAfter(root, "/Last");
+    outlineCount = numberAfter(root, "/Count");
     outlineItemCount = readOutlineItem(outlineFirst);
 }
 
@@ -81,36 +77,33 @@ bool C_pdfFile::readOneOutlineItem(std::int32_t n, OutlineItem& item) {
     if (xref->getOffset(n) == 0) return false;
     std::string text;
     if (readInputObject(n, text) < 0) return false;
-    std::int32_t endobj = findInBuffer("endobj", text);
-    std::string_view body = std::string_view(text).substr(0, endobj < 0 ? text.size() : static_cast<std::size_t>(endobj));
+    const std::size_t endobj = lexer::firstOccurrence(text, "endobj");
+    std::string_view body = std::string_view(text).substr(0, endobj == lexer::npos ? text.size() : endobj);
 
-    std::int32_t key = findInBuffer("/Title", body);
-    if (key >= 0) {
-        std::size_t pos = pdfsyntax::skipWhiteSpace(body, static_cast<std::size_t>(key) + 6);
+    // Each key is read where its name first occurs.
+    if (const std::size_t at = lexer::valueAfterKey(body, "/Title"); at != lexer::npos) {
+        std::size_t pos = lexer::skipWhiteSpaceAndComments(body, at);
         if (pos < body.size() && (body[pos] == '(' || body[pos] == '<')) {
             item.title.parseString(body.substr(pos));
             // Titles are written as literal strings, whatever form they came in.
             item.title.setKind(PdfString::Kind::literal);
         }
     }
-    bool found = false;
-    item.parent = numberAfter(body, "/Parent", found);
-    item.prev = numberAfter(body, "/Prev", found);
-    item.next = numberAfter(body, "/Next", found);
-    item.first = numberAfter(body, "/First", found);
-    item.last = numberAfter(body, "/Last", found);
-    item.count = numberAfter(body, "/Count", found);
-    key = findInBuffer("/Dest", body);
-    if (key >= 0) {
-        std::size_t pos = pdfsyntax::skipWhiteSpace(body, static_cast<std::size_t>(key) + 5);
-        if (pos < body.size() && body[pos] == '[') pos = pdfsyntax::skipWhiteSpace(body, pos + 1);
+    item.parent = numberAfter(body, "/Parent");
+    item.prev = numberAfter(body, "/Prev");
+    item.next = numberAfter(body, "/Next");
+    item.first = numberAfter(body, "/First");
+    item.last = numberAfter(body, "/Last");
+    item.count = numberAfter(body, "/Count");
+    if (const std::size_t at = lexer::valueAfterKey(body, "/Dest"); at != lexer::npos) {
+        std::size_t pos = lexer::skipWhiteSpaceAndComments(body, at);
+        if (pos < body.size() && body[pos] == '[') pos = lexer::skipWhiteSpaceAndComments(body, pos + 1);
         item.destinationPage = referenceAt(body, pos);
         if (item.destinationPage != 0 && body[pos] != '[') item.destinationPage = destinationPage(item.destinationPage);
-    } else if ((key = findInBuffer("/A", body)) >= 0) {
-        std::size_t pos = static_cast<std::size_t>(key) + 2;
-        while (pos < body.size() && body[pos] == ' ') ++pos;
+    } else if (const std::size_t action = lexer::valueAfterKey(body, "/A"); action != lexer::npos) {
+        const std::size_t pos = lexer::skipSpaces(body, action);
         if (pos < body.size() && isDigit(body[pos])) {
-            item.action = objectNumberFrom(readInteger(body.substr(pos)));
+            item.action = lexer::readObjectNumber(body.substr(pos));
         } else {
             std::fputs("the destination is an action... sorry I can't manage that (yet :-) )\r\n", stdout);
         }
@@ -126,9 +119,9 @@ std::int32_t C_pdfFile::destinationPage(std::int32_t objectNumber) {
     const std::int32_t end = readObject(objectNumber, text);
     if (end < 0) return objectNumber;
     std::string_view object = std::string_view(text).substr(0, static_cast<std::size_t>(end));
-    std::size_t pos = pdfsyntax::objectValuePosition(object);
+    std::size_t pos = lexer::objectValuePosition(object);
     if (pos >= object.size() || object[pos] != '[') return objectNumber;
-    return referenceAt(object, pdfsyntax::skipWhiteSpace(object, pos + 1));
+    return referenceAt(object, lexer::skipWhiteSpaceAndComments(object, pos + 1));
 }
 
 bool C_pdfFile::importOutlines(C_pdfFile& input) {
@@ -192,15 +185,15 @@ bool C_pdfFile::loadOutlines(const std::string& name) {
     const std::int32_t first = outlineItemCount;
     if (outlinesObject == 0) outlinesObject = xref->addObject(0, 0, 'n') - 1;
 
-    auto isControl = [](char c) { return static_cast<unsigned char>(c) < 0x20; };
+    using lexer::isControl;
     std::size_t pos = 0;
     while (pos < text.size() && isControl(text[pos])) ++pos;
     while (text.size() - pos >= kMinimumLine) {
         auto readNumber = [&]() {
-            std::int64_t value = readInteger(std::string_view(text).substr(pos));
+            const std::int32_t value = lexer::readInt32(std::string_view(text).substr(pos));
             std::size_t blank = text.find(' ', pos);
             pos = blank == std::string::npos ? text.size() : blank + 1;
-            return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+            return value;
         };
         if (outlineItemCount + 1 >= outlineCapacity) growOutlines(0);
         OutlineItem& item = outlineItems[static_cast<std::size_t>(outlineItemCount++)];

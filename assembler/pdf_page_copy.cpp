@@ -5,9 +5,9 @@
 #include <functional>
 #include <set>
 
+#include "page_keys.h"
 #include "pdf_file.h"
-#include "pdf_syntax.h"
-#include "text_scan.h"
+#include "pdf_lexer.h"
 
 namespace {
 
@@ -30,15 +30,15 @@ std::vector<ReferenceMark> referenceMarks(std::string_view text, std::size_t fro
     std::vector<ReferenceMark> marks;
     std::size_t pos = from;
     while (pos < bound) {
-        std::size_t found = text.substr(0, bound).find(" R", pos);
+        std::size_t found = lexer::firstOccurrence(text.substr(0, bound), " R", pos);
         if (found == std::string_view::npos) break;
         ReferenceMark mark;
         mark.blank = found;
-        std::int32_t back = referenceBefore(text.substr(0, bound), static_cast<std::int32_t>(found));
+        const std::size_t back = lexer::referenceStartDistance(text.substr(0, bound), found);
         if (back > 0) {
             mark.isReference = true;
-            mark.numberStart = found - static_cast<std::size_t>(back);
-            mark.objectNumber = objectNumberFrom(readInteger(text.substr(mark.numberStart)));
+            mark.numberStart = found - back;
+            mark.objectNumber = lexer::readObjectNumber(text.substr(mark.numberStart));
         }
         marks.push_back(mark);
         pos = found + 2;
@@ -48,16 +48,16 @@ std::vector<ReferenceMark> referenceMarks(std::string_view text, std::size_t fro
 
 // The value of key in the dictionary of an object's text.
 bool findValue(std::string_view text, std::string_view key, std::string_view& value) {
-    const pdfsyntax::KeyLookup lookup = pdfsyntax::findKey(text, key);
-    if (lookup.result != pdfsyntax::KeyLookup::kFound) return false;
-    value = text.substr(lookup.valuePos, lookup.valueEnd - lookup.valuePos);
+    const lexer::KeyLookup lookup = lexer::findKey(text, key);
+    if (!lookup.found()) return false;
+    value = lookup.value(text);
     return true;
 }
 
 std::int32_t referencedObject(std::string_view value) {
-    std::size_t pos = pdfsyntax::skipWhiteSpace(value, 0);
-    if (pos >= value.size() || value[pos] < '0' || value[pos] > '9') return 0;
-    return objectNumberFrom(readInteger(value.substr(pos)));
+    std::size_t pos = lexer::skipWhiteSpaceAndComments(value, 0);
+    if (pos >= value.size() || !lexer::isDigit(value[pos])) return 0;
+    return lexer::readObjectNumber(value.substr(pos));
 }
 
 bool isReferenceValue(std::string_view value) {
@@ -97,15 +97,16 @@ std::int32_t C_pdfFile::beginCopy(C_pdfFile& input, std::int32_t k, std::vector<
         frame.text.clear();  // no "endobj" before the end of the file: written as null
     }
     std::string_view text(frame.text);
-    std::int32_t endobj = findInBuffer("endobj", text);
-    std::int32_t header = findInBuffer("obj", text.substr(0, std::min<std::size_t>(text.size(), 5000)));
-    if (endobj < 0 || header < 0 || header + 3 > endobj) {
+    // The header's "obj" is looked for in the first 5000 bytes only.
+    const std::size_t endobj = lexer::firstOccurrence(text, "endobj");
+    const std::size_t header = lexer::firstOccurrence(text.substr(0, std::min<std::size_t>(text.size(), 5000)), "obj");
+    if (endobj == lexer::npos || header == lexer::npos || header + 3 > endobj) {
         frame.text.clear();
     } else {
-        frame.bodyStart = static_cast<std::size_t>(header) + 3;
-        frame.bodyEnd = static_cast<std::size_t>(endobj);
-        std::int32_t stream = pdfsyntax::streamKeywordPosition(text.substr(0, frame.bodyEnd));
-        std::size_t bound = stream >= 0 ? static_cast<std::size_t>(stream) : frame.bodyEnd;
+        frame.bodyStart = header + 3;
+        frame.bodyEnd = endobj;
+        const std::size_t stream = lexer::streamKeywordPosition(text.substr(0, frame.bodyEnd));
+        std::size_t bound = stream != lexer::npos ? stream : frame.bodyEnd;
         frame.marks = referenceMarks(text, frame.bodyStart, std::max(bound, frame.bodyStart));
     }
     frames.push_back(std::move(frame));
@@ -181,21 +182,18 @@ std::int32_t C_pdfFile::copyObject(C_pdfFile& input, std::int32_t objectNumber) 
 std::int32_t C_pdfFile::copyReferences(C_pdfFile& input, std::string_view value, std::string& result) {
     result.clear();
     result.reserve(value.size() + 16);
-    std::size_t pos = 0;
-    while (pos < value.size() &&
-           (static_cast<unsigned char>(value[pos]) <= 0x20 || static_cast<unsigned char>(value[pos]) >= 0x80))
-        ++pos;
+    std::size_t pos = lexer::skipBeforePlainValue(value, 0);
     while (pos < value.size()) {
-        std::size_t found = value.find(" R", pos);
+        std::size_t found = lexer::firstOccurrence(value, " R", pos);
         if (found == std::string_view::npos) {
             result.append(value.substr(pos));
             break;
         }
-        std::int32_t back = referenceBefore(value, static_cast<std::int32_t>(found));
-        if (back > 0 && found - static_cast<std::size_t>(back) >= pos) {
-            std::size_t numberStart = found - static_cast<std::size_t>(back);
+        const std::size_t back = lexer::referenceStartDistance(value, found);
+        if (back > 0 && found - back >= pos) {
+            std::size_t numberStart = found - back;
             result.append(value.substr(pos, numberStart - pos));
-            std::int32_t copied = copyObject(input, objectNumberFrom(readInteger(value.substr(numberStart))));
+            std::int32_t copied = copyObject(input, lexer::readObjectNumber(value.substr(numberStart)));
             result += referenceText(copied);
         } else {
             result.append(value.substr(pos, found + 2 - pos));
@@ -271,38 +269,31 @@ namespace {
 bool isPageType(std::string_view pageText) {
     std::string_view type;
     if (!findValue(pageText, "/Type", type)) return false;
-    std::size_t pos = 0;
-    while (pos < type.size() &&
-           (static_cast<unsigned char>(type[pos]) <= 0x20 || static_cast<unsigned char>(type[pos]) >= 0x80))
-        ++pos;
-    std::string_view name = type.substr(pos);
+    std::string_view name = type.substr(lexer::skipBeforePlainValue(type, 0));
     if (name.substr(0, 5) != "/Page") return false;
     return name.size() == 5 || name[5] != 's';
 }
 
-bool isCopiedPageKey(std::int32_t id) { return id == 4 || id == 7 || id == 12 || id == 18 || id == 27; }
-
-std::int32_t exactPageKeyId(std::string_view name) {
-    for (const PageKeyEntry* row = pageKeyTable; row->keyName; ++row) {
-        if (sameText(name, row->keyName)) return row->keyId;
-    }
-    return 0;
+// The keys a page object takes from its input besides /Resources and /MediaBox.
+bool isCopiedPageKey(PageKey key) {
+    return key == PageKey::contents || key == PageKey::cropBox || key == PageKey::rotate ||
+           key == PageKey::annotations || key == PageKey::bclPrivateAnnotations;
 }
 
-struct PageKey {
+struct OwnPageKey {
     std::string_view name;
     std::string_view value;
 };
 
 // The own keys of the page dictionary with their values, in order.
-bool pageKeys(std::string_view pageText, std::vector<PageKey>& keys) {
-    const pdfsyntax::OwnKeysEnd end = pdfsyntax::forEachOwnKey(
+bool pageKeys(std::string_view pageText, std::vector<OwnPageKey>& keys) {
+    const lexer::OwnKeysEnd end = lexer::forEachOwnKey(
         pageText, [&](std::size_t, std::string_view name, std::size_t valuePos, std::size_t valueEnd) {
             if (valueEnd != std::string_view::npos)
-                keys.push_back(PageKey{name, pageText.substr(valuePos, valueEnd - valuePos)});
+                keys.push_back(OwnPageKey{name, pageText.substr(valuePos, valueEnd - valuePos)});
             return true;
         });
-    return end == pdfsyntax::OwnKeysEnd::kClosed;
+    return end == lexer::OwnKeysEnd::kClosed;
 }
 
 }  // namespace
@@ -318,8 +309,8 @@ std::int32_t C_pdfFile::insertPage(C_pdfFile& input, std::int32_t pageIndex, std
     }
     std::string pageText;
     if (input.readInputObject(page, pageText) < 0) return kNotAPage;
-    std::int32_t endobj = findInBuffer("endobj", pageText);
-    std::string_view body = std::string_view(pageText).substr(0, endobj < 0 ? pageText.size() : static_cast<std::size_t>(endobj));
+    const std::size_t endobj = lexer::firstOccurrence(pageText, "endobj");
+    std::string_view body = std::string_view(pageText).substr(0, endobj == lexer::npos ? pageText.size() : endobj);
     if (!isPageType(body)) return kNotAPage;
 
     // A number reserved by a reference is taken over; a page inserted again
@@ -342,14 +333,14 @@ std::int32_t C_pdfFile::insertPage(C_pdfFile& input, std::int32_t pageIndex, std
     const std::string mediaBox = mediaBoxOf(input, body);
 
     std::vector<std::pair<std::string, std::string>> copiedKeys;
-    std::vector<PageKey> keys;
+    std::vector<OwnPageKey> keys;
     if (pageKeys(body, keys)) {
-        for (const PageKey& key : keys) {
-            const std::int32_t id = exactPageKeyId(key.name);
-            if (!isCopiedPageKey(id)) continue;
+        for (const OwnPageKey& own : keys) {
+            const PageKey key = pageKeyNamed(own.name);
+            if (!isCopiedPageKey(key)) continue;
             std::string rewritten;
-            copyReferences(input, key.value, rewritten);
-            copiedKeys.emplace_back(pageKeyName(id), std::move(rewritten));
+            copyReferences(input, own.value, rewritten);
+            copiedKeys.emplace_back(pageKeyName(key), std::move(rewritten));
         }
     } else {
         copyPageKeysByScan(input, body, copiedKeys);
@@ -375,27 +366,28 @@ void C_pdfFile::copyPageKeysByScan(C_pdfFile& input, std::string_view body,
     std::size_t open = body.find('<');
     if (open == std::string_view::npos) return;
     std::string_view content = body.substr(std::min(body.size(), open + 2));
-    std::int32_t length = dictionaryLength(content);
-    if (length > 0) content = content.substr(0, static_cast<std::size_t>(length) - 1);
+    // The dictionary's content, as far as the ">>" that closes it.
+    const std::size_t end = lexer::plainDictionaryEnd(content);
+    if (end != lexer::npos) content = content.substr(0, end - 2);
     std::size_t pos = 0;
     while (pos < content.size()) {
         std::size_t slash = content.find('/', pos);
         if (slash == std::string_view::npos) return;
         pos = slash;
         std::string_view rest = content.substr(pos);
-        const std::int32_t id = pageKeyId(rest);
-        if (isCopiedPageKey(id)) {
-            pos += static_cast<std::size_t>(pageKeyLength(id));
+        const PageKey key = pageKeyAt(rest);
+        if (isCopiedPageKey(key)) {
+            pos += static_cast<std::size_t>(pageKeyLength(key));
             std::string_view valueText = content.substr(pos);
-            std::size_t valueEnd = static_cast<std::size_t>(valueLength(valueText));
+            const std::size_t valueEnd = lexer::plainValueLength(valueText);
             std::string rewritten;
             copyReferences(input, valueText.substr(0, valueEnd), rewritten);
-            copiedKeys.emplace_back(pageKeyName(id), std::move(rewritten));
+            copiedKeys.emplace_back(pageKeyName(key), std::move(rewritten));
             pos += std::max<std::size_t>(valueEnd, 1);
             continue;
         }
-        std::size_t stop = content.find_first_of(id == 0 ? " " : " /[<", pos + 1);
+        std::size_t stop = content.find_first_of(key == PageKey::none ? " " : " /[<", pos + 1);
         pos = stop == std::string_view::npos ? content.size() : stop;
-        if (pos < content.size()) pos += std::max<std::int32_t>(valueLength(content.substr(pos)), 1);
+        if (pos < content.size()) pos += std::max<std::size_t>(lexer::plainValueLength(content.substr(pos)), 1);
     }
 }

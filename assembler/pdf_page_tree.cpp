@@ -4,18 +4,15 @@
 #include <set>
 
 #include "pdf_file.h"
-#include "pdf_syntax.h"
-#include "text_scan.h"
+#include "pdf_lexer.h"
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 // Where the value of key begins in the node's dictionary.
 bool keyValue(std::string_view text, std::string_view key, std::size_t& valuePos) {
-    const pdfsyntax::KeyLookup lookup = pdfsyntax::findKey(text, key);
+    const lexer::KeyLookup lookup = lexer::findKey(text, key);
     valuePos = lookup.valuePos;
-    return lookup.result == pdfsyntax::KeyLookup::kFound;
+    return lookup.found();
 }
 
 // 1 for an intermediate node, 2 for a page, 0 for anything else.
@@ -154,20 +151,19 @@ std::int32_t C_pdfFile::readPageTree(std::int32_t objectNumber, std::unique_ptr<
 
 // The kids of an intermediate node: an array in place, or an array object.
 std::vector<std::int32_t> C_pdfFile::kidsOf(std::string_view body, std::size_t valuePos) {
-    std::size_t pos = valuePos;
-    while (pos < body.size() && static_cast<unsigned char>(body[pos]) <= 32) ++pos;
+    const std::size_t pos = lexer::skipControlAndSpaces(body, valuePos);
     if (pos >= body.size()) return {};
-    if (body[pos] == '[') return pdfsyntax::arrayReferences(body, pos + 1);
-    if (!isDigit(body[pos])) return {};
+    if (body[pos] == '[') return lexer::arrayReferences(body, pos + 1);
+    if (!lexer::isDigit(body[pos])) return {};
 
-    std::int64_t n = readInteger(body.substr(pos));
+    std::int64_t n = lexer::readInteger(body.substr(pos));
     if (n <= 0 || n > XrefTable::kMaxObjectNumber) return {};
     const std::int32_t arrayObject = static_cast<std::int32_t>(n);
     if (xref->getOffset(arrayObject) == 0) return {};
     std::string text;
     std::int32_t end = readObject(arrayObject, text);
     std::string_view array = end < 0 ? std::string_view(text) : std::string_view(text).substr(0, static_cast<std::size_t>(end));
-    std::size_t open = pdfsyntax::objectValuePosition(array);
+    std::size_t open = lexer::objectValuePosition(array);
     if (open >= array.size() || array[open] != '[') return {};
-    return pdfsyntax::arrayReferences(array, open + 1);
+    return lexer::arrayReferences(array, open + 1);
 }

@@ -3,41 +3,22 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pdf_lexer.h"
+
 namespace {
 
-struct S_escape {
+struct EscapeLetter {
     int byte;
     char letter;
 };
 
 // Bytes that a literal string writes as a backslash and a letter.
-constexpr S_escape kEscapes[] = {
+constexpr EscapeLetter kEscapes[] = {
     {8, 'b'}, {9, 't'}, {10, 'n'}, {12, 'f'}, {13, 'r'}, {40, '('}, {41, ')'}, {92, '\\'},
 };
 
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
-
 unsigned char byteAt(std::string_view text, std::size_t pos) {
     return static_cast<unsigned char>(text[pos]);
-}
-
-// Position of the delimiter that closes the string opened at text[0], or 0
-// when it does not close within the limit or within text. A backslash makes
-// the character after it ordinary.
-std::size_t closingPosition(std::string_view text, char open, char close, std::size_t limit) {
-    const std::size_t last = std::min<std::size_t>(text.size() - 1, limit);
-    int depth = 1;
-    for (std::size_t i = 1; i <= last; ++i) {
-        const char c = text[i];
-        if (c == '\\') {
-            ++i;
-        } else if (c == close) {
-            if (--depth == 0) return i;
-        } else if (c == open) {
-            ++depth;
-        }
-    }
-    return 0;
 }
 
 // Decodes the hex digits of inner up to its first ">"; other characters are
@@ -65,7 +46,7 @@ std::int32_t decodeHex(std::string_view inner, std::uint8_t* out) {
 // count with their face values); pos moves past them.
 std::uint8_t readNumericEscape(std::string_view inner, std::size_t& pos) {
     unsigned value = 0;
-    for (int digits = 0; digits < 3 && pos < inner.size() && isDigit(inner[pos]); ++digits, ++pos) {
+    for (int digits = 0; digits < 3 && pos < inner.size() && lexer::isDigit(inner[pos]); ++digits, ++pos) {
         value = value * 8 + static_cast<unsigned>(inner[pos] - '0');
     }
     return static_cast<std::uint8_t>(value & 0xFF);
@@ -132,7 +113,8 @@ bool PdfString::parseClosed(std::string_view text, std::int32_t maxInnerLength) 
     } else {
         return false;
     }
-    const std::size_t closing = closingPosition(text, open, close, static_cast<std::size_t>(maxInnerLength));
+    const std::size_t closing =
+        lexer::closingDelimiterPosition(text, open, close, static_cast<std::size_t>(maxInnerLength));
     if (closing == 0) return false;
 
     const std::string_view inner = text.substr(1, closing - 1);
@@ -228,9 +210,7 @@ std::int32_t PdfString::compareStrings(const PdfString& a, const PdfString& b) {
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
-bool isHexDigit(int c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
+bool isHexDigit(int c) { return c >= 0 && c <= 255 && lexer::isHexDigit(static_cast<char>(c)); }
 
 int hexValue(int c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -242,15 +222,15 @@ int hexValue(int c) {
 char hexDigit(int value) { return "0123456789abcdef"[value & 0x0F]; }
 
 int unescapeChar(int c) {
-    if (isDigit(c)) return 0;
-    for (const S_escape& row : kEscapes) {
+    if (c >= 0 && c <= 255 && lexer::isDigit(static_cast<char>(c))) return 0;
+    for (const EscapeLetter& row : kEscapes) {
         if (row.letter == c) return row.byte;
     }
     return -1;
 }
 
 char escapeChar(int byte) {
-    for (const S_escape& row : kEscapes) {
+    for (const EscapeLetter& row : kEscapes) {
         if (row.byte == byte) return row.letter;
     }
     return 0;

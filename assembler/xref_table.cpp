@@ -9,7 +9,8 @@
 #include <set>
 
 #include "md5_rc4.h"
-#include "text_scan.h"
+#include "object_reader.h"
+#include "pdf_lexer.h"
 
 namespace {
 
@@ -17,26 +18,27 @@ constexpr std::int64_t kTailSize = 1050;
 constexpr std::size_t kTailKeyRegion = 1040;
 constexpr std::size_t kFirstSectionRead = 5000;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isLineSpace(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == '\0'; }
+using lexer::isDigit;
+using lexer::isWhiteSpace;
 
 std::string_view viewFrom(std::string_view text, std::size_t pos) {
     return pos <= text.size() ? text.substr(pos) : std::string_view();
 }
 
-// The number that starts k bytes after the first byte of key, or 0 when absent.
-bool numberAt(std::string_view text, std::string_view key, std::size_t k, std::int64_t& value) {
-    std::int32_t pos = findInBuffer(key, text);
-    if (pos < 0) return false;
-    value = readInteger(viewFrom(text, static_cast<std::size_t>(pos) + k));
-    return true;
+// The trailer's keys are read the plain way: the first occurrence of the key,
+// its value one separator byte after it.
+bool numberAt(std::string_view text, std::string_view key, std::int64_t& value) {
+    bool found = false;
+    const std::int64_t number = lexer::integerAfterKeyAndSeparator(text, key, found);
+    if (found) value = number;
+    return found;
 }
 
 // Parses the first string of an /ID array found in text into id.
 void readFileId(std::string_view text, PdfString& id) {
-    std::int32_t pos = findInBuffer("/ID", text);
-    if (pos < 0) return;
-    std::string_view rest = viewFrom(text, static_cast<std::size_t>(pos) + 3);
+    const std::size_t value = lexer::valueAfterKey(text, "/ID");
+    if (value == lexer::npos) return;
+    std::string_view rest = viewFrom(text, value);
     std::size_t open = rest.find_first_of("<(");
     if (open == std::string_view::npos) return;
     id.parseString(rest.substr(open));
@@ -61,7 +63,7 @@ void readThroughMarker(std::FILE* file, std::int64_t offset, std::int64_t fileSi
     std::size_t searchedUpTo = 0;
     while (text.size() < available) {
         std::size_t from = searchedUpTo > marker.size() ? searchedUpTo - marker.size() : 0;
-        if (findInBuffer(marker, std::string_view(text).substr(from)) >= 0) return;
+        if (lexer::firstOccurrence(text, marker, from) != lexer::npos) return;
         searchedUpTo = text.size();
         std::size_t next = text.size() * 2;
         next = std::min(next, available);
@@ -74,10 +76,6 @@ void readThroughMarker(std::FILE* file, std::int64_t offset, std::int64_t fileSi
 }
 
 }  // namespace
-
-std::int32_t objectNumberFrom(std::int64_t value) {
-    return value < 0 || value > XrefTable::kMaxObjectNumber ? 0 : static_cast<std::int32_t>(value);
-}
 
 XrefTable::XrefTable(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -114,20 +112,20 @@ void XrefTable::readFile(std::FILE* file) {
     std::string_view tailView(tail);
 
     // The last "startxref" of the tail.
-    std::int32_t startxref = -1;
+    std::size_t startxref = lexer::npos;
     for (std::size_t from = 0; from < tailView.size();) {
-        std::int32_t found = findInBuffer("startxref", tailView.substr(from));
-        if (found < 0) break;
-        startxref = static_cast<std::int32_t>(from) + found;
-        from = static_cast<std::size_t>(startxref) + 10;
+        const std::size_t found = lexer::firstOccurrence(tailView, "startxref", from);
+        if (found == lexer::npos) break;
+        startxref = found;
+        from = startxref + 10;
     }
-    if (startxref < 0) return;
-    std::int64_t sectionOffset = readInteger(viewFrom(tailView, static_cast<std::size_t>(startxref) + 10));
+    if (startxref == lexer::npos) return;
+    std::int64_t sectionOffset = lexer::readInteger(viewFrom(tailView, startxref + 10));
 
     // A tail shorter than kTailSize is the whole file and is searched whole.
     std::string_view keyRegion =
         tailLength < kTailSize ? tailView : tailView.substr(0, std::min(kTailKeyRegion, tailView.size()));
-    if (findInBuffer("trailer", keyRegion) >= 0) takeTailKeys(keyRegion);
+    if (lexer::firstOccurrence(keyRegion, "trailer") != lexer::npos) takeTailKeys(keyRegion);
 
     // Sections newest first, along the /Prev chain; a section already read ends it.
     std::set<std::int64_t> visited;
@@ -150,13 +148,13 @@ void XrefTable::readFile(std::FILE* file) {
 
 void XrefTable::takeTailKeys(std::string_view tail) {
     std::int64_t value = 0;
-    if (numberAt(tail, "/Size", 6, value)) {
+    if (numberAt(tail, "/Size", value)) {
         value = std::clamp<std::int64_t>(value, 0, kMaxObjectNumber + 1);
         entryCount = static_cast<std::int32_t>(value);
     }
-    if (numberAt(tail, "/Root", 6, value)) rootObject = objectNumberFrom(value);
-    if (numberAt(tail, "/Info", 6, value)) infoObject = objectNumberFrom(value);
-    if (numberAt(tail, "/Encrypt", 9, value)) encryptObject = objectNumberFrom(value);
+    if (numberAt(tail, "/Root", value)) rootObject = lexer::objectNumberFrom(value);
+    if (numberAt(tail, "/Info", value)) infoObject = lexer::objectNumberFrom(value);
+    if (numberAt(tail, "/Encrypt", value)) encryptObject = lexer::objectNumberFrom(value);
     readFileId(tail, fileId[0]);
     // Entries are allocated as the sections list them: entries that no
     // section lists read as offset 0 whatever /Size says.
@@ -174,7 +172,7 @@ bool XrefTable::readSection(std::FILE* file, std::int64_t fileSize, std::int64_t
 
     // Only classic tables are read: the section must open with "xref".
     std::size_t pos = 0;
-    while (pos < view.size() && isLineSpace(view[pos])) ++pos;
+    pos = lexer::skipWhiteSpace(view, pos);
     if (view.substr(pos, 4) != "xref") return false;
     pos += 4;
 
@@ -185,12 +183,13 @@ bool XrefTable::readSection(std::FILE* file, std::int64_t fileSize, std::int64_t
     std::size_t open = view.find("<<", pos);
     if (open == std::string_view::npos) return true;
     std::string_view content = view.substr(open + 2);
-    std::int32_t end = dictionaryLength(content);
-    std::string_view trailer = end < 0 ? content : content.substr(0, static_cast<std::size_t>(end));
+    // The trailer as far as the first ">" of the ">>" that closes it.
+    const std::size_t end = lexer::plainDictionaryEnd(content);
+    std::string_view trailer = end == lexer::npos ? content : content.substr(0, end - 1);
     takeTrailerKeys(trailer);
 
     std::int64_t prev = 0;
-    if (numberAt(trailer, "/Prev", 6, prev) && prev >= 0) prevOffset = prev;
+    if (numberAt(trailer, "/Prev", prev) && prev >= 0) prevOffset = prev;
     return true;
 }
 
@@ -200,7 +199,7 @@ void XrefTable::readSubsections(std::string_view section, std::size_t& pos) {
     while (pos < len && isDigit(section[pos])) {
         // Clamped so that first + count cannot overflow; numbers past the
         // largest object number are ignored below anyway.
-        std::int64_t firstNumber = std::min<std::int64_t>(readInteger(section.substr(pos)), kMaxObjectNumber + 1);
+        std::int64_t firstNumber = std::min<std::int64_t>(lexer::readInteger(section.substr(pos)), kMaxObjectNumber + 1);
         std::size_t blank = section.find(' ', pos);
         if (blank == std::string_view::npos) {
             pos = len;
@@ -209,9 +208,9 @@ void XrefTable::readSubsections(std::string_view section, std::size_t& pos) {
         pos = blank;
         while (pos < len && !isDigit(section[pos])) ++pos;
         if (pos >= len) return;
-        std::int64_t count = std::min<std::int64_t>(readInteger(section.substr(pos)), kMaxObjectNumber + 1);
+        std::int64_t count = std::min<std::int64_t>(lexer::readInteger(section.substr(pos)), kMaxObjectNumber + 1);
         while (pos < len && isDigit(section[pos])) ++pos;
-        while (pos < len && isLineSpace(section[pos])) ++pos;
+        pos = lexer::skipWhiteSpace(section, pos);
 
         // Entry lines: 10-digit offset, generation at byte 11, type at byte 17.
         for (std::int64_t k = 0; k < count; ++k) {
@@ -223,25 +222,24 @@ void XrefTable::readSubsections(std::string_view section, std::size_t& pos) {
                     growTo(objectNumber + 1, firstNumber + count);
                 XrefEntry& entry = entries[static_cast<std::size_t>(objectNumber)];
                 if (entry.offset == 0) {
-                    entry.offset = readInteger(line);
+                    entry.offset = lexer::readInteger(line);
                     entry.generation = static_cast<std::int32_t>(
-                        std::clamp<std::int64_t>(readInteger(line.substr(11)), 0, 65535));
+                        std::clamp<std::int64_t>(lexer::readInteger(line.substr(11)), 0, 65535));
                     entry.type = line[17];
                     entry.newNumber = 0;
                 }
             }
-            pos += 18;
-            while (pos < len && isLineSpace(section[pos])) ++pos;
+            pos = lexer::skipWhiteSpace(section, pos + 18);
         }
-        while (pos < len && isLineSpace(section[pos])) ++pos;
+        pos = lexer::skipWhiteSpace(section, pos);
     }
 }
 
 void XrefTable::takeTrailerKeys(std::string_view trailer) {
     std::int64_t value = 0;
-    if (rootObject == 0 && numberAt(trailer, "/Root", 6, value)) rootObject = objectNumberFrom(value);
-    if (infoObject == 0 && numberAt(trailer, "/Info", 6, value)) infoObject = objectNumberFrom(value);
-    if (encryptObject == 0 && numberAt(trailer, "/Encrypt", 9, value)) encryptObject = objectNumberFrom(value);
+    if (rootObject == 0 && numberAt(trailer, "/Root", value)) rootObject = lexer::objectNumberFrom(value);
+    if (infoObject == 0 && numberAt(trailer, "/Info", value)) infoObject = lexer::objectNumberFrom(value);
+    if (encryptObject == 0 && numberAt(trailer, "/Encrypt", value)) encryptObject = lexer::objectNumberFrom(value);
     if (fileId[0].length() == 0) readFileId(trailer, fileId[0]);
 }
 

@@ -8,11 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pdf_lexer.h"
 #include "pdf_string.h"
-
-// An object number read from a file: 0 (no object) when it is negative or
-// above the largest number a PDF may use.
-std::int32_t objectNumberFrom(std::int64_t value);
 
 struct XrefEntry {
     std::int64_t offset = 0;          // byte offset of the object in the file
@@ -26,7 +23,7 @@ class XrefTable {
 public:
     static constexpr std::int32_t kGrowthStep = 500;
     // Object numbers above this are not kept (the largest number a PDF may use).
-    static constexpr std::int32_t kMaxObjectNumber = 8388607;
+    static constexpr std::int32_t kMaxObjectNumber = lexer::kMaxObjectNumber;
 
     // Reads the cross-reference sections and trailers of the file at path.
     // A table whose reading failed has entryCount 0.

@@ -11,6 +11,7 @@
 #include "command_line.h"
 #include "file_list.h"
 #include "messages.h"
+#include "pdf_lexer.h"
 #include "run_modes.h"
 #include "str_matcher.h"
 #include "test_support.h"
@@ -283,7 +284,7 @@ TEST(ReadDecimal, ReadsLikeAtoiWithinInt32) {
         {"-2147483648", kMin},        {"2147483647", kMax}, {" -0", 0},
     };
     for (const auto& [text, expected] : cases) {
-        EXPECT_EQ(readDecimal(text), expected) << '"' << text << '"';
+        EXPECT_EQ(lexer::readInt32(text), expected) << '"' << text << '"';
     }
 }
 

@@ -16,8 +16,7 @@
 #include "fixtures.h"
 #include "md5_rc4.h"
 #include "pdf_file.h"
-#include "pdf_syntax.h"
-#include "text_scan.h"
+#include "pdf_lexer.h"
 #include "xref_table.h"
 
 namespace {
@@ -131,9 +130,9 @@ std::string decryptedObject(C_pdfFile& file, std::int32_t n) {
 
 // The stream data of an object's text, as long as expected says.
 std::string streamData(const std::string& objectText, std::size_t length) {
-    std::int32_t keyword = pdfsyntax::streamKeywordPosition(objectText);
-    if (keyword < 0) return {};
-    const std::size_t start = pdfsyntax::streamDataStart(objectText, static_cast<std::size_t>(keyword));
+    const std::size_t keyword = lexer::streamKeywordPosition(objectText);
+    if (keyword == lexer::npos) return {};
+    const std::size_t start = lexer::streamDataStart(objectText, keyword);
     return start > objectText.size() ? std::string() : objectText.substr(start, length);
 }
 
@@ -213,9 +212,9 @@ TEST(ProtectedInputTest, DecryptsInformationStringsAsQpdfDoes) {
             std::string info = decryptedObject(file, file.xref->infoObject);
             std::map<std::string, std::string> expected = fx::qpdfInfo(path, user);
             for (const char* key : keys) {
-                std::int32_t at = findInBuffer(key, info);
-                ASSERT_GE(at, 0) << key;
-                std::size_t value = info.find_first_of("(<", static_cast<std::size_t>(at));
+                const std::size_t at = lexer::firstOccurrence(info, key);
+                ASSERT_NE(at, lexer::npos) << key;
+                std::size_t value = info.find_first_of("(<", at);
                 PdfString entry(std::string_view(info).substr(value));
                 EXPECT_EQ(entry.render(false), expected[key]) << key;
             }
