@@ -1,3 +1,4 @@
+#include "messages.h"
 #include "pdf_encrypt.h"
 
 #include <algorithm>
@@ -292,7 +293,7 @@ std::int32_t SecurityHandler::cryptObject(char* text, std::int32_t length, std::
         std::string rendered = value.render(true);
         const std::int64_t d = static_cast<std::int64_t>(rendered.size()) - static_cast<std::int64_t>(oldContent);
         if (d > 0 && length + d > capacity) {
-            std::fputs("erreur ici - buffer pas assez grand pour chiffrer\r\n", stderr);
+            diagnostic(kDiagnosticNoRoomToEncrypt);
             return -1;
         }
         const std::size_t closePos = end - 1;

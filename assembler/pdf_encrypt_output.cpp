@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "messages.h"
 #include "md5_rc4.h"
 #include "object_reader.h"
 #include "pdf_encrypt.h"
@@ -68,7 +69,7 @@ std::int32_t SecurityHandler::encryptFile(std::FILE* destination) {
     for (std::int32_t k = 1; k < xref->entryCount; ++k) {
         const std::int64_t offset = xref->getOffset(k);
         if (offset == 0) {
-            if (xref->getType(k) != 'f') std::fprintf(stderr, "offset null 6, objet %i !!\r\n", k);
+            if (xref->getType(k) != 'f') diagnostic(kDiagnosticObjectWithoutOffset, k);
             continue;
         }
         std::int32_t end = readWholeObject(stream, offset, text, indirectLengthReader(k, true));

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "messages.h"
 #include "pdf_file.h"
 #include "platform/platform.h"
 #include "version.h"
@@ -124,7 +125,7 @@ bool C_pdfFile::encryptOutput() {
     scratchPath = path + "." + std::to_string(static_cast<long long>(std::time(nullptr))) + ".pdf";
     std::FILE* scratch = std::fopen(scratchPath.c_str(), "wb");
     if (!scratch) {
-        std::fprintf(stderr, "can't create the encrypted copy %s: %s\r\n", scratchPath.c_str(), std::strerror(errno));
+        diagnostic(kDiagnosticCannotCreateEncryptedCopy, scratchPath.c_str(), std::strerror(errno));
         scratchPath.clear();
         return false;
     }
@@ -178,8 +179,7 @@ bool C_pdfFile::closeFile() {
     }
     if (encrypted) {
         if (!platform::renameFile(scratchPath, path)) {
-            std::fprintf(stderr, "can't rename %s to %s: the encrypted output keeps the first name\r\n",
-                         scratchPath.c_str(), path.c_str());
+            diagnostic(kDiagnosticCannotRenameEncryptedCopy, scratchPath.c_str(), path.c_str());
             platform::removeFile(path);
             succeeded = false;
         }

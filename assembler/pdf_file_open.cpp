@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "messages.h"
 #include "object_reader.h"
 #include "pdf_file.h"
 #include "pdf_lexer.h"
@@ -81,7 +82,7 @@ void C_pdfFile::openInput(const std::string& name) {
     encrypt = std::make_unique<SecurityHandler>(xref.get(), stream);
 
     const std::int32_t root = xref->rootObject;
-    if (xref->getOffset(root) == 0) std::fprintf(stderr, "offset null, objet %i\r\n", root);
+    if (xref->getOffset(root) == 0) diagnostic(kDiagnosticRootWithoutOffset, root);
     std::string rootText;
     if (readInputObject(root, rootText) < 0) return;
     readCatalog(rootText);

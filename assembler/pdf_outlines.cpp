@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "messages.h"
 #include "pdf_file.h"
 #include "pdf_lexer.h"
 
@@ -105,7 +106,7 @@ bool C_pdfFile::readOneOutlineItem(std::int32_t n, OutlineItem& item) {
         if (pos < body.size() && isDigit(body[pos])) {
             item.action = lexer::readObjectNumber(body.substr(pos));
         } else {
-            std::fputs("the destination is an action... sorry I can't manage that (yet :-) )\r\n", stdout);
+            notice(kNoticeActionDestination);
         }
     }
     item.objectNumber = n;

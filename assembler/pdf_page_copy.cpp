@@ -5,6 +5,7 @@
 #include <functional>
 #include <set>
 
+#include "messages.h"
 #include "page_keys.h"
 #include "pdf_file.h"
 #include "pdf_lexer.h"
@@ -152,7 +153,7 @@ std::int32_t C_pdfFile::copyObject(C_pdfFile& input, std::int32_t objectNumber) 
                 if (frame.lastCopied == 0) {
                     std::string_view text(frame.text);
                     std::size_t from = mark.blank >= 3 ? mark.blank - 3 : 0;
-                    std::fprintf(stderr, "mauvaise d\xE9tection %.*s\r\n", 6,
+                    diagnostic(kDiagnosticNotAReference, 6,
                                  std::string(text.substr(from, 6)).c_str());
                 }
                 continue;
@@ -234,7 +235,7 @@ std::int32_t C_pdfFile::inheritedResources(C_pdfFile& input, std::string_view pa
     std::string text(pageText);
     std::string_view resources;
     const bool found = ancestorValue(input, text, "/Resources", resources, [](std::int32_t parent) {
-        std::fprintf(stderr, "offset null 0, object : %i !!\r\n", parent);
+        diagnostic(kDiagnosticResourcesAncestorWithoutOffset, parent);
     });
     return found ? copyReferences(input, resources, result) : 0;
 }
@@ -260,7 +261,7 @@ std::string C_pdfFile::mediaBoxOf(C_pdfFile& input, std::string_view pageText) {
     if (findValue(pageText, "/MediaBox", value)) return boxOf(value);
     std::string text(pageText);
     const bool found = ancestorValue(input, text, "/MediaBox", value,
-                                     [](std::int32_t) { std::fputs("offset null 2 !!\r\n", stderr); });
+                                     [](std::int32_t) { diagnostic(kDiagnosticMediaBoxAncestorWithoutOffset); });
     return found ? boxOf(value) : kDefaultMediaBox;
 }
 
@@ -304,7 +305,7 @@ std::int32_t C_pdfFile::insertPage(C_pdfFile& input, std::int32_t pageIndex, std
     if (page == 0) return kNoSuchPage;
     if (!input.opened || !opened) return kOutputNotCreated;
     if (input.xref->getOffset(page) == 0) {
-        std::fprintf(stderr, "offset null 1, object : %i !!\r\n", page);
+        diagnostic(kDiagnosticPageWithoutOffset, page);
         return kNoOffset;
     }
     std::string pageText;

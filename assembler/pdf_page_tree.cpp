@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "messages.h"
 #include "pdf_file.h"
 #include "pdf_lexer.h"
 
@@ -96,7 +97,7 @@ std::int32_t C_pdfFile::readPageTree(std::int32_t objectNumber, std::unique_ptr<
         into.reset();
         if (!opened) return false;
         if (xref->getOffset(number) == 0) {
-            std::fputs("offset null 4 !!\r\n", stderr);
+            diagnostic(kDiagnosticKidWithoutOffset);
             return false;
         }
         std::string text;

@@ -24,7 +24,7 @@ bool copyHelpFile(std::FILE* stream) {
     std::array<char, kHelpChunkSize> chunk{};
     std::size_t got = 0;
     while ((got = std::fread(chunk.data(), 1, chunk.size(), helpFile)) > 0) {
-        std::fwrite(chunk.data(), 1, got, stream);
+        passOn(stream, std::string_view(chunk.data(), got));
     }
     std::fclose(helpFile);
     return true;
