@@ -64,12 +64,14 @@ bool withholdsPermission(std::int32_t permissions) {
 
 SecurityHandler::SecurityHandler(XrefTable* table) : xref(table) {}
 
-SecurityHandler::SecurityHandler(XrefTable* table, std::FILE* file) : xref(table), stream(file) { readDictionary(); }
+SecurityHandler::SecurityHandler(XrefTable* table, std::string_view fileBytes) : xref(table), file(fileBytes) {
+    readDictionary();
+}
 
 void SecurityHandler::readDictionary() {
     if (!xref || xref->encryptObject == 0) return;
     std::string text;
-    std::int32_t end = readObjectText(stream, xref->getOffset(xref->encryptObject), text);
+    std::int32_t end = readObjectText(file, xref->getOffset(xref->encryptObject), text);
     std::string_view view(text);
     if (end >= 0) view = view.substr(0, static_cast<std::size_t>(end));
 
@@ -225,10 +227,10 @@ IndirectLength SecurityHandler::indirectLengthReader(std::int32_t objectNumber, 
     // During the encryption pass the objects below objectNumber are already
     // rewritten: their plain text lies at the offset that the rewrite replaced.
     return [this, objectNumber, reencrypt](std::int32_t lengthObject) -> std::int64_t {
-        if (!xref || !stream) return -1;
+        if (!xref || file.data() == nullptr) return -1;
         const std::int64_t offset = (reencrypt && lengthObject < objectNumber) ? xref->getPreviousOffset(lengthObject)
                                                                                : xref->getOffset(lengthObject);
-        return numberObjectValue(stream, offset);
+        return numberObjectValue(file, offset);
     };
 }
 

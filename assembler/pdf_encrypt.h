@@ -19,8 +19,9 @@ public:
 
     // The output's handler.
     explicit SecurityHandler(XrefTable* xref);
-    // An input's handler: reads the file's /Encrypt dictionary from stream.
-    SecurityHandler(XrefTable* xref, std::FILE* stream);
+    // An input's handler: reads the /Encrypt dictionary from the file's bytes,
+    // which must outlive the handler.
+    SecurityHandler(XrefTable* xref, std::string_view fileBytes);
 
     std::int32_t setUserPassword(const char* text);
     std::int32_t setOwnerPassword(const char* text);
@@ -46,14 +47,17 @@ public:
     // The same on a string, growing it as needed; text is resized to the result.
     void cryptObjectText(std::string& text, bool reencrypt);
 
-    // The output's encryption pass: writes every object read from stream,
-    // encrypted, into destination.
+    // The output's encryption pass: writes every object read from the plain
+    // file's bytes (set with readObjectsFrom), encrypted, into destination.
     std::int32_t encryptFile(std::FILE* destination);
     // Text of the /Encrypt dictionary object written after the pass.
     std::string encryptDictionaryText(std::int32_t objectNumber) const;
 
+    // The bytes whose objects are read: the input, or the finished plain output.
+    void readObjectsFrom(std::string_view fileBytes) { file = fileBytes; }
+
     XrefTable* xref = nullptr;
-    std::FILE* stream = nullptr;
+    std::string_view file;
     bool recheck = true;
     std::string filter;
     std::int32_t version = 0;

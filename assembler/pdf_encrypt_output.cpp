@@ -72,7 +72,7 @@ std::int32_t SecurityHandler::encryptFile(std::FILE* destination) {
             if (xref->getType(k) != 'f') diagnostic(kDiagnosticObjectWithoutOffset, k);
             continue;
         }
-        std::int32_t end = readWholeObject(stream, offset, text, indirectLengthReader(k, true));
+        std::int32_t end = readWholeObject(file, offset, text, indirectLengthReader(k, true));
         if (end >= 0) text.resize(static_cast<std::size_t>(end));
         cryptObjectText(text, true);
         xref->setOffset(k, ftello(destination));

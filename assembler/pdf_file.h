@@ -153,7 +153,8 @@ public:
     std::unique_ptr<XrefTable> xref;
     std::int32_t mode = kInput;
     std::string path;
-    std::FILE* stream = nullptr;
+    std::string fileBytes;          // an input: the whole file
+    std::FILE* stream = nullptr;    // the output
     bool opened = false;
     std::int32_t pagesObject = 0;
     std::int32_t pageCount = 0;

@@ -132,9 +132,13 @@ bool C_pdfFile::encryptOutput() {
     std::setvbuf(scratch, nullptr, _IOFBF, 1 << 20);
     const std::string header = headerText(xref->version);
     std::fwrite(header.data(), 1, header.size(), scratch);
+    // The plain output is read back whole; its objects are read from memory.
     std::fflush(stream);
-    encrypt->stream = stream;
+    std::string plain;
+    platform::readWholeFile(path, plain);
+    encrypt->readObjectsFrom(plain);
     encrypt->encryptFile(scratch);
+    encrypt->readObjectsFrom({});
 
     const std::int32_t number = xref->addObject(ftello(scratch), 0, 'n') - 1;
     std::string dictionary = encrypt->encryptDictionaryText(number);

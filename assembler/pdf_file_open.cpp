@@ -7,6 +7,7 @@
 #include "object_reader.h"
 #include "pdf_file.h"
 #include "pdf_lexer.h"
+#include "platform/platform.h"
 
 const char* const nameCategories[C_pdfFile::kNameCategoryCount + 1] = {
     "Dests", "AP", "JavaScript", "Pages", "Templates", "IDS", "URLS", ""};
@@ -37,7 +38,7 @@ C_pdfFile::C_pdfFile(const std::string& name, std::int32_t openMode) {
 
     if (mode == kInput) openInput(name);
     else if (mode == kOutput) createOutput();
-    if (!xref || !stream) opened = false;
+    if (!xref || (mode == kOutput && !stream)) opened = false;
 }
 
 C_pdfFile::~C_pdfFile() {
@@ -49,13 +50,13 @@ C_pdfFile::~C_pdfFile() {
 }
 
 std::int32_t C_pdfFile::readObject(std::int32_t objectNumber, std::string& text) const {
-    if (!xref || !stream) {
+    if (!xref || mode != kInput) {
         text.clear();
         return -1;
     }
     // An indirect stream length is the number its own object holds.
-    return readWholeObject(stream, xref->getOffset(objectNumber), text, [this](std::int32_t lengthObject) {
-        return numberObjectValue(stream, xref->getOffset(lengthObject));
+    return readWholeObject(fileBytes, xref->getOffset(objectNumber), text, [this](std::int32_t lengthObject) {
+        return numberObjectValue(fileBytes, xref->getOffset(lengthObject));
     });
 }
 
@@ -72,14 +73,14 @@ bool C_pdfFile::decryptsObjects() const {
 }
 
 void C_pdfFile::openInput(const std::string& name) {
-    xref = std::make_unique<XrefTable>(name);
+    // The whole file is read at once; every object is then read from memory.
+    platform::readWholeFile(name, fileBytes);
+    xref = std::make_unique<XrefTable>(XrefTable::readFrom(fileBytes));
     if (xref->entryCount == 0) {
         xref.reset();
         return;
     }
-    stream = std::fopen(name.c_str(), "rb");
-    if (!stream) return;
-    encrypt = std::make_unique<SecurityHandler>(xref.get(), stream);
+    encrypt = std::make_unique<SecurityHandler>(xref.get(), fileBytes);
 
     const std::int32_t root = xref->rootObject;
     if (xref->getOffset(root) == 0) diagnostic(kDiagnosticRootWithoutOffset, root);

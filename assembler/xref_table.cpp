@@ -9,7 +9,6 @@
 #include <set>
 
 #include "md5_rc4.h"
-#include "object_reader.h"
 #include "pdf_lexer.h"
 
 namespace {
@@ -44,49 +43,40 @@ void readFileId(std::string_view text, PdfString& id) {
     id.parseString(rest.substr(open));
 }
 
-std::int64_t fileSizeOf(std::FILE* file) {
-    if (fseeko(file, 0, SEEK_END) != 0) return 0;
-    off_t size = ftello(file);
-    return size < 0 ? 0 : static_cast<std::int64_t>(size);
-}
-
-// Reads from offset until marker is among the bytes read or the file ends.
-// The first read is firstSize bytes; later reads double what was read.
-// Only the new bytes (and the few before them) are searched each time.
-void readThroughMarker(std::FILE* file, std::int64_t offset, std::int64_t fileSize, std::size_t firstSize,
-                       std::string_view marker, std::string& text) {
-    text.clear();
-    if (offset < 0 || offset >= fileSize) return;
+// The bytes from offset on as far as the first read that holds marker, or to
+// the end of the file. The first read is firstSize bytes; later reads double
+// what was read. Only the new bytes (and the few before them) are searched
+// each time, so the bytes end where the read that found marker ended.
+std::string_view readThroughMarker(std::string_view file, std::int64_t offset, std::size_t firstSize,
+                                   std::string_view marker) {
+    const std::int64_t fileSize = static_cast<std::int64_t>(file.size());
+    if (offset < 0 || offset >= fileSize) return {};
     const std::size_t available = static_cast<std::size_t>(fileSize - offset);
-    std::size_t want = std::min(firstSize, available);
-    readWindow(file, offset, want, text);
+    std::size_t length = std::min(firstSize, available);
     std::size_t searchedUpTo = 0;
-    while (text.size() < available) {
+    const std::string_view rest = file.substr(static_cast<std::size_t>(offset));
+    while (length < available) {
         std::size_t from = searchedUpTo > marker.size() ? searchedUpTo - marker.size() : 0;
-        if (lexer::firstOccurrence(text, marker, from) != lexer::npos) return;
-        searchedUpTo = text.size();
-        std::size_t next = text.size() * 2;
-        next = std::min(next, available);
-        if (next <= text.size()) return;
-        std::string more;
-        std::size_t got = readWindow(file, offset + static_cast<std::int64_t>(text.size()), next - text.size(), more);
-        if (got == 0) return;
-        text += more;
+        if (lexer::firstOccurrence(rest.substr(0, length), marker, from) != lexer::npos) break;
+        searchedUpTo = length;
+        const std::size_t next = std::min(length * 2, available);
+        if (next <= length) break;
+        length = next;
     }
+    return rest.substr(0, length);
 }
 
 }  // namespace
 
-XrefTable::XrefTable(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return;
-    readFile(file);
-    std::fclose(file);
-    if (entryCount <= 0) {
-        entryCount = 0;
-        entries.clear();
-        capacity = 0;
+XrefTable XrefTable::readFrom(std::string_view fileBytes) {
+    XrefTable table(ReadTable{});
+    table.readFile(fileBytes);
+    if (table.entryCount <= 0) {
+        table.entryCount = 0;
+        table.entries.clear();
+        table.capacity = 0;
     }
+    return table;
 }
 
 XrefTable::XrefTable() : entryCount(1), capacity(kGrowthStep), writable(true) {
@@ -95,21 +85,20 @@ XrefTable::XrefTable() : entryCount(1), capacity(kGrowthStep), writable(true) {
     entries[0].type = 'f';
 }
 
-void XrefTable::readFile(std::FILE* file) {
+void XrefTable::readFile(std::string_view file) {
     char header[8] = {};
-    std::size_t got = std::fread(header, 1, sizeof header, file);
+    const std::size_t got = std::min(file.size(), sizeof header);
+    std::memcpy(header, file.data(), got);
     if (got < 4 || std::memcmp(header, "%PDF", 4) != 0) return;
     version[0] = header[5];
     version[1] = '.';
     version[2] = header[7];
     version[3] = 0;
 
-    const std::int64_t fileSize = fileSizeOf(file);
+    const std::int64_t fileSize = static_cast<std::int64_t>(file.size());
     const std::int64_t tailStart = fileSize < kTailSize ? 0 : fileSize - kTailSize;
-    std::string tail;
-    tailLength = static_cast<std::int64_t>(
-        readWindow(file, tailStart, static_cast<std::size_t>(fileSize - tailStart), tail));
-    std::string_view tailView(tail);
+    const std::string_view tailView = file.substr(static_cast<std::size_t>(tailStart));
+    tailLength = static_cast<std::int64_t>(tailView.size());
 
     // The last "startxref" of the tail.
     std::size_t startxref = lexer::npos;
@@ -132,7 +121,7 @@ void XrefTable::readFile(std::FILE* file) {
     bool first = true;
     while (visited.insert(sectionOffset).second) {
         std::int64_t prevOffset = -1;
-        bool readable = readSection(file, fileSize, sectionOffset, prevOffset);
+        bool readable = readSection(file, sectionOffset, prevOffset);
         if (!readable) {
             if (first) {
                 entryCount = 0;
@@ -162,13 +151,10 @@ void XrefTable::takeTailKeys(std::string_view tail) {
     capacity = entryCount;
 }
 
-bool XrefTable::readSection(std::FILE* file, std::int64_t fileSize, std::int64_t sectionOffset,
-                                 std::int64_t& prevOffset) {
+bool XrefTable::readSection(std::string_view file, std::int64_t sectionOffset, std::int64_t& prevOffset) {
     // A section larger than the first read is read again with doubling sizes
     // until its trailer's "startxref" is in, or the file ends.
-    std::string section;
-    readThroughMarker(file, sectionOffset, fileSize, kFirstSectionRead, "startxref", section);
-    std::string_view view(section);
+    const std::string_view view = readThroughMarker(file, sectionOffset, kFirstSectionRead, "startxref");
 
     // Only classic tables are read: the section must open with "xref".
     std::size_t pos = 0;

@@ -25,9 +25,9 @@ public:
     // Object numbers above this are not kept (the largest number a PDF may use).
     static constexpr std::int32_t kMaxObjectNumber = lexer::kMaxObjectNumber;
 
-    // Reads the cross-reference sections and trailers of the file at path.
-    // A table whose reading failed has entryCount 0.
-    explicit XrefTable(const std::string& path);
+    // Reads the cross-reference sections and trailers of a file held whole
+    // in memory. A table whose reading failed has entryCount 0.
+    static XrefTable readFrom(std::string_view fileBytes);
     // The table of a new file: entry 0 free with generation 65535.
     XrefTable();
 
@@ -61,9 +61,11 @@ public:
     char version[4] = {0, 0, 0, 0};
 
 private:
-    void readFile(std::FILE* file);
+    struct ReadTable {};
+    explicit XrefTable(ReadTable) {}
+    void readFile(std::string_view file);
     void takeTailKeys(std::string_view tail);
-    bool readSection(std::FILE* file, std::int64_t fileSize, std::int64_t sectionOffset, std::int64_t& prevOffset);
+    bool readSection(std::string_view file, std::int64_t sectionOffset, std::int64_t& prevOffset);
     void readSubsections(std::string_view section, std::size_t& pos);
     void takeTrailerKeys(std::string_view trailer);
     void growTo(std::int64_t needed, std::int64_t listed);

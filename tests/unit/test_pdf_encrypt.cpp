@@ -726,7 +726,8 @@ struct EncryptedOutput {
 bool encryptPlainFile(const fs::path& plainPath, const fs::path& out, EncryptedOutput& output,
                       const std::string& user, const std::string& owner, std::int32_t keyLength,
                       std::int32_t permissions, const std::function<void(XrefTable&)>& adjust = nullptr) {
-    XrefTable read(plainPath.string());
+    const std::string plain = testing_support::readFile(plainPath);
+    XrefTable read = XrefTable::readFrom(plain);
     if (read.entryCount == 0) return false;
     output.table = std::make_unique<XrefTable>();
     XrefTable& table = *output.table;
@@ -741,11 +742,10 @@ bool encryptPlainFile(const fs::path& plainPath, const fs::path& out, EncryptedO
     handler.setKeyLength(keyLength);
     handler.setPermissions(permissions);
 
-    std::FILE* plain = std::fopen(plainPath.string().c_str(), "rb");
     std::FILE* destination = std::fopen(out.string().c_str(), "wb");
-    if (!plain || !destination) return false;
+    if (!destination) return false;
     std::fputs("%PDF-1.4\r\n%\xE9\xE0\xE8\xF9\r\n", destination);
-    handler.stream = plain;
+    handler.readObjectsFrom(plain);
     EXPECT_EQ(handler.encryptFile(destination), 0);
     const std::int32_t number = table.addObject(ftello(destination), 0, 'n') - 1;
     const std::string dictionary = handler.encryptDictionaryText(number);
@@ -753,7 +753,6 @@ bool encryptPlainFile(const fs::path& plainPath, const fs::path& out, EncryptedO
     table.encryptObject = number;
     table.writeXref(destination);
     std::fclose(destination);
-    std::fclose(plain);
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "pdf_file.h"
 #include "pdf_test_files.h"
+#include "platform/platform.h"
 #include "test_support.h"
 #include "xref_table.h"
 
@@ -20,10 +21,14 @@ using testing_support::writeFile;
 class XrefReader : public ::testing::Test {
 protected:
     // Writes bytes to a file of the scratch folder and reads its table.
+    // The table of a file written with bytes and read back whole, as an input is.
     std::unique_ptr<XrefTable> read(const std::string& bytes) {
         const std::string path = (folder / ("file" + std::to_string(fileCount++) + ".pdf")).string();
         writeFile(path, bytes);
-        return std::make_unique<XrefTable>(path);
+        std::string read;
+        EXPECT_TRUE(platform::readWholeFile(path, read));
+        EXPECT_EQ(read, bytes);
+        return std::make_unique<XrefTable>(XrefTable::readFrom(read));
     }
     ScratchFolder folder;
     int fileCount = 0;
@@ -184,7 +189,10 @@ TEST_F(XrefReader, ReadsOneSection) {
 }
 
 TEST_F(XrefReader, NotAPdfOrNoStartxref) {
-    EXPECT_EQ(XrefTable((folder / "missing.pdf").string()).entryCount, 0);
+    std::string missing = "stale";
+    EXPECT_FALSE(platform::readWholeFile((folder / "missing.pdf").string(), missing));
+    EXPECT_TRUE(missing.empty());
+    EXPECT_EQ(XrefTable::readFrom(missing).entryCount, 0);
     EXPECT_EQ(read("")->entryCount, 0);
     EXPECT_EQ(read("%PD")->entryCount, 0);
     EXPECT_EQ(read(" %PDF-1.4\r\n" + pdf_test_files::flatPdf(1))->entryCount, 0);  // header not at offset 0
