@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "str_matcher.h"
+#include "name_matcher.h"
 
 class FileList {
 public:

@@ -26,7 +26,6 @@ inline constexpr const char* kMsgCannotDecryptFile = "impossible de d\xE9" "chif
 inline constexpr const char* kMsgPageInserted = "page %u of file %s inserted...\r\n";
 inline constexpr const char* kMsgCannotInsertPage = "can't insert page %u of file %s <--------------\r\n";
 inline constexpr const char* kMsgFileInserted = "%s inserted (%u page(s)).\r\n";
-inline constexpr const char* kMsgCannotMergeNonEmpty = "impossible de merger un fichier non vide\r\n";
 inline constexpr const char* kMsgRestrictedInput =
     "can't insert a file having access restriction <---------\r\n";
 inline constexpr const char* kMsgCannotHandleEncryption = "can't handle encryption specifications <-----\r\n";

@@ -5,7 +5,7 @@
 #include "file_list.h"
 #include "messages.h"
 #include "platform/platform.h"
-#include "str_matcher.h"
+#include "name_matcher.h"
 #include "version.h"
 
 namespace {

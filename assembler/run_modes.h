@@ -27,9 +27,9 @@ int runFolvane(int argc, const char* const argv[]);
 // the total of pages inserted.
 int runJoinOrSplit(RunSettings& settings);
 
-class C_pdfFile;
+class PdfOutput;
 // Hands the run's passwords, restriction letters, never-encrypt flag, key
 // length and information pairs to an output that the run created.
-void applyOutputSettings(C_pdfFile& file, const RunSettings& settings);
+void applyOutputSettings(PdfOutput& file, const RunSettings& settings);
 int runListMode(RunSettings& settings);
 int runUpdateMode(RunSettings& settings);

@@ -71,16 +71,16 @@ std::string_view readThroughMarker(std::string_view file, std::int64_t offset, s
 XrefTable XrefTable::readFrom(std::string_view fileBytes) {
     XrefTable table(ReadTable{});
     table.readFile(fileBytes);
-    if (table.entryCount <= 0) {
-        table.entryCount = 0;
+    if (table.objectCount <= 0) {
+        table.objectCount = 0;
         table.entries.clear();
-        table.capacity = 0;
+        table.entryRoom = 0;
     }
     return table;
 }
 
-XrefTable::XrefTable() : entryCount(1), capacity(kGrowthStep), writable(true) {
-    entries.resize(static_cast<std::size_t>(capacity));
+XrefTable::XrefTable() : objectCount(1), entryRoom(kGrowthStep), writable(true) {
+    entries.resize(static_cast<std::size_t>(entryRoom));
     entries[0].generation = 65535;
     entries[0].type = 'f';
 }
@@ -90,15 +90,15 @@ void XrefTable::readFile(std::string_view file) {
     const std::size_t got = std::min(file.size(), sizeof header);
     std::memcpy(header, file.data(), got);
     if (got < 4 || std::memcmp(header, "%PDF", 4) != 0) return;
-    version[0] = header[5];
-    version[1] = '.';
-    version[2] = header[7];
-    version[3] = 0;
+    versionText[0] = header[5];
+    versionText[1] = '.';
+    versionText[2] = header[7];
+    versionText[3] = 0;
 
     const std::int64_t fileSize = static_cast<std::int64_t>(file.size());
     const std::int64_t tailStart = fileSize < kTailSize ? 0 : fileSize - kTailSize;
     const std::string_view tailView = file.substr(static_cast<std::size_t>(tailStart));
-    tailLength = static_cast<std::int64_t>(tailView.size());
+    tailBytes = static_cast<std::int64_t>(tailView.size());
 
     // The last "startxref" of the tail.
     std::size_t startxref = lexer::npos;
@@ -113,7 +113,7 @@ void XrefTable::readFile(std::string_view file) {
 
     // A tail shorter than kTailSize is the whole file and is searched whole.
     std::string_view keyRegion =
-        tailLength < kTailSize ? tailView : tailView.substr(0, std::min(kTailKeyRegion, tailView.size()));
+        tailBytes < kTailSize ? tailView : tailView.substr(0, std::min(kTailKeyRegion, tailView.size()));
     if (lexer::firstOccurrence(keyRegion, "trailer") != lexer::npos) takeTailKeys(keyRegion);
 
     // Sections newest first, along the /Prev chain; a section already read ends it.
@@ -124,7 +124,7 @@ void XrefTable::readFile(std::string_view file) {
         bool readable = readSection(file, sectionOffset, prevOffset);
         if (!readable) {
             if (first) {
-                entryCount = 0;
+                objectCount = 0;
                 entries.clear();
             }
             return;
@@ -139,16 +139,16 @@ void XrefTable::takeTailKeys(std::string_view tail) {
     std::int64_t value = 0;
     if (numberAt(tail, "/Size", value)) {
         value = std::clamp<std::int64_t>(value, 0, kMaxObjectNumber + 1);
-        entryCount = static_cast<std::int32_t>(value);
+        objectCount = static_cast<std::int32_t>(value);
     }
-    if (numberAt(tail, "/Root", value)) rootObject = lexer::objectNumberFrom(value);
-    if (numberAt(tail, "/Info", value)) infoObject = lexer::objectNumberFrom(value);
-    if (numberAt(tail, "/Encrypt", value)) encryptObject = lexer::objectNumberFrom(value);
-    readFileId(tail, fileId[0]);
+    if (numberAt(tail, "/Root", value)) root = lexer::objectNumberFrom(value);
+    if (numberAt(tail, "/Info", value)) info = lexer::objectNumberFrom(value);
+    if (numberAt(tail, "/Encrypt", value)) encrypt = lexer::objectNumberFrom(value);
+    readFileId(tail, fileIds[0]);
     // Entries are allocated as the sections list them: entries that no
     // section lists read as offset 0 whatever /Size says.
     entries.clear();
-    capacity = entryCount;
+    entryRoom = objectCount;
 }
 
 bool XrefTable::readSection(std::string_view file, std::int64_t sectionOffset, std::int64_t& prevOffset) {
@@ -204,7 +204,7 @@ void XrefTable::readSubsections(std::string_view section, std::size_t& pos) {
             std::string_view line = section.substr(pos, 18);
             std::int64_t objectNumber = firstNumber + k;
             if (objectNumber >= 0 && objectNumber <= kMaxObjectNumber) {
-                if (objectNumber >= entryCount || objectNumber >= static_cast<std::int64_t>(entries.size()))
+                if (objectNumber >= objectCount || objectNumber >= static_cast<std::int64_t>(entries.size()))
                     growTo(objectNumber + 1, firstNumber + count);
                 XrefEntry& entry = entries[static_cast<std::size_t>(objectNumber)];
                 if (entry.offset == 0) {
@@ -212,7 +212,6 @@ void XrefTable::readSubsections(std::string_view section, std::size_t& pos) {
                     entry.generation = static_cast<std::int32_t>(
                         std::clamp<std::int64_t>(lexer::readInteger(line.substr(11)), 0, 65535));
                     entry.type = line[17];
-                    entry.newNumber = 0;
                 }
             }
             pos = lexer::skipWhiteSpace(section, pos + 18);
@@ -223,96 +222,96 @@ void XrefTable::readSubsections(std::string_view section, std::size_t& pos) {
 
 void XrefTable::takeTrailerKeys(std::string_view trailer) {
     std::int64_t value = 0;
-    if (rootObject == 0 && numberAt(trailer, "/Root", value)) rootObject = lexer::objectNumberFrom(value);
-    if (infoObject == 0 && numberAt(trailer, "/Info", value)) infoObject = lexer::objectNumberFrom(value);
-    if (encryptObject == 0 && numberAt(trailer, "/Encrypt", value)) encryptObject = lexer::objectNumberFrom(value);
-    if (fileId[0].length() == 0) readFileId(trailer, fileId[0]);
+    if (root == 0 && numberAt(trailer, "/Root", value)) root = lexer::objectNumberFrom(value);
+    if (info == 0 && numberAt(trailer, "/Info", value)) info = lexer::objectNumberFrom(value);
+    if (encrypt == 0 && numberAt(trailer, "/Encrypt", value)) encrypt = lexer::objectNumberFrom(value);
+    if (fileIds[0].length() == 0) readFileId(trailer, fileIds[0]);
 }
 
 void XrefTable::growTo(std::int64_t needed, std::int64_t listed) {
     if (needed > static_cast<std::int64_t>(entries.size())) {
-        std::size_t room = std::max<std::size_t>(entries.size() * 2, 64);
-        entries.resize(std::clamp<std::size_t>(room, static_cast<std::size_t>(needed), kMaxObjectNumber + 1));
+        std::size_t grown = std::max<std::size_t>(entries.size() * 2, 64);
+        entries.resize(std::clamp<std::size_t>(grown, static_cast<std::size_t>(needed), kMaxObjectNumber + 1));
     }
     listed = std::min<std::int64_t>(listed, kMaxObjectNumber + 1);
-    if (listed > entryCount) entryCount = static_cast<std::int32_t>(listed);
-    capacity = entryCount;
+    if (listed > objectCount) objectCount = static_cast<std::int32_t>(listed);
+    entryRoom = objectCount;
 }
 
 std::int32_t XrefTable::addObject(std::int64_t offset, std::int32_t generation, char type) {
     if (!writable) return 0;
-    if (entryCount >= capacity) {
-        capacity += kGrowthStep;
-        entries.resize(static_cast<std::size_t>(capacity));
+    if (objectCount >= entryRoom) {
+        entryRoom += kGrowthStep;
+        entries.resize(static_cast<std::size_t>(entryRoom));
     }
-    entries[static_cast<std::size_t>(entryCount)] = XrefEntry{offset, 0, generation, type, 0};
-    return ++entryCount;
+    entries[static_cast<std::size_t>(objectCount)] = XrefEntry{offset, 0, generation, type};
+    return objectCount++;
 }
 
 std::int32_t XrefTable::removeLastObject() {
-    if (!writable || entryCount <= 1) return 0;
-    return --entryCount;
+    if (!writable || objectCount <= 1) return 0;
+    return --objectCount;
 }
 
 void XrefTable::setRootObject(std::int32_t n) {
-    if (writable) rootObject = n;
+    if (writable) root = n;
 }
 
 void XrefTable::setInfoObject(std::int32_t n) {
-    if (writable) infoObject = n;
+    if (writable) info = n;
+}
+
+void XrefTable::setEncryptObject(std::int32_t n) {
+    if (writable) encrypt = n;
 }
 
 void XrefTable::setOffset(std::int32_t n, std::int64_t offset) {
-    if (!writable || n < 0 || n >= entryCount) return;
+    if (!writable || n < 0 || n >= objectCount) return;
     XrefEntry& entry = entries[static_cast<std::size_t>(n)];
     entry.previousOffset = entry.offset;
     entry.offset = offset;
 }
 
 void XrefTable::setType(std::int32_t n, char type) {
-    if (!writable || n < 0 || n >= entryCount) return;
+    if (!writable || n < 0 || n >= objectCount) return;
     entries[static_cast<std::size_t>(n)].type = type;
 }
 
+const XrefEntry* XrefTable::entryOf(std::int32_t n) const {
+    if (n < 0 || n >= objectCount || static_cast<std::size_t>(n) >= entries.size()) return nullptr;
+    return &entries[static_cast<std::size_t>(n)];
+}
+
 char XrefTable::getType(std::int32_t n) const {
-    if (n < 0 || n >= entryCount || static_cast<std::size_t>(n) >= entries.size()) return 0;
-    return entries[static_cast<std::size_t>(n)].type;
+    const XrefEntry* entry = entryOf(n);
+    return entry ? entry->type : 0;
 }
 
 std::int64_t XrefTable::getOffset(std::int32_t n) const {
-    if (n < 0 || n >= entryCount || static_cast<std::size_t>(n) >= entries.size()) return 0;
-    return entries[static_cast<std::size_t>(n)].offset;
+    const XrefEntry* entry = entryOf(n);
+    return entry ? entry->offset : 0;
 }
 
 std::int64_t XrefTable::getPreviousOffset(std::int32_t n) const {
-    if (n < 0 || n >= entryCount || static_cast<std::size_t>(n) >= entries.size()) return 0;
-    return entries[static_cast<std::size_t>(n)].previousOffset;
+    const XrefEntry* entry = entryOf(n);
+    return entry ? entry->previousOffset : 0;
 }
 
-std::int32_t XrefTable::getNewNumber(std::int32_t n) const {
-    if (n < 0 || n >= entryCount || static_cast<std::size_t>(n) >= entries.size()) return 0;
-    return entries[static_cast<std::size_t>(n)].newNumber;
-}
-
-std::int32_t XrefTable::setNewNumber(std::int32_t n, std::int32_t number) {
-    if (n >= 0 && n < entryCount && static_cast<std::size_t>(n) < entries.size()) entries[static_cast<std::size_t>(n)].newNumber = number;
-    return number;
-}
-
-void XrefTable::clearNewNumbers() {
-    for (auto& entry : entries) entry.newNumber = 0;
+std::int32_t XrefTable::getGeneration(std::int32_t n) const {
+    const XrefEntry* entry = entryOf(n);
+    return entry ? entry->generation : 0;
 }
 
 const char* XrefTable::setVersion(int major, int minor) {
-    version[0] = static_cast<char>('0' + std::clamp(major, 0, 9));
-    version[1] = '.';
-    version[2] = static_cast<char>('0' + std::clamp(minor, 0, 9));
-    version[3] = 0;
-    return version;
+    versionText[0] = static_cast<char>('0' + std::clamp(major, 0, 9));
+    versionText[1] = '.';
+    versionText[2] = static_cast<char>('0' + std::clamp(minor, 0, 9));
+    versionText[3] = 0;
+    return versionText;
 }
 
 void XrefTable::makeId() {
-    if (fileId[0].length() > 0) return;
+    if (fileIds[0].length() > 0) return;
     // The generator is never seeded: only the time makes identifiers differ.
     std::uint32_t words[2] = {static_cast<std::uint32_t>(std::time(nullptr)), static_cast<std::uint32_t>(std::rand())};
     std::uint8_t material[8];
@@ -322,19 +321,18 @@ void XrefTable::makeId() {
     }
     std::uint8_t digest[16];
     md5Digest(material, sizeof material, digest);
-    fileId[0].setBytes(digest, 16, PdfString::Kind::hex);
-    fileId[1].setBytes(digest, 16, PdfString::Kind::hex);
+    fileIds[0].setBytes(digest, 16, PdfString::Kind::hex);
+    fileIds[1].setBytes(digest, 16, PdfString::Kind::hex);
 }
 
-std::int32_t XrefTable::writeXref(std::FILE* stream) {
-    if (!writable || !stream) return 0;
-    const std::int64_t position = ftello(stream);
+std::string XrefTable::sectionText(std::int64_t startxref) const {
+    if (!writable) return {};
     std::string text;
-    text.reserve(static_cast<std::size_t>(entryCount) * 20 + 400);
+    text.reserve(static_cast<std::size_t>(objectCount) * 20 + 400);
     char line[64];
-    std::snprintf(line, sizeof line, "xref\r\n0 %u\r\n", static_cast<unsigned>(entryCount));
+    std::snprintf(line, sizeof line, "xref\r\n0 %u\r\n", static_cast<unsigned>(objectCount));
     text += line;
-    for (std::int32_t n = 0; n < entryCount; ++n) {
+    for (std::int32_t n = 0; n < objectCount; ++n) {
         const XrefEntry& entry = entries[static_cast<std::size_t>(n)];
         if (n == 0) {
             text += "0000000000 65535 f\r\n";
@@ -344,20 +342,19 @@ std::int32_t XrefTable::writeXref(std::FILE* stream) {
                       static_cast<unsigned>(entry.generation), entry.type);
         text += line;
     }
-    std::snprintf(line, sizeof line, "trailer\r\n<<\r\n/Size %u\r\n", static_cast<unsigned>(entryCount));
+    std::snprintf(line, sizeof line, "trailer\r\n<<\r\n/Size %u\r\n", static_cast<unsigned>(objectCount));
     text += line;
-    std::snprintf(line, sizeof line, "/Root %u 0 R\r\n/Info %u 0 R\r\n", static_cast<unsigned>(rootObject),
-                  static_cast<unsigned>(infoObject));
+    std::snprintf(line, sizeof line, "/Root %u 0 R\r\n/Info %u 0 R\r\n", static_cast<unsigned>(root),
+                  static_cast<unsigned>(info));
     text += line;
-    if (encryptObject != 0) {
-        std::snprintf(line, sizeof line, "/Encrypt %u 0 R\r\n", static_cast<unsigned>(encryptObject));
+    if (encrypt != 0) {
+        std::snprintf(line, sizeof line, "/Encrypt %u 0 R\r\n", static_cast<unsigned>(encrypt));
         text += line;
-        std::string id = fileId[0].render(true);
+        std::string id = fileIds[0].render(true);
         text += "/ID [<" + id + "><" + id + ">]\r\n";
     }
     std::snprintf(line, sizeof line, ">>\r\nstartxref\r\n%" PRIu64 "\r\n%%%%EOF",
-                  static_cast<std::uint64_t>(position < 0 ? 0 : position));
+                  static_cast<std::uint64_t>(startxref < 0 ? 0 : startxref));
     text += line;
-    std::fwrite(text.data(), 1, text.size(), stream);
-    return 0;
+    return text;
 }

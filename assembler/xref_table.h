@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +15,6 @@ struct XrefEntry {
     std::int64_t previousOffset = 0;  // new file: the offset the last setOffset replaced
     std::int32_t generation = 0;
     char type = 0;                    // 'n' in use, 'f' free
-    std::int32_t newNumber = 0;       // input: number of this object in the current output
 };
 
 class XrefTable {
@@ -31,34 +29,42 @@ public:
     // The table of a new file: entry 0 free with generation 65535.
     XrefTable();
 
+    // Building a new file's table; a read table is not changed by these.
+    // addObject returns the number of the object it adds (0 on a read table).
     std::int32_t addObject(std::int64_t offset, std::int32_t generation, char type);
+    // The entry count after the last entry is taken back (0 on a read table).
     std::int32_t removeLastObject();
     void setRootObject(std::int32_t n);
     void setInfoObject(std::int32_t n);
+    void setEncryptObject(std::int32_t n);
     void setOffset(std::int32_t n, std::int64_t offset);
     void setType(std::int32_t n, char type);
+    const char* setVersion(int major, int minor);
+    // Makes the two file identifiers, once, from the time and a pseudo-random number.
+    void makeId();
+    // The cross-reference section and trailer of a new file whose section
+    // starts at startxref; empty for a read table.
+    std::string sectionText(std::int64_t startxref) const;
+
+    // Entries: 0 and 'f' (type) for numbers the table does not hold.
     char getType(std::int32_t n) const;
     std::int64_t getOffset(std::int32_t n) const;
     std::int64_t getPreviousOffset(std::int32_t n) const;
-    std::int32_t getNewNumber(std::int32_t n) const;
-    std::int32_t setNewNumber(std::int32_t n, std::int32_t number);
-    void clearNewNumbers();
-    const char* setVersion(int major, int minor);
-    void makeId();
-    std::int32_t writeXref(std::FILE* stream);
+    std::int32_t getGeneration(std::int32_t n) const;
 
-    std::int32_t entryCount = 0;
-    // A read table holds entries up to the last object its sections list;
-    // numbers from there to entryCount read as offset 0.
-    std::vector<XrefEntry> entries;
-    std::int32_t capacity = 0;
-    std::int32_t rootObject = 0;
-    std::int32_t infoObject = 0;
-    std::int32_t encryptObject = 0;
-    std::int64_t tailLength = 0;
-    bool writable = false;
-    PdfString fileId[2];
-    char version[4] = {0, 0, 0, 0};
+    std::int32_t entryCount() const { return objectCount; }
+    // The entries a read table holds: up to the last object its sections
+    // list; numbers from there to entryCount read as offset 0.
+    std::size_t storedEntryCount() const { return entries.size(); }
+    std::int32_t capacity() const { return entryRoom; }
+    std::int32_t rootObject() const { return root; }
+    std::int32_t infoObject() const { return info; }
+    std::int32_t encryptObject() const { return encrypt; }
+    const PdfString& fileId(int which) const { return fileIds[which == 0 ? 0 : 1]; }
+    const char* version() const { return versionText; }
+    // Bytes of the file's tail that the reading searched (at most 1050).
+    std::int64_t tailLength() const { return tailBytes; }
+    bool isWritable() const { return writable; }
 
 private:
     struct ReadTable {};
@@ -69,4 +75,16 @@ private:
     void readSubsections(std::string_view section, std::size_t& pos);
     void takeTrailerKeys(std::string_view trailer);
     void growTo(std::int64_t needed, std::int64_t listed);
+    const XrefEntry* entryOf(std::int32_t n) const;
+
+    std::int32_t objectCount = 0;
+    std::vector<XrefEntry> entries;
+    std::int32_t entryRoom = 0;
+    std::int32_t root = 0;
+    std::int32_t info = 0;
+    std::int32_t encrypt = 0;
+    std::int64_t tailBytes = 0;
+    bool writable = false;
+    PdfString fileIds[2];
+    char versionText[4] = {0, 0, 0, 0};
 };

@@ -13,7 +13,7 @@
 #include "messages.h"
 #include "pdf_lexer.h"
 #include "run_modes.h"
-#include "str_matcher.h"
+#include "name_matcher.h"
 #include "test_support.h"
 #include "version.h"
 

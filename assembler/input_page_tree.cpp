@@ -1,10 +1,9 @@
 // The page tree of an input: walked once, depth first, into a list of its
 // page objects in document order.
-#include <algorithm>
 #include <set>
 
 #include "messages.h"
-#include "pdf_file.h"
+#include "pdf_input.h"
 #include "pdf_lexer.h"
 
 namespace {
@@ -16,62 +15,17 @@ bool keyValue(std::string_view text, std::string_view key, std::size_t& valuePos
     return lookup.found();
 }
 
-// 1 for an intermediate node, 2 for a page, 0 for anything else.
-std::int32_t nodeKind(std::string_view text) {
+// An intermediate node, a page, or anything else, by the node's /Type.
+PageNodeKind nodeKind(std::string_view text) {
     std::size_t valuePos = 0;
-    if (!keyValue(text, "/Type", valuePos)) return 0;
+    if (!keyValue(text, "/Type", valuePos)) return PageNodeKind::other;
     std::size_t slash = text.find('/', valuePos);
-    if (slash == std::string_view::npos) return 0;
+    if (slash == std::string_view::npos) return PageNodeKind::other;
     std::string_view name = text.substr(slash);
-    if (name.substr(0, 6) == "/Pages") return 1;
-    if (name.substr(0, 5) == "/Page") return 2;
-    return 0;
+    if (name.substr(0, 6) == "/Pages") return PageNodeKind::intermediate;
+    if (name.substr(0, 5) == "/Page") return PageNodeKind::page;
+    return PageNodeKind::other;
 }
-
-}  // namespace
-
-std::int32_t C_pdfFile::firstPage() {
-    if (!opened || mode != kInput) return 0;
-    if (pageCursor < 0) {  // the list is built once, at the first request
-        pageCursor = 0;
-        readPageTree(pagesObject, pageTree, nullptr);
-    }
-    pageCursor = 1;
-    return pageList.empty() ? 0 : pageList.front()->objectNumber;
-}
-
-std::int32_t C_pdfFile::nextPage() {
-    if (!opened || mode != kInput) return 0;
-    if (pageCursor < 0) return firstPage();
-    if (static_cast<std::size_t>(pageCursor) >= pageList.size()) return 0;
-    return pageList[static_cast<std::size_t>(pageCursor++)]->objectNumber;
-}
-
-std::int32_t C_pdfFile::pageByIndex(std::int32_t n) {
-    if (!opened || mode != kInput) return 0;
-    if (pageCursor < 0) firstPage();
-    // Pages past a /Count that is too small are still reachable.
-    if (n < 1 || static_cast<std::size_t>(n) > pageList.size()) return 0;
-    return pageList[static_cast<std::size_t>(n - 1)]->objectNumber;
-}
-
-bool C_pdfFile::isPageObject(std::int32_t objectNumber) const { return pageObjects.count(objectNumber) != 0; }
-
-void C_pdfFile::freePageTree() {
-    pageList.clear();
-    pageObjects.clear();
-    // Node by node: the nodes' own destructors would recurse once per level.
-    std::vector<std::unique_ptr<PageNode>> pending;
-    if (pageTree) pending.push_back(std::move(pageTree));
-    while (!pending.empty()) {
-        std::unique_ptr<PageNode> node = std::move(pending.back());
-        pending.pop_back();
-        for (auto& child : node->children)
-            if (child) pending.push_back(std::move(child));
-    }
-}
-
-namespace {
 
 struct PendingNode {
     PageNode* node;
@@ -81,55 +35,91 @@ struct PendingNode {
 
 }  // namespace
 
-// Reads the node objectNumber into slot and, for an intermediate node, all
-// the nodes below it, depth first, without recursion. A kid that is the node
-// itself, one of its ancestors, or an intermediate node already walked is
-// left out, so the walk ends on every file. Returns the number of kids read
-// for the node itself.
-std::int32_t C_pdfFile::readPageTree(std::int32_t objectNumber, std::unique_ptr<PageNode>& slot,
-                                     PageNode* parent) {
+std::int32_t PdfInput::firstPage() {
+    if (!isOpen()) return 0;
+    if (pageCursor < 0) {  // the list is built once, at the first request
+        pageCursor = 0;
+        readPageTree();
+    }
+    pageCursor = 1;
+    return pageList.empty() ? 0 : pageList.front()->objectNumber;
+}
+
+std::int32_t PdfInput::nextPage() {
+    if (!isOpen()) return 0;
+    if (pageCursor < 0) return firstPage();
+    if (static_cast<std::size_t>(pageCursor) >= pageList.size()) return 0;
+    return pageList[static_cast<std::size_t>(pageCursor++)]->objectNumber;
+}
+
+std::int32_t PdfInput::pageByIndex(std::int32_t n) {
+    if (!isOpen()) return 0;
+    if (pageCursor < 0) firstPage();
+    // Pages past a /Count that is too small are still reachable.
+    if (n < 1 || static_cast<std::size_t>(n) > pageList.size()) return 0;
+    return pageList[static_cast<std::size_t>(n - 1)]->objectNumber;
+}
+
+bool PdfInput::isPageObject(std::int32_t objectNumber) const { return pageObjects.count(objectNumber) != 0; }
+
+void PdfInput::freePageTree() {
+    pageList.clear();
+    pageObjects.clear();
+    // Node by node: the nodes' own destructors would recurse once per level.
+    std::vector<std::unique_ptr<PageNode>> pending;
+    if (pageTreeRoot) pending.push_back(std::move(pageTreeRoot));
+    while (!pending.empty()) {
+        std::unique_ptr<PageNode> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : node->children)
+            if (child) pending.push_back(std::move(child));
+    }
+}
+
+// Reads the root node and, for an intermediate node, all the nodes below it,
+// depth first, without recursion. A kid that is the node itself, one of its
+// ancestors, or an intermediate node already walked is left out, so the walk
+// ends on every file.
+void PdfInput::readPageTree() {
     std::vector<PendingNode> stack;
     std::set<std::int32_t> walked;
-    std::int32_t kidsRead = 0;
 
     auto readNode = [&](std::int32_t number, std::unique_ptr<PageNode>& into, PageNode* above) {
-        std::vector<std::int32_t> kidNumbers;
         into.reset();
-        if (!opened) return false;
         if (xref->getOffset(number) == 0) {
             diagnostic(kDiagnosticKidWithoutOffset);
-            return false;
+            return;
         }
         std::string text;
         std::int32_t end = readObject(number, text);
-        if (end < 0) return false;
+        if (end < 0) return;
         std::string_view body = std::string_view(text).substr(0, static_cast<std::size_t>(end) - 6);
-        std::int32_t kind = nodeKind(body);
-        if (kind == 0) return false;
+        const PageNodeKind kind = nodeKind(body);
+        if (kind == PageNodeKind::other) return;
         std::size_t countPos = 0, kidsPos = 0;
-        if (kind == 1 && (!keyValue(body, "/Count", countPos) || !keyValue(body, "/Kids", kidsPos))) return false;
+        if (kind == PageNodeKind::intermediate &&
+            (!keyValue(body, "/Count", countPos) || !keyValue(body, "/Kids", kidsPos)))
+            return;
 
         auto node = std::make_unique<PageNode>();
         node->objectNumber = number;
         node->parent = above;
         node->kind = kind;
-        if (kind == 2) {
+        if (kind == PageNodeKind::page) {
             pageList.push_back(node.get());
             pageObjects.insert(number);
             into = std::move(node);
-            return true;
+            return;
         }
-        kidNumbers = kidsOf(body, kidsPos);
+        std::vector<std::int32_t> kidNumbers = kidsOf(body, kidsPos);
         node->childCount = static_cast<std::int32_t>(kidNumbers.size());
         node->children.resize(kidNumbers.size());
         walked.insert(number);
         stack.push_back(PendingNode{node.get(), std::move(kidNumbers)});
         into = std::move(node);
-        return true;
     };
 
-    readNode(objectNumber, slot, parent);
-    const PageNode* top = slot.get();
+    readNode(pagesRoot, pageTreeRoot, nullptr);
     while (!stack.empty()) {
         PendingNode& pending = stack.back();
         if (pending.next >= pending.kids.size()) {
@@ -145,13 +135,12 @@ std::int32_t C_pdfFile::readPageTree(std::int32_t objectNumber, std::unique_ptr<
         PageNode* owner = pending.node;
         // The node itself and its ancestors are among the walked nodes.
         if (walked.count(kid) != 0) continue;
-        if (readNode(kid, owner->children[index], owner) && owner == top) ++kidsRead;
+        readNode(kid, owner->children[index], owner);
     }
-    return kidsRead;
 }
 
 // The kids of an intermediate node: an array in place, or an array object.
-std::vector<std::int32_t> C_pdfFile::kidsOf(std::string_view body, std::size_t valuePos) {
+std::vector<std::int32_t> PdfInput::kidsOf(std::string_view body, std::size_t valuePos) const {
     const std::size_t pos = lexer::skipControlAndSpaces(body, valuePos);
     if (pos >= body.size()) return {};
     if (body[pos] == '[') return lexer::arrayReferences(body, pos + 1);
@@ -163,7 +152,8 @@ std::vector<std::int32_t> C_pdfFile::kidsOf(std::string_view body, std::size_t v
     if (xref->getOffset(arrayObject) == 0) return {};
     std::string text;
     std::int32_t end = readObject(arrayObject, text);
-    std::string_view array = end < 0 ? std::string_view(text) : std::string_view(text).substr(0, static_cast<std::size_t>(end));
+    std::string_view array =
+        end < 0 ? std::string_view(text) : std::string_view(text).substr(0, static_cast<std::size_t>(end));
     std::size_t open = lexer::objectValuePosition(array);
     if (open >= array.size() || array[open] != '[') return {};
     return lexer::arrayReferences(array, open + 1);

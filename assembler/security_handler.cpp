@@ -1,11 +1,11 @@
-#include "messages.h"
-#include "pdf_encrypt.h"
+#include "security_handler.h"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
 
 #include "md5_rc4.h"
+#include "messages.h"
 #include "object_reader.h"
 #include "pdf_lexer.h"
 #include "xref_table.h"
@@ -56,8 +56,8 @@ void readEntry(std::string_view text, std::string_view key, PdfString& entry) {
 
 }  // namespace
 
-bool withholdsPermission(std::int32_t permissions) {
-    const std::uint32_t bits = static_cast<std::uint32_t>(permissions);
+bool withholdsPermission(std::int32_t permissionBits) {
+    const std::uint32_t bits = static_cast<std::uint32_t>(permissionBits);
     const std::uint32_t checked = 0x3C | 0xF00;  // bits 3-6 and 9-12, counted from 1
     return (bits & checked) != checked;
 }
@@ -69,9 +69,9 @@ SecurityHandler::SecurityHandler(XrefTable* table, std::string_view fileBytes) :
 }
 
 void SecurityHandler::readDictionary() {
-    if (!xref || xref->encryptObject == 0) return;
+    if (!xref || xref->encryptObject() == 0) return;
     std::string text;
-    std::int32_t end = readObjectText(file, xref->getOffset(xref->encryptObject), text);
+    std::int32_t end = readObjectText(file, xref->getOffset(xref->encryptObject()), text);
     std::string_view view(text);
     if (end >= 0) view = view.substr(0, static_cast<std::size_t>(end));
 
@@ -84,80 +84,77 @@ void SecurityHandler::readDictionary() {
             ++stop;
         filter.assign(name->substr(0, stop));
     }
-    readDictionaryInteger(view, "/V", version);
-    readDictionaryInteger(view, "/Length", keyBits);
-    if (version == 1) keyBits = 40;
-    if (version == 1 || version == 2) {
-        readDictionaryInteger(view, "/R", revision);
-        readDictionaryInteger(view, "/P", permissions);
-        readEntry(view, "/O", ownerEntry);
-        readEntry(view, "/U", userEntry);
+    readDictionaryInteger(view, "/V", dictionaryVersion);
+    readDictionaryInteger(view, "/Length", keyBitCount);
+    if (dictionaryVersion == 1) keyBitCount = 40;
+    if (dictionaryVersion == 1 || dictionaryVersion == 2) {
+        readDictionaryInteger(view, "/R", handlerRevision);
+        readDictionaryInteger(view, "/P", permissionBits);
+        readEntry(view, "/O", ownerValue);
+        readEntry(view, "/U", userValue);
     }
-    keyLength = keyBits / 8;
-    if (version == 1 || version == 2) authenticate();
+    keyByteCount = keyBitCount / 8;
+    if (dictionaryVersion == 1 || dictionaryVersion == 2) authenticate();
 }
 
 bool SecurityHandler::isSupported() const {
-    return (version == 1 || version == 2) && (revision == 2 || revision == 3) && keyLength >= 5 && keyLength <= 16;
+    return (dictionaryVersion == 1 || dictionaryVersion == 2) && (handlerRevision == 2 || handlerRevision == 3) && keyByteCount >= 5 && keyByteCount <= 16;
 }
 
 std::int32_t SecurityHandler::setUserPassword(const char* text) {
     if (!text) return 0;
-    userPassword = truncatedPassword(text);
-    userPasswordLength = static_cast<std::int32_t>(userPassword.size());
+    user = truncatedPassword(text);
     recheck = true;
-    return userPasswordLength;
+    return static_cast<std::int32_t>(user.size());
 }
 
 std::int32_t SecurityHandler::setOwnerPassword(const char* text) {
     if (!text) return 0;
-    ownerPassword = truncatedPassword(text);
-    ownerPasswordLength = static_cast<std::int32_t>(ownerPassword.size());
-    return ownerPasswordLength;
+    owner = truncatedPassword(text);
+    return static_cast<std::int32_t>(owner.size());
 }
 
 std::int32_t SecurityHandler::setPermissions(std::int32_t value) {
     std::uint32_t bits = static_cast<std::uint32_t>(value);
     bits |= 0xFFFFF0C0u;  // bits 7, 8 and 13 to 32
     bits &= ~0x3u;        // bits 1 and 2
-    permissions = static_cast<std::int32_t>(bits);
-    return permissions;
+    permissionBits = static_cast<std::int32_t>(bits);
+    return permissionBits;
 }
 
 void SecurityHandler::setKeyLength(std::int32_t bytes) {
-    keyLength = (bytes < 5 || bytes > 16) ? 5 : bytes;
-    keyBits = 8 * keyLength;
+    keyByteCount = (bytes < 5 || bytes > 16) ? 5 : bytes;
+    keyBitCount = 8 * keyByteCount;
 }
 
-std::int32_t SecurityHandler::computeFileKey(const std::uint8_t* password, std::int32_t length) {
+void SecurityHandler::computeFileKey(const std::uint8_t* password, std::int32_t length) {
     std::uint8_t padded[32];
     padPassword(password, length, padded);
     Md5Context context;
     md5Init(&context);
     md5Update(&context, padded, 32);
-    md5Update(&context, ownerEntry.data(), ownerEntry.length());
+    md5Update(&context, ownerValue.data(), ownerValue.length());
     std::uint8_t p[4];
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(permissions) >> (8 * i));
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(permissionBits) >> (8 * i));
     md5Update(&context, p, 4);
-    if (xref) md5Update(&context, xref->fileId[0].data(), xref->fileId[0].length());
+    if (xref) md5Update(&context, xref->fileId(0).data(), xref->fileId(0).length());
     md5Final(&context, fileKey);
-    if (revision == 3) {
+    if (handlerRevision == 3) {
         // Each round hashes the key's own length of the previous digest.
-        const std::int32_t n = std::clamp<std::int32_t>(keyLength, 1, 16);
+        const std::int32_t n = std::clamp<std::int32_t>(keyByteCount, 1, 16);
         for (int round = 0; round < 50; ++round) md5Digest(fileKey, n, fileKey);
     }
-    return 0;
 }
 
 std::int32_t SecurityHandler::getFileKey(std::uint8_t* buffer, std::int32_t size) const {
-    if (!buffer || keyLength > size || keyLength < 0) return 0;
-    std::memcpy(buffer, fileKey, static_cast<std::size_t>(std::min(keyLength, 16)));
-    return keyLength;
+    if (!buffer || keyByteCount > size || keyByteCount < 0) return 0;
+    std::memcpy(buffer, fileKey, static_cast<std::size_t>(std::min(keyByteCount, 16)));
+    return keyByteCount;
 }
 
 void SecurityHandler::computeUserKey(std::uint8_t result[32]) {
-    const std::int32_t n = keyLength;
-    if (revision == 2) {
+    const std::int32_t n = keyByteCount;
+    if (handlerRevision == 2) {
         std::memcpy(result, kPadding, 32);
         rc4Buffer(result, 32, fileKey, n);
         return;
@@ -165,7 +162,7 @@ void SecurityHandler::computeUserKey(std::uint8_t result[32]) {
     Md5Context context;
     md5Init(&context);
     md5Update(&context, kPadding, 32);
-    if (xref) md5Update(&context, xref->fileId[0].data(), xref->fileId[0].length());
+    if (xref) md5Update(&context, xref->fileId(0).data(), xref->fileId(0).length());
     md5Final(&context, result);
     rc4Buffer(result, 16, fileKey, n);
     std::uint8_t key[16];
@@ -181,18 +178,18 @@ bool SecurityHandler::checkUserPassword(const std::uint8_t* password, std::int32
     if (!isSupported()) return false;
     std::uint8_t expected[32];
     computeUserKey(expected);
-    return userEntry.beginsWith(expected, revision == 2 ? 32 : 16);
+    return userValue.beginsWith(expected, handlerRevision == 2 ? 32 : 16);
 }
 
 bool SecurityHandler::authenticate() {
     if (!recheck) return authenticated;
     recheck = false;
-    authenticated = checkUserPassword(bytesOf(userPassword), userPasswordLength);
+    authenticated = checkUserPassword(bytesOf(user), static_cast<std::int32_t>(user.size()));
     return authenticated;
 }
 
 bool SecurityHandler::needsUserPassword() {
-    if (!xref || xref->encryptObject == 0) return false;
+    if (!xref || xref->encryptObject() == 0) return false;
     // Testing the empty password must not change the key in use.
     std::uint8_t keptKey[16];
     std::memcpy(keptKey, fileKey, sizeof keptKey);
@@ -212,7 +209,7 @@ std::int32_t SecurityHandler::rc4Buffer(std::uint8_t* data, std::int32_t count, 
 
 std::int32_t SecurityHandler::objectKey(std::int32_t number, std::int32_t generation, std::uint8_t key[16]) const {
     std::uint8_t material[21];
-    const std::int32_t n = std::clamp<std::int32_t>(keyLength, 0, 16);
+    const std::int32_t n = std::clamp<std::int32_t>(keyByteCount, 0, 16);
     std::memcpy(material, fileKey, static_cast<std::size_t>(n));
     material[n] = static_cast<std::uint8_t>(number);
     material[n + 1] = static_cast<std::uint8_t>(number >> 8);
@@ -223,9 +220,7 @@ std::int32_t SecurityHandler::objectKey(std::int32_t number, std::int32_t genera
     return std::min(n + 5, 16);
 }
 
-IndirectLength SecurityHandler::indirectLengthReader(std::int32_t objectNumber, bool reencrypt) const {
-    // During the encryption pass the objects below objectNumber are already
-    // rewritten: their plain text lies at the offset that the rewrite replaced.
+IndirectLength SecurityHandler::indirectLengths(std::int32_t objectNumber, bool reencrypt) const {
     return [this, objectNumber, reencrypt](std::int32_t lengthObject) -> std::int64_t {
         if (!xref || file.data() == nullptr) return -1;
         const std::int64_t offset = (reencrypt && lengthObject < objectNumber) ? xref->getPreviousOffset(lengthObject)
@@ -235,12 +230,12 @@ IndirectLength SecurityHandler::indirectLengthReader(std::int32_t objectNumber, 
 }
 
 std::int32_t SecurityHandler::streamLength(std::string_view dictionary, std::int32_t objectNumber, bool reencrypt) const {
-    const std::int64_t length = declaredStreamLength(dictionary, indirectLengthReader(objectNumber, reencrypt));
+    const std::int64_t length = declaredStreamLength(dictionary, indirectLengths(objectNumber, reencrypt));
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(length, 0, INT32_MAX));
 }
 
 std::int32_t SecurityHandler::cryptObject(char* text, std::int32_t length, std::int32_t capacity, bool reencrypt) {
-    if (!text || length <= 0 || keyLength < 1) return length;
+    if (!text || length <= 0 || keyByteCount < 1) return length;
     std::string_view whole(text, static_cast<std::size_t>(length));
     std::int32_t number = 0, generation = 0;
     lexer::objectHeaderNumbers(whole, number, generation);
