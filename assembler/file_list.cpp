@@ -73,17 +73,18 @@ FileList::FileList(const char* folderText, const char* includeText, const char* 
     include = std::make_unique<NameMatcher>(hasInclude ? includeText : ".*", noSplit, matchOptions);
     if (excludeText != nullptr && *excludeText != '\0')
         exclude = std::make_unique<NameMatcher>(excludeText, noSplit, matchOptions);
-    folder = withTrailingSeparator(folderText);
-    listPath = storedScratchFolder() + platform::kPathSeparator + "listeFichier_" + std::to_string(listCount) + ".tmp";
+    listedFolder = withTrailingSeparator(folderText);
+    scratchPath =
+        storedScratchFolder() + platform::kPathSeparator + "listeFichier_" + std::to_string(listCount) + ".tmp";
 
-    listStream = std::fopen(listPath.c_str(), "wb");
+    listStream = std::fopen(scratchPath.c_str(), "wb");
     if (listStream == nullptr) return;
     scratchCreated = true;
-    count = scanDirectory(folder);
+    nameCount = scanDirectory(listedFolder);
     std::fclose(listStream);
     listStream = nullptr;
 
-    if ((flags & (kSortAscending | kSortDescending)) != 0 && count > 1) sortList();
+    if ((flags & (kSortAscending | kSortDescending)) != 0 && nameCount > 1) sortList();
 }
 
 FileList::~FileList() {
@@ -91,7 +92,7 @@ FileList::~FileList() {
     include.reset();
     exclude.reset();
     closeList();
-    if (scratchCreated) platform::removeFile(listPath);
+    if (scratchCreated) platform::removeFile(scratchPath);
 }
 
 std::int32_t FileList::scanDirectory(const std::string& folderText) {
@@ -122,8 +123,8 @@ std::int32_t FileList::scanFolder(const std::string& folderText) {
             scanFolder(folderText + entry.name + platform::kPathSeparator);
             continue;
         }
-        if (include->matches(entry.name) == 0) continue;
-        if (exclude && exclude->matches(entry.name) != 0) continue;
+        if (!include->matches(entry.name)) continue;
+        if (exclude && exclude->matches(entry.name)) continue;
         writeName(folderText + entry.name);
     }
     return linesWritten - linesBefore;
@@ -136,17 +137,17 @@ void FileList::writeName(const std::string& name) {
 }
 
 void FileList::sortList() {
-    listStream = std::fopen(listPath.c_str(), "rb");
+    listStream = std::fopen(scratchPath.c_str(), "rb");
     if (listStream == nullptr) return;
     std::vector<std::string> names;
     std::string name;
-    while (static_cast<std::int32_t>(names.size()) < count && readLine(name)) names.push_back(name);
+    while (static_cast<std::int32_t>(names.size()) < nameCount && readLine(name)) names.push_back(name);
     closeList();
 
     std::stable_sort(names.begin(), names.end(), nameBefore);
     if ((flags & kSortAscending) == 0) std::reverse(names.begin(), names.end());
 
-    listStream = std::fopen(listPath.c_str(), "wb");
+    listStream = std::fopen(scratchPath.c_str(), "wb");
     if (listStream == nullptr) return;
     for (const std::string& sorted : names) {
         const std::string line = sorted + "\r\n";
@@ -171,7 +172,7 @@ bool FileList::readLine(std::string& name) {
 
 bool FileList::firstFile(std::string& name) {
     if (listStream != nullptr) std::rewind(listStream);
-    else listStream = std::fopen(listPath.c_str(), "rb");
+    else listStream = std::fopen(scratchPath.c_str(), "rb");
     return readLine(name);
 }
 

@@ -38,9 +38,7 @@ void PdfInput::readNameTree(std::int32_t objectNumber, NameList& into) {
 void PdfInput::readNameNode(std::int32_t objectNumber, NameTreeWalk& walk, int depth) {
     if (depth > kMaxTreeDepth || !walk.visited.insert(objectNumber).second) return;
     std::string text;
-    std::int32_t end = readObject(objectNumber, text);
-    if (end < 0) return;
-    text.resize(static_cast<std::size_t>(end));
+    if (!readObject(objectNumber, text)) return;
 
     // The node's keys are read where their names first occur.
     if (const std::size_t kids = lexer::valueAfterKey(text, "/Kids"); kids != lexer::npos) {
@@ -90,7 +88,7 @@ std::size_t PdfInput::readNameKey(std::string_view view, std::size_t pos, PdfStr
     }
     if (!isDigit(view[pos]) || view[end - 1] != 'R') return std::string_view::npos;
     std::string keyObject;
-    if (readDecryptedObject(lexer::readObjectNumber(view.substr(pos)), keyObject) >= 0) {
+    if (readDecryptedObject(lexer::readObjectNumber(view.substr(pos)), keyObject)) {
         // The string the object holds, literal or hexadecimal.
         std::size_t open = lexer::objectValuePosition(keyObject);
         if (open < keyObject.size() && (keyObject[open] == '(' || keyObject[open] == '<'))

@@ -2,10 +2,10 @@
 #include "object_reader.h"
 #include "pdf_input.h"
 
-std::int32_t PdfInput::readObject(std::int32_t objectNumber, std::string& text) const {
+bool PdfInput::readObject(std::int32_t objectNumber, std::string& text) const {
     if (!xref) {
         text.clear();
-        return -1;
+        return false;
     }
     // An indirect stream length is the number its own object holds.
     return readWholeObject(fileBytes, xref->getOffset(objectNumber), text, [this](std::int32_t lengthObject) {
@@ -13,12 +13,10 @@ std::int32_t PdfInput::readObject(std::int32_t objectNumber, std::string& text) 
     });
 }
 
-std::int32_t PdfInput::readDecryptedObject(std::int32_t objectNumber, std::string& text) {
-    std::int32_t end = readObject(objectNumber, text);
-    if (end < 0) return -1;
-    text.resize(static_cast<std::size_t>(end));
+bool PdfInput::readDecryptedObject(std::int32_t objectNumber, std::string& text) {
+    if (!readObject(objectNumber, text)) return false;
     if (decryptsObjects()) encrypt->cryptObjectText(text, false);
-    return static_cast<std::int32_t>(text.size());
+    return true;
 }
 
 bool PdfInput::decryptsObjects() const {

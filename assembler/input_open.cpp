@@ -40,7 +40,7 @@ void PdfInput::open(const std::string& name) {
     const std::int32_t root = xref->rootObject();
     if (xref->getOffset(root) == 0) diagnostic(kDiagnosticRootWithoutOffset, root);
     std::string rootText;
-    if (readDecryptedObject(root, rootText) < 0) return;
+    if (!readDecryptedObject(root, rootText)) return;
     readCatalog(rootText);
 }
 
@@ -66,9 +66,8 @@ void PdfInput::readCatalog(std::string_view rootText) {
 
 void PdfInput::readNamesDictionary() {
     std::string text;
-    std::int32_t end = readObject(namesDictionary, text);
-    if (end < 0) return;
-    const std::string_view dictionary = std::string_view(text).substr(0, static_cast<std::size_t>(end));
+    if (!readObject(namesDictionary, text)) return;
+    const std::string_view dictionary(text);
     for (NameTree& tree : names) {
         // The category's name, then the number after the blanks that follow it.
         const std::size_t found = lexer::firstOccurrence(dictionary, tree.category);
@@ -90,7 +89,7 @@ void PdfInput::readAcroForm(std::string_view catalog, std::size_t afterKey) {
         formObject = lexer::readObjectNumber(catalog.substr(valuePos));
         if (xref->getOffset(formObject) == 0) return;
         std::string text;
-        if (readDecryptedObject(formObject, text) < 0) return;
+        if (!readDecryptedObject(formObject, text)) return;
         std::size_t open = text.find('<');
         if (open != std::string::npos) readFormDictionary(std::string_view(text).substr(open));
         return;
@@ -133,9 +132,8 @@ std::vector<std::int32_t> PdfInput::fields() const {
 
 bool PdfInput::readPageCount() {
     std::string text;
-    std::int32_t end = readObject(pagesRoot, text);
-    std::string_view pages =
-        end < 0 ? std::string_view(text) : std::string_view(text).substr(0, static_cast<std::size_t>(end));
+    readObject(pagesRoot, text);  // the text to the end of the file when "endobj" is missing
+    const std::string_view pages(text);
     const lexer::KeyLookup lookup = lexer::findKey(pages, "/Count");
     if (!lookup.found()) return false;
     const std::int64_t count = lexer::readInteger(pages.substr(lookup.valuePos));
@@ -147,7 +145,7 @@ bool PdfInput::readPageCount() {
 void PdfInput::readInfo() {
     if (xref->infoObject() == 0) return;
     std::string text;
-    if (readDecryptedObject(xref->infoObject(), text) < 0) return;
+    if (!readDecryptedObject(xref->infoObject(), text)) return;
     const std::size_t limit = lexer::firstOccurrence(text, "endobj");
     if (limit == npos) return;
     std::string_view values = std::string_view(text).substr(0, limit);

@@ -27,9 +27,8 @@ std::int32_t referenceAt(std::string_view text, std::size_t pos) {
 
 void PdfInput::readOutlineRoot() {
     std::string text;
-    std::int32_t end = readObject(outlineRoot, text);
-    if (end < 0) return;
-    std::string_view root = std::string_view(text).substr(0, static_cast<std::size_t>(end));
+    if (!readObject(outlineRoot, text)) return;
+    const std::string_view root(text);
     outlineFirstItem = numberAfter(root, "/First");
     outlineLastItem = numberAfter(root, "/Last");
     outlineRootCount = numberAfter(root, "/Count");
@@ -57,7 +56,7 @@ bool PdfInput::readOutlineItem(std::int32_t n, OutlineItem& item) {
     // A link to an object the table does not hold leads to no bookmark.
     if (xref->getOffset(n) == 0) return false;
     std::string text;
-    if (readDecryptedObject(n, text) < 0) return false;
+    if (!readDecryptedObject(n, text)) return false;
     const std::size_t endobj = lexer::firstOccurrence(text, "endobj");
     std::string_view body = std::string_view(text).substr(0, endobj == lexer::npos ? text.size() : endobj);
 
@@ -97,9 +96,8 @@ bool PdfInput::readOutlineItem(std::int32_t n, OutlineItem& item) {
 // names first; any other object is taken as the page itself.
 std::int32_t PdfInput::destinationPage(std::int32_t objectNumber) const {
     std::string text;
-    const std::int32_t end = readObject(objectNumber, text);
-    if (end < 0) return objectNumber;
-    std::string_view object = std::string_view(text).substr(0, static_cast<std::size_t>(end));
+    if (!readObject(objectNumber, text)) return objectNumber;
+    const std::string_view object(text);
     std::size_t pos = lexer::objectValuePosition(object);
     if (pos >= object.size() || object[pos] != '[') return objectNumber;
     return referenceAt(object, lexer::skipWhiteSpaceAndComments(object, pos + 1));

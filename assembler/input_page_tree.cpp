@@ -91,9 +91,8 @@ void PdfInput::readPageTree() {
             return;
         }
         std::string text;
-        std::int32_t end = readObject(number, text);
-        if (end < 0) return;
-        std::string_view body = std::string_view(text).substr(0, static_cast<std::size_t>(end) - 6);
+        if (!readObject(number, text)) return;
+        const std::string_view body = std::string_view(text).substr(0, text.size() - 6);  // before "endobj"
         const PageNodeKind kind = nodeKind(body);
         if (kind == PageNodeKind::other) return;
         std::size_t countPos = 0, kidsPos = 0;
@@ -151,9 +150,8 @@ std::vector<std::int32_t> PdfInput::kidsOf(std::string_view body, std::size_t va
     const std::int32_t arrayObject = static_cast<std::int32_t>(n);
     if (xref->getOffset(arrayObject) == 0) return {};
     std::string text;
-    std::int32_t end = readObject(arrayObject, text);
-    std::string_view array =
-        end < 0 ? std::string_view(text) : std::string_view(text).substr(0, static_cast<std::size_t>(end));
+    readObject(arrayObject, text);  // the text to the end of the file when "endobj" is missing
+    const std::string_view array(text);
     std::size_t open = lexer::objectValuePosition(array);
     if (open >= array.size() || array[open] != '[') return {};
     return lexer::arrayReferences(array, open + 1);

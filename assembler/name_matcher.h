@@ -28,15 +28,18 @@ public:
     NameMatcher(const NameMatcher&) = delete;
     NameMatcher& operator=(const NameMatcher&) = delete;
 
-    // 1 when any expression matches name anywhere, else 0.
-    std::int32_t matches(const std::string& name) const;
-
-    std::int32_t count = 0;
-    std::int32_t options = 0;
-    std::uint32_t compileOptions = 0;
-    std::vector<CompiledPattern> patterns;
+    // Whether any expression matches name anywhere.
+    bool matches(const std::string& name) const;
+    // The expressions kept.
+    std::int32_t patternCount() const { return static_cast<std::int32_t>(patterns.size()); }
+    std::int32_t options() const { return matchOptions; }
+    // The library's options the pieces are compiled with.
+    std::uint32_t compileOptions() const { return libraryOptions; }
 
 private:
+    std::int32_t matchOptions = 0;
+    std::uint32_t libraryOptions = 0;
+    std::vector<CompiledPattern> patterns;
     pcre2_real_match_data_8* matchData = nullptr;
 };
 

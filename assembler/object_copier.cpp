@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "messages.h"
-#include "output_file.h"
+#include "object_writer.h"
 #include "pdf_input.h"
 #include "pdf_lexer.h"
 
@@ -57,7 +57,7 @@ struct ObjectCopier::CopyFrame {
     std::int32_t lastCopied = -1;
 };
 
-ObjectCopier::ObjectCopier(PdfInput& input, OutputFile& outputFile, PageReferences pageReferences)
+ObjectCopier::ObjectCopier(PdfInput& input, ObjectWriter& outputFile, PageReferences pageReferences)
     : source(&input), output(&outputFile), pages(pageReferences) {}
 
 std::int32_t ObjectCopier::numberFor(std::int32_t objectNumber) const {
@@ -83,7 +83,7 @@ std::int32_t ObjectCopier::beginCopy(std::int32_t k, std::vector<CopyFrame>& fra
     CopyFrame frame;
     frame.outputNumber = output->reserveObject();
     assignNumber(k, frame.outputNumber);
-    if (source->readDecryptedObject(k, frame.text) < 0) {
+    if (!source->readDecryptedObject(k, frame.text)) {
         frame.text.clear();  // no "endobj" before the end of the file: written as null
     }
     std::string_view text(frame.text);

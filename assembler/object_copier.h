@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-class OutputFile;
+class ObjectWriter;
 class PdfInput;
 
 enum class PageInsertion { inserted, outputNotCreated, notAPage, outputClosed, noSuchPage, noOffset };
@@ -26,7 +26,7 @@ public:
     // page itself, under the number a reference reserved for it.
     enum class PageReferences { reservePlaces, copyPages };
 
-    ObjectCopier(PdfInput& input, OutputFile& output, PageReferences pages);
+    ObjectCopier(PdfInput& input, ObjectWriter& output, PageReferences pages);
 
     PdfInput& input() { return *source; }
 
@@ -61,7 +61,7 @@ private:
     void copyPageKeysByScan(std::string_view body, std::vector<std::pair<std::string, std::string>>& copiedKeys);
 
     PdfInput* source;
-    OutputFile* output;
+    ObjectWriter* output;
     PageReferences pages;
     std::unordered_map<std::int32_t, std::int32_t> newNumbers;
 };

@@ -25,18 +25,14 @@ std::string_view fileWindow(std::string_view file, std::int64_t offset, std::siz
     return file.substr(start, size);
 }
 
-std::int32_t readObjectText(std::string_view file, std::int64_t offset, std::string& text) {
+bool readObjectText(std::string_view file, std::int64_t offset, std::string& text) {
     text.clear();
     const std::size_t start = readStart(file, offset);
-    if (start == std::string_view::npos) return -1;
+    if (start == std::string_view::npos) return false;
     const std::string_view rest = file.substr(start, kMaxPosition);
     const std::size_t found = lexer::firstOccurrence(rest, "endobj");
-    if (found == lexer::npos) {
-        text.assign(rest);
-        return -1;
-    }
-    text.assign(rest.substr(0, found + 6));
-    return static_cast<std::int32_t>(found + 6);
+    text.assign(found == lexer::npos ? rest : rest.substr(0, found + 6));
+    return found != lexer::npos;
 }
 
 std::int64_t declaredStreamLength(std::string_view dictionary, const IndirectLength& indirectLength) {
@@ -49,19 +45,19 @@ std::int64_t declaredStreamLength(std::string_view dictionary, const IndirectLen
     return indirectLength(static_cast<std::int32_t>(number));
 }
 
-std::int32_t readWholeObject(std::string_view file, std::int64_t offset, std::string& text,
-                             const IndirectLength& indirectLength) {
-    const std::int32_t end = readObjectText(file, offset, text);
-    if (end < 0) return end;
-    std::string_view first(text.data(), static_cast<std::size_t>(end));
+bool readWholeObject(std::string_view file, std::int64_t offset, std::string& text,
+                     const IndirectLength& indirectLength) {
+    if (!readObjectText(file, offset, text)) return false;
+    const std::string_view first(text);
+    const std::int64_t end = static_cast<std::int64_t>(first.size());
     const std::size_t keyword = lexer::streamKeywordPosition(first);
-    if (keyword == lexer::npos) return end;
+    if (keyword == lexer::npos) return true;
     const std::size_t dataStart = lexer::streamDataStart(first, keyword);
     const std::int64_t length = declaredStreamLength(first.substr(0, keyword), indirectLength);
-    if (length < 0) return end;
+    if (length < 0) return true;
     const std::int64_t dataEnd = static_cast<std::int64_t>(dataStart) + length;
-    if (dataEnd <= end - 6) return end;
-    if (dataEnd > INT32_MAX - (1 << 20)) return end;
+    if (dataEnd <= end - 6) return true;
+    if (dataEnd > INT32_MAX - (1 << 20)) return true;
 
     // The first "endobj" lies inside the data: look for the one after it, in
     // windows that double from 4096 bytes past the data until the file ends.
@@ -79,13 +75,13 @@ std::int32_t readWholeObject(std::string_view file, std::int64_t offset, std::st
                 lexer::skipWhiteSpaceAndComments(between, pos + 9) != between.size())
                 break;
             text.assign(longer.substr(0, found + 6));
-            return static_cast<std::int32_t>(found + 6);
+            return true;
         }
         if (longer.size() < want || want > static_cast<std::size_t>(INT32_MAX) / 2) break;
         want *= 2;
     }
     // A /Length past the end of the file: keep the first "endobj".
-    return end;
+    return true;
 }
 
 std::int64_t numberObjectValue(std::string_view file, std::int64_t offset) {

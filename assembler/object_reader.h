@@ -14,22 +14,21 @@
 std::string_view fileWindow(std::string_view file, std::int64_t offset, std::size_t size);
 
 // The object that starts at offset, through its first "endobj", into text
-// (replacing its content). Returns the position just past "endobj", or -1
-// when the file ends first (text then holds everything from offset to the
-// end of the file).
-std::int32_t readObjectText(std::string_view file, std::int64_t offset, std::string& text);
+// (replacing its content). False when the file ends first: text then holds
+// everything from offset to the end of the file.
+bool readObjectText(std::string_view file, std::int64_t offset, std::string& text);
 
 // Resolves an indirect /Length: the object number given, the length it
 // holds, or -1 when it cannot be read.
 using IndirectLength = std::function<std::int64_t(std::int32_t lengthObject)>;
 
-// Reads the object at offset through its "endobj" into text and returns the
-// position just past it, or -1 when the file ends first. For a stream object
-// the "endobj" that counts is the one after the stream data, whose length
-// comes from /Length, so stream data that happens to hold the bytes "endobj"
-// is read whole. When /Length cannot be used, the first "endobj" ends it.
-std::int32_t readWholeObject(std::string_view file, std::int64_t offset, std::string& text,
-                             const IndirectLength& indirectLength);
+// Reads the object at offset through its "endobj" into text; false, as
+// readObjectText, when the file ends first. For a stream object the "endobj"
+// that counts is the one after the stream data, whose length comes from
+// /Length, so stream data that happens to hold the bytes "endobj" is read
+// whole. When /Length cannot be used, the first "endobj" ends it.
+bool readWholeObject(std::string_view file, std::int64_t offset, std::string& text,
+                     const IndirectLength& indirectLength);
 
 // Length of the stream data that a stream dictionary declares with /Length,
 // direct or resolved by indirectLength; -1 when it has none or it cannot be read.

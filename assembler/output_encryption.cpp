@@ -10,12 +10,12 @@
 
 #include "messages.h"
 #include "object_reader.h"
-#include "output_file.h"
+#include "object_writer.h"
 #include "pdf_output.h"
 #include "platform/platform.h"
 #include "security_handler.h"
 
-void writeEncryptedObjects(SecurityHandler& handler, std::string_view plain, OutputFile& destination) {
+void writeEncryptedObjects(SecurityHandler& handler, std::string_view plain, ObjectWriter& destination) {
     handler.prepareForOutput();
     handler.readObjectsFrom(plain);
     XrefTable& table = destination.table();
@@ -26,8 +26,7 @@ void writeEncryptedObjects(SecurityHandler& handler, std::string_view plain, Out
             if (table.getType(k) != 'f') diagnostic(kDiagnosticObjectWithoutOffset, k);
             continue;
         }
-        std::int32_t end = readWholeObject(plain, offset, text, handler.indirectLengths(k, true));
-        if (end >= 0) text.resize(static_cast<std::size_t>(end));
+        readWholeObject(plain, offset, text, handler.indirectLengths(k, true));
         handler.cryptObjectText(text, true);
         destination.writeObject(k, text + "\r\n");
     }

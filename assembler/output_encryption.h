@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-class OutputFile;
+class ObjectWriter;
 class SecurityHandler;
 
 // Writes every object of the finished plain output (its bytes plain; its
@@ -12,4 +12,4 @@ class SecurityHandler;
 // again, encrypted, into destination, then the /Encrypt dictionary, which
 // the table's trailer then names. The handler is made ready for output
 // first; its table must be destination's.
-void writeEncryptedObjects(SecurityHandler& handler, std::string_view plain, OutputFile& destination);
+void writeEncryptedObjects(SecurityHandler& handler, std::string_view plain, ObjectWriter& destination);

@@ -1,11 +1,13 @@
 // Inserting into the output: single pages through a copier, whole files with
 // their fields, bookmarks and name trees, and the update copy of one file.
 #include "pdf_output.h"
+
 #include "pdf_input.h"
+#include "pdf_lexer.h"
 
 namespace {
 
-int versionDigit(char c) { return c >= '0' && c <= '9' ? c - '0' : 4; }
+int versionDigit(char c) { return lexer::isDigit(c) ? c - '0' : 4; }
 
 }  // namespace
 

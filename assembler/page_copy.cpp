@@ -8,7 +8,7 @@
 
 #include "messages.h"
 #include "object_copier.h"
-#include "output_file.h"
+#include "object_writer.h"
 #include "page_keys.h"
 #include "pdf_input.h"
 #include "pdf_lexer.h"
@@ -53,7 +53,7 @@ bool ancestorValue(PdfInput& input, std::string& text, std::string_view key, std
             onMissing(parent);
             return false;
         }
-        if (input.readDecryptedObject(parent, text) < 0) return false;
+        if (!input.readDecryptedObject(parent, text)) return false;
         if (findValue(text, key, value)) return true;
     }
     return false;
@@ -109,7 +109,7 @@ ObjectCopier::CopiedPage ObjectCopier::copyPage(std::int32_t pageIndex, std::int
         return {PageInsertion::noOffset};
     }
     std::string pageText;
-    if (source->readDecryptedObject(page, pageText) < 0) return {PageInsertion::notAPage};
+    if (!source->readDecryptedObject(page, pageText)) return {PageInsertion::notAPage};
     const std::size_t endobj = lexer::firstOccurrence(pageText, "endobj");
     std::string_view body = std::string_view(pageText).substr(0, endobj == lexer::npos ? pageText.size() : endobj);
     if (!isPageType(body)) return {PageInsertion::notAPage};
@@ -166,7 +166,7 @@ std::string ObjectCopier::mediaBoxOf(std::string_view pageBody) {
         std::string box;
         if (isReferenceValue(value)) {
             std::string boxObject;
-            if (source->readDecryptedObject(referencedObject(value), boxObject) < 0) return kDefaultMediaBox;
+            if (!source->readDecryptedObject(referencedObject(value), boxObject)) return kDefaultMediaBox;
             return firstArray(boxObject, box) ? box : kDefaultMediaBox;
         }
         return firstArray(value, box) ? box : kDefaultMediaBox;

@@ -52,10 +52,11 @@ public:
     SecurityHandler* securityHandler() { return encrypt.get(); }
     const SecurityHandler* securityHandler() const { return encrypt.get(); }
 
-    // Reading objects: through "endobj" as the file holds them; the second
-    // cuts the text there and decrypts it when the file is protected and opens.
-    std::int32_t readObject(std::int32_t objectNumber, std::string& text) const;
-    std::int32_t readDecryptedObject(std::int32_t objectNumber, std::string& text);
+    // Reading an object into text, through its "endobj", as the file holds
+    // it; the second decrypts it when the file is protected and opens. False
+    // when the file ends before "endobj" (text then holds the rest of the file).
+    bool readObject(std::int32_t objectNumber, std::string& text) const;
+    bool readDecryptedObject(std::int32_t objectNumber, std::string& text);
 
     // The catalog.
     std::int32_t pagesObject() const { return pagesRoot; }

@@ -19,7 +19,7 @@
 #include "name_tree.h"
 #include "object_copier.h"
 #include "outline_item.h"
-#include "output_file.h"
+#include "object_writer.h"
 #include "pdf_string.h"
 #include "security_handler.h"
 
@@ -126,7 +126,7 @@ private:
     bool writeEncryptedCopy();
 
     std::string filePath;
-    OutputFile file;
+    ObjectWriter file;
     bool created = false;
     bool closed = false;
     FileError error = FileError::none;

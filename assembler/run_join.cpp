@@ -109,7 +109,7 @@ int JoinRun::run() {
 
 void JoinRun::insertPatternInputs() {
     fileList = std::make_unique<FileList>("", namePattern->c_str(), outputValue.c_str(), settings.fileListFlags);
-    if (fileList->count <= 0) {
+    if (fileList->count() <= 0) {
         message(stream, kMsgNoMatchingFile);
         return;
     }

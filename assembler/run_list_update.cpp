@@ -79,7 +79,7 @@ int runListMode(RunSettings& settings) {
     std::string table;
     if (columns & kColumnHeader) table += headerLine(columns);
     FileList list("", settings.namePattern->c_str(), nullptr, settings.fileListFlags);
-    if (list.count <= 0) {
+    if (list.count() <= 0) {
         table += "0";
     } else {
         std::string name;
@@ -93,7 +93,7 @@ int runListMode(RunSettings& settings) {
 int runUpdateMode(RunSettings& settings) {
     std::FILE* stream = settings.messageStream;
     FileList list("", settings.namePattern->c_str(), "pdfbak", settings.fileListFlags);
-    if (list.count <= 0) {
+    if (list.count() <= 0) {
         message(stream, kMsgNoMatchingFile);
         return 0;
     }

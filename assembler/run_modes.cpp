@@ -45,16 +45,12 @@ int helpInstead(const RunSettings& settings) {
 
 }  // namespace
 
-int printHelp(std::FILE* stream) {
-    if (stream == nullptr) return 0;
+void printHelp(std::FILE* stream) {
+    if (stream == nullptr) return;
     if (!copyHelpFile(stream)) printBanner(stream);
-    return 0;
 }
 
-int printVersion(std::FILE* stream) {
-    message(stream, kMsgVersion, kFolvaneVersion);
-    return 0;
-}
+void printVersion(std::FILE* stream) { message(stream, kMsgVersion, kFolvaneVersion); }
 
 bool modeRequirementMet(const RunSettings& settings) {
     switch (settings.runMode) {
@@ -83,7 +79,8 @@ int runMode(RunSettings& settings) {
         case RunMode::update:
             return runUpdateMode(settings);
         case RunMode::version:
-            return printVersion(settings.messageStream);
+            printVersion(settings.messageStream);
+            return kExitDone;
         case RunMode::help:
             if (!settings.helpAsked) return helpInstead(settings);
             printHelp(settings.messageStream);

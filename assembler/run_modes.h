@@ -6,11 +6,11 @@
 #include "command_line.h"
 
 // Copies help.txt of the current folder to stream, or prints the banner when
-// there is none. Returns 0.
-int printHelp(std::FILE* stream);
+// there is none (nothing when stream is null).
+void printHelp(std::FILE* stream);
 
-// Prints the version line to stream (nothing when stream is null). Returns 0.
-int printVersion(std::FILE* stream);
+// Prints the version line to stream (nothing when stream is null).
+void printVersion(std::FILE* stream);
 
 // Whether the settings hold what the chosen mode needs.
 bool modeRequirementMet(const RunSettings& settings);

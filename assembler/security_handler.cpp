@@ -71,9 +71,8 @@ SecurityHandler::SecurityHandler(XrefTable* table, std::string_view fileBytes) :
 void SecurityHandler::readDictionary() {
     if (!xref || xref->encryptObject() == 0) return;
     std::string text;
-    std::int32_t end = readObjectText(file, xref->getOffset(xref->encryptObject()), text);
-    std::string_view view(text);
-    if (end >= 0) view = view.substr(0, static_cast<std::size_t>(end));
+    readObjectText(file, xref->getOffset(xref->encryptObject()), text);  // to the file's end without "endobj"
+    const std::string_view view(text);
 
     if (const auto name = afterKeyAndSeparator(view, "/Filter")) {
         // The handler's name alone: a dictionary written on one line must

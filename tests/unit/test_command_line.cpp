@@ -479,7 +479,7 @@ TEST_F(RunModeOutput, HelpFileCopiedInChunks) {
     for (int i = 0; i < 2345; ++i) bytes.push_back(static_cast<char>(i % 256));
     writeFile(scratch_.path() / "help.txt", bytes);
     CapturedStream stream;
-    EXPECT_EQ(printHelp(stream.get()), 0);
+    printHelp(stream.get());
     EXPECT_EQ(stream.text(), bytes);
 }
 

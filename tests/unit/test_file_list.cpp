@@ -32,7 +32,7 @@ std::vector<std::string> readAll(FileList& list) {
 std::vector<std::string> listed(const char* folder, const char* include, const char* exclude, std::int32_t flags) {
     FileList list(folder, include, exclude, flags);
     std::vector<std::string> names = readAll(list);
-    EXPECT_EQ(list.count, static_cast<std::int32_t>(names.size()));
+    EXPECT_EQ(list.count(), static_cast<std::int32_t>(names.size()));
     return names;
 }
 
@@ -109,9 +109,9 @@ TEST_F(FileListTest, FolderTextGetsATrailingSeparator) {
     EXPECT_EQ(listed("d", nullptr, nullptr, kAscending), (std::vector<std::string>{"d/one.pdf", "d/two.pdf"}));
     EXPECT_EQ(listed("d/", nullptr, nullptr, kAscending), (std::vector<std::string>{"d/one.pdf", "d/two.pdf"}));
     FileList list("d", nullptr, nullptr, kAscending);
-    EXPECT_EQ(list.folder, "d/");
+    EXPECT_EQ(list.folder(), "d/");
     FileList current(nullptr, nullptr, nullptr, kAscending);
-    EXPECT_EQ(current.folder, "./");
+    EXPECT_EQ(current.folder(), "./");
 }
 
 TEST_F(FileListTest, DirectoriesAreNeverListedAndDotFoldersNeverWalked) {
@@ -127,7 +127,7 @@ TEST_F(FileListTest, ScratchFileLiesInTheScratchFolderAndIsListedThere) {
     makeFiles(work.path(), {"a.pdf"});
     {
         FileList list(nullptr, ".*", nullptr, kAscending);
-        EXPECT_EQ(list.listPath, "./listeFichier_1.tmp");
+        EXPECT_EQ(list.listPath(), "./listeFichier_1.tmp");
         EXPECT_TRUE(platform::fileExists("listeFichier_1.tmp"));
         EXPECT_EQ(readAll(list), (std::vector<std::string>{"./a.pdf", "./listeFichier_1.tmp"}));
         EXPECT_EQ(testing_support::readFile(work / "listeFichier_1.tmp"), "./a.pdf\r\n./listeFichier_1.tmp\r\n");
@@ -139,14 +139,14 @@ TEST_F(FileListTest, EachLiveListHasItsOwnScratchFile) {
     const std::string base = scratch.path().string() + "/listeFichier_";
     auto first = std::make_unique<FileList>(nullptr, nullptr, nullptr, kAscending);
     auto second = std::make_unique<FileList>(nullptr, nullptr, nullptr, kAscending);
-    EXPECT_EQ(first->listPath, base + "1.tmp");
-    EXPECT_EQ(second->listPath, base + "2.tmp");
+    EXPECT_EQ(first->listPath(), base + "1.tmp");
+    EXPECT_EQ(second->listPath(), base + "2.tmp");
     second.reset();
     EXPECT_FALSE(platform::fileExists(base + "2.tmp"));
     EXPECT_TRUE(platform::fileExists(base + "1.tmp"));
     first.reset();
     FileList again(nullptr, nullptr, nullptr, kAscending);
-    EXPECT_EQ(again.listPath, base + "1.tmp");
+    EXPECT_EQ(again.listPath(), base + "1.tmp");
 }
 
 TEST_F(FileListTest, ReadingBackRestartsAndStopsAtTheEnd) {
@@ -163,7 +163,7 @@ TEST_F(FileListTest, ReadingBackRestartsAndStopsAtTheEnd) {
     ASSERT_TRUE(list.firstFile(name));  // rewinds the open stream
     EXPECT_EQ(name, "./a.pdf");
     list.closeList();
-    EXPECT_EQ(list.listStream, nullptr);
+    EXPECT_FALSE(list.isListOpen());
     EXPECT_EQ(readAll(list), (std::vector<std::string>{"./a.pdf", "./b.pdf"}));
 }
 
@@ -175,7 +175,7 @@ TEST_F(FileListTest, FailuresGiveAnEmptyList) {
 
     setScratchFolder((work / "no-such-folder").string());
     FileList list(nullptr, nullptr, nullptr, kAscending);
-    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(list.count(), 0);
     std::string name;
     EXPECT_FALSE(list.firstFile(name));
 }
@@ -225,7 +225,7 @@ TEST_F(FileListTest, TooLongPathEndsTheWalkOfItsFolder) {
                                         "./" + a + "/" + b + "/" + c + "/3.pdf", "./top.pdf"}));
     // In the top folder the count is -1.
     FileList list(deep.c_str(), nullptr, nullptr, kAscending | kRecurse);
-    EXPECT_EQ(list.count, -1);
+    EXPECT_EQ(list.count(), -1);
 }
 
 // A top folder text of 770 characters, "*.*" and a 250-character sub-folder
@@ -239,7 +239,7 @@ TEST_F(FileListTest, PathLimitBoundary) {
               (std::vector<std::string>{top + e + "/6.pdf"}));
     const std::string longer = ".//" + a + "/" + b + "/" + c + "/";
     FileList list(longer.c_str(), nullptr, nullptr, kAscending | kRecurse);
-    EXPECT_EQ(list.count, -1);
+    EXPECT_EQ(list.count(), -1);
 }
 
 TEST(SetScratchFolder, StoresTheTextWithoutOneTrailingSeparator) {

@@ -14,12 +14,12 @@ struct MatchCase {
     bool noSplit;
     std::int32_t options;
     std::string name;
-    std::int32_t expected;
+    bool expected;
 };
 
 constexpr std::int32_t kCaseless = NameMatcher::kCaseless;
 
-TEST(StrMatcher, MatchesByTable) {
+TEST(NameMatcher, MatchesByTable) {
     const std::vector<MatchCase> cases = {
         // caseless only when asked
         {"abc", false, kCaseless, "xABCx", 1},
@@ -62,34 +62,33 @@ TEST(StrMatcher, MatchesByTable) {
     }
 }
 
-TEST(StrMatcher, CountsTheExpressionsThatCompiled) {
+TEST(NameMatcher, CountsTheExpressionsThatCompiled) {
     const std::vector<std::pair<const char*, std::int32_t>> cases = {
         {"", 0}, {"a", 1}, {"a;", 1}, {";a", 2}, {";", 1}, {";;", 2}, {"a;b,c", 3}, {"a(;b", 1}, {"(;[", 0},
     };
     for (const auto& [pattern, expected] : cases) {
         NameMatcher matcher(pattern, false, kCaseless);
-        EXPECT_EQ(matcher.count, expected) << "pattern \"" << pattern << "\"";
-        EXPECT_EQ(matcher.patterns.size(), static_cast<std::size_t>(expected));
+        EXPECT_EQ(matcher.patternCount(), expected) << "pattern \"" << pattern << "\"";
     }
 }
 
-TEST(StrMatcher, CompileOptionsFollowTheCaselessBit) {
+TEST(NameMatcher, CompileOptionsFollowTheCaselessBit) {
     NameMatcher caseless("a", false, kCaseless | 4);
-    EXPECT_EQ(caseless.options, kCaseless | 4);
-    EXPECT_EQ(caseless.compileOptions, static_cast<std::uint32_t>(PCRE2_CASELESS));
+    EXPECT_EQ(caseless.options(), kCaseless | 4);
+    EXPECT_EQ(caseless.compileOptions(), static_cast<std::uint32_t>(PCRE2_CASELESS));
     NameMatcher exact("a", false, 4);
-    EXPECT_EQ(exact.compileOptions, 0u);
+    EXPECT_EQ(exact.compileOptions(), 0u);
 }
 
 // A match that sets group 10 or above does not fit in the match data and
 // counts as no match; a pattern with many groups still matches when the
 // match sets only low ones.
-TEST(StrMatcher, MatchSettingGroupTenOrAboveDoesNotCount) {
+TEST(NameMatcher, MatchSettingGroupTenOrAboveDoesNotCount) {
     EXPECT_EQ(NameMatcher::kMatchPairs, 10u);
     struct GroupCase {
         const char* pattern;
         const char* name;
-        std::int32_t expected;
+        bool expected;
     };
     const std::vector<GroupCase> cases = {
         {"(a)(b)(c)(d)(e)(f)(g)(h)(i)", "abcdefghi", 1},
@@ -101,15 +100,15 @@ TEST(StrMatcher, MatchSettingGroupTenOrAboveDoesNotCount) {
     };
     for (const GroupCase& c : cases) {
         NameMatcher matcher(c.pattern, true, 0);
-        ASSERT_EQ(matcher.count, 1) << c.pattern;
+        ASSERT_EQ(matcher.patternCount(), 1) << c.pattern;
         EXPECT_EQ(matcher.matches(c.name), c.expected) << c.pattern;
     }
     // A later expression still gets its chance.
     NameMatcher both("(a)(b)(c)(d)(e)(f)(g)(h)(i)(j);j", false, 0);
-    EXPECT_EQ(both.matches("abcdefghij"), 1);
+    EXPECT_TRUE(both.matches("abcdefghij"));
 }
 
-TEST(StrMatcher, LibraryVersionIsTheLinkedOne) {
+TEST(NameMatcher, LibraryVersionIsTheLinkedOne) {
     const std::string version = regexLibraryVersion();
     const std::string expectedStart = std::to_string(PCRE2_MAJOR) + "." + std::to_string(PCRE2_MINOR);
     EXPECT_EQ(version.rfind(expectedStart, 0), 0u) << version;

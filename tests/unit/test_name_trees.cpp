@@ -144,9 +144,7 @@ protected:
         PdfInput written(path("out.pdf").string());
         for (std::int32_t n : joined.values) {
             std::string text;
-            const std::int32_t end = written.readObject(n, text);
-            joined.tags.push_back(end < 0 ? "<unreadable>"
-                                          : dictionaryTag(text.substr(0, static_cast<std::size_t>(end))));
+            joined.tags.push_back(written.readObject(n, text) ? dictionaryTag(text) : "<unreadable>");
         }
         return joined;
     }

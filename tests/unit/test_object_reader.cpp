@@ -19,8 +19,7 @@ TEST(ReadObjectText, ReadsThroughEndobj) {
     const std::string object = "1 0 obj\r\n<</Type/Catalog>>\r\nendobj\r\n";
     const std::string file = prefix + object + "2 0 obj\r\nnull\r\nendobj\r\n";
     std::string text = "old content";
-    const std::int32_t end = readObjectText(file, static_cast<std::int64_t>(prefix.size()), text);
-    EXPECT_EQ(end, static_cast<std::int32_t>(object.find("endobj") + 6));
+    EXPECT_TRUE(readObjectText(file, static_cast<std::int64_t>(prefix.size()), text));
     EXPECT_EQ(text, object.substr(0, object.find("endobj") + 6));
 }
 
@@ -29,9 +28,8 @@ TEST(ReadObjectText, LargeObjectsAreReadWhole) {
         const std::string object = objectOfSize(body);
         const std::string file = "junk" + object + "trailer";
         std::string text;
-        const std::int32_t end = readObjectText(file, 4, text);
-        EXPECT_EQ(end, static_cast<std::int32_t>(object.rfind("endobj") + 6)) << body;
-        EXPECT_EQ(text, object.substr(0, static_cast<std::size_t>(end))) << body;
+        EXPECT_TRUE(readObjectText(file, 4, text)) << body;
+        EXPECT_EQ(text, object.substr(0, object.rfind("endobj") + 6)) << body;
     }
 }
 
@@ -40,7 +38,8 @@ TEST(ReadObjectText, FindsTheFirstEndobjWhereverItStands) {
         for (std::size_t start = seam - 6; start <= seam; ++start) {
             const std::string file = std::string(start, 'a') + "endobj" + std::string(100, 'b') + "endobj";
             std::string text;
-            EXPECT_EQ(readObjectText(file, 0, text), static_cast<std::int32_t>(start + 6)) << start;
+            EXPECT_TRUE(readObjectText(file, 0, text)) << start;
+            EXPECT_EQ(text.size(), start + 6) << start;
         }
     }
 }
@@ -48,23 +47,23 @@ TEST(ReadObjectText, FindsTheFirstEndobjWhereverItStands) {
 TEST(ReadObjectText, EndOfFileBeforeEndobj) {
     const std::string file = "1 0 obj\r\n<</A 1>>\r\n" + std::string(10000, 'z') + "endob";
     std::string text;
-    EXPECT_EQ(readObjectText(file, 0, text), -1);
+    EXPECT_FALSE(readObjectText(file, 0, text));
     EXPECT_EQ(text, file);
-    EXPECT_EQ(readObjectText(file, 9, text), -1);
+    EXPECT_FALSE(readObjectText(file, 9, text));
     EXPECT_EQ(text, file.substr(9));
 }
 
 TEST(ReadObjectText, OffsetOutsideTheFile) {
     const std::string file = "1 0 obj null endobj";
     std::string text = "stale";
-    EXPECT_EQ(readObjectText(file, static_cast<std::int64_t>(file.size()) + 100, text), -1);
+    EXPECT_FALSE(readObjectText(file, static_cast<std::int64_t>(file.size()) + 100, text));
     EXPECT_TRUE(text.empty());
     text = "stale";
-    EXPECT_EQ(readObjectText(file, -1, text), -1);
+    EXPECT_FALSE(readObjectText(file, -1, text));
     EXPECT_TRUE(text.empty());
-    EXPECT_EQ(readObjectText({}, 0, text), -1);
+    EXPECT_FALSE(readObjectText({}, 0, text));
     // An "endobj" that begins before the offset is not seen.
-    EXPECT_EQ(readObjectText(file, 14, text), -1);
+    EXPECT_FALSE(readObjectText(file, 14, text));
     EXPECT_EQ(text, "ndobj");
 }
 
@@ -99,10 +98,9 @@ TEST(ReadWholeObject, StreamDataHoldingEndobjIsReadThroughItsLength) {
         SCOPED_TRACE(c.name);
         const std::string file = c.object + "\n6 0 obj 10 endobj\n";
         std::string text;
-        const std::int32_t end = readWholeObject(file, 0, text, [&](std::int32_t n) -> std::int64_t {
+        EXPECT_TRUE(readWholeObject(file, 0, text, [&](std::int32_t n) -> std::int64_t {
             return n == 6 ? numberObjectValue(file, static_cast<std::int64_t>(c.object.size()) + 1) : -1;
-        });
-        EXPECT_EQ(end, static_cast<std::int32_t>(c.expectedEnd));
+        }));
         EXPECT_EQ(text, c.object.substr(0, c.expectedEnd));
     }
 }

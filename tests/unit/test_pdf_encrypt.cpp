@@ -2,7 +2,7 @@
 // copies are made at test time, and what the handler derives and decrypts is
 // compared with what qpdf reports for the same file and objects.
 #include "output_encryption.h"
-#include "output_file.h"
+#include "object_writer.h"
 #include "security_handler.h"
 
 #include <gtest/gtest.h>
@@ -124,9 +124,7 @@ std::string fileKeyHex(const SecurityHandler& handler) {
 // Text of object n through "endobj", decrypted by the file's handler.
 std::string decryptedObject(PdfInput& file, std::int32_t n) {
     std::string text;
-    std::int32_t end = file.readObject(n, text);
-    if (end < 0) return {};
-    text.resize(static_cast<std::size_t>(end));
+    if (!file.readObject(n, text)) return {};
     file.securityHandler()->cryptObjectText(text, false);
     return text;
 }
@@ -729,7 +727,7 @@ TEST(OutputEncryptionTest, EncryptDictionaryTextShape) {
 // The encryption pass over a finished plain file, then the /Encrypt object and
 // the table as closing writes them: qpdf must read the result with the passwords.
 struct EncryptedOutput {
-    std::unique_ptr<OutputFile> file;
+    std::unique_ptr<ObjectWriter> file;
     std::unique_ptr<SecurityHandler> handler;
 };
 
@@ -739,8 +737,8 @@ bool encryptPlainFile(const fs::path& plainPath, const fs::path& out, EncryptedO
     const std::string plain = testing_support::readFile(plainPath);
     XrefTable read = XrefTable::readFrom(plain);
     if (read.entryCount() == 0) return false;
-    output.file = std::make_unique<OutputFile>();
-    OutputFile& file = *output.file;
+    output.file = std::make_unique<ObjectWriter>();
+    ObjectWriter& file = *output.file;
     if (!file.create(out.string())) return false;
     XrefTable& table = file.table();
     for (std::int32_t n = 1; n < read.entryCount(); ++n) table.addObject(read.getOffset(n), 0, read.getType(n));

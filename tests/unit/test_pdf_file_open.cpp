@@ -141,7 +141,8 @@ TEST(OpenInputTest, FormFieldsAsQpdfReadsThem) {
     EXPECT_EQ(alpha.defaultAppearance().render(false), "/Helv 0 Tf 0 g");
     EXPECT_EQ(alpha.defaultResources(), 0);  // a dictionary written in place
     std::string form;
-    ASSERT_GT(alpha.readObject(alpha.acroFormObject(), form), 0);
+    ASSERT_TRUE(alpha.readObject(alpha.acroFormObject(), form));
+    EXPECT_EQ(form.substr(form.size() - 6), "endobj");
     EXPECT_NE(form.find("/Fields"), std::string::npos);
 
     // More fields than the list's first room: none is lost.

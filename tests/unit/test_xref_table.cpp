@@ -8,7 +8,7 @@
 #include "pdf_input.h"
 #include "pdf_output.h"
 #include "pdf_test_files.h"
-#include "output_file.h"
+#include "object_writer.h"
 #include "platform/platform.h"
 #include "test_support.h"
 #include "xref_table.h"
@@ -91,7 +91,7 @@ TEST(NewXrefTable, SetOffsetKeepsThePreviousOne) {
 TEST(NewXrefTable, WriteXrefExactBytes) {
     ScratchFolder folder;
     const std::string path = (folder / "out.pdf").string();
-    OutputFile file;
+    ObjectWriter file;
     ASSERT_TRUE(file.create(path));
     file.write("%PDF-1.4\r\n");
 

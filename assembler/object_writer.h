@@ -1,7 +1,7 @@
-// The file an output is written to. Every byte of the output passes through
-// here, and the output's cross-reference table records where each object
-// begins: an object is reserved (its number returned), begun (its offset
-// recorded and its header written) and ended.
+// The object writer: the file an output is written to. Every byte of the
+// output passes through here, and the output's cross-reference table records
+// where each object begins: an object is reserved (its number returned),
+// begun (its offset recorded and its header written) and ended.
 #pragma once
 
 #include <cstdint>
@@ -11,14 +11,14 @@
 
 #include "xref_table.h"
 
-class OutputFile {
+class ObjectWriter {
 public:
     static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
-    OutputFile() = default;
-    ~OutputFile();
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
+    ObjectWriter() = default;
+    ~ObjectWriter();
+    ObjectWriter(const ObjectWriter&) = delete;
+    ObjectWriter& operator=(const ObjectWriter&) = delete;
 
     // Creates the file at path (emptied when it exists), readable as well;
     // false when it cannot be made.

@@ -1,20 +1,20 @@
-#include "output_file.h"
+#include "object_writer.h"
 
-OutputFile::~OutputFile() { close(); }
+ObjectWriter::~ObjectWriter() { close(); }
 
-std::FILE* OutputFile::open(const std::string& path, const char* mode) {
+std::FILE* ObjectWriter::open(const std::string& path, const char* mode) {
     std::FILE* file = std::fopen(path.c_str(), mode);
     if (file) std::setvbuf(file, nullptr, _IOFBF, kBufferSize);
     return file;
 }
 
-bool OutputFile::create(const std::string& path) {
+bool ObjectWriter::create(const std::string& path) {
     close();
     stream = open(path, "wb+");
     return stream != nullptr;
 }
 
-bool OutputFile::switchTo(const std::string& path) {
+bool ObjectWriter::switchTo(const std::string& path) {
     std::FILE* next = open(path, "wb");
     if (!next) return false;
     if (stream) {
@@ -25,17 +25,17 @@ bool OutputFile::switchTo(const std::string& path) {
     return true;
 }
 
-void OutputFile::write(std::string_view bytes) {
+void ObjectWriter::write(std::string_view bytes) {
     if (stream && !bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stream);
 }
 
-std::int64_t OutputFile::position() const {
+std::int64_t ObjectWriter::position() const {
     if (!stream) return 0;
     const off_t offset = ftello(stream);
     return offset < 0 ? 0 : static_cast<std::int64_t>(offset);
 }
 
-void OutputFile::rewriteHeader(std::string_view header) {
+void ObjectWriter::rewriteHeader(std::string_view header) {
     if (!stream) return;
     std::fflush(stream);
     fseeko(stream, 0, SEEK_SET);
@@ -43,39 +43,39 @@ void OutputFile::rewriteHeader(std::string_view header) {
     fseeko(stream, 0, SEEK_END);
 }
 
-void OutputFile::flush() {
+void ObjectWriter::flush() {
     if (stream) std::fflush(stream);
 }
 
-bool OutputFile::close() {
+bool ObjectWriter::close() {
     if (!stream) return false;
     const bool closed = std::fclose(stream) == 0;
     stream = nullptr;
     return closed;
 }
 
-std::int32_t OutputFile::reserveObject() { return xref.addObject(0, 0, 'n'); }
+std::int32_t ObjectWriter::reserveObject() { return xref.addObject(0, 0, 'n'); }
 
-std::int32_t OutputFile::reserveFreeObject() { return xref.addObject(0, 0, 'f'); }
+std::int32_t ObjectWriter::reserveFreeObject() { return xref.addObject(0, 0, 'f'); }
 
-void OutputFile::beginObject(std::int32_t number) {
+void ObjectWriter::beginObject(std::int32_t number) {
     xref.setOffset(number, position());
     write(std::to_string(static_cast<unsigned>(number)) + " 0 obj");
 }
 
-std::int32_t OutputFile::beginNewObject() {
+std::int32_t ObjectWriter::beginNewObject() {
     const std::int32_t number = reserveObject();
     beginObject(number);
     return number;
 }
 
-void OutputFile::endObject() { write("endobj\r\n"); }
+void ObjectWriter::endObject() { write("endobj\r\n"); }
 
-void OutputFile::writeObject(std::int32_t number, std::string_view text) {
+void ObjectWriter::writeObject(std::int32_t number, std::string_view text) {
     xref.setOffset(number, position());
     write(text);
 }
 
-void OutputFile::writeCrossReferenceSection() { write(xref.sectionText(stream ? ftello(stream) : 0)); }
+void ObjectWriter::writeCrossReferenceSection() { write(xref.sectionText(stream ? ftello(stream) : 0)); }
 
 std::string referenceText(std::int32_t number) { return std::to_string(static_cast<unsigned>(number)) + " 0 R"; }
