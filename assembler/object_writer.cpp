@@ -35,11 +35,16 @@ std::int64_t ObjectWriter::position() const {
     return offset < 0 ? 0 : static_cast<std::int64_t>(offset);
 }
 
-void ObjectWriter::rewriteHeader(std::string_view header) {
+void ObjectWriter::writeHeader() {
+    // 17 bytes for a version of three characters.
+    write(std::string("%PDF-") + xref.version() + "\r\n%\xE9\xE0\xE8\xF9\r\n");
+}
+
+void ObjectWriter::rewriteHeader() {
     if (!stream) return;
     std::fflush(stream);
     fseeko(stream, 0, SEEK_SET);
-    write(header);
+    writeHeader();
     fseeko(stream, 0, SEEK_END);
 }
 

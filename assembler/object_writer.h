@@ -35,8 +35,12 @@ public:
     void write(std::string_view bytes);
     // The offset the next byte goes to; 0 when it cannot be told.
     std::int64_t position() const;
-    // Writes header over the first bytes of the file, then goes on at its end.
-    void rewriteHeader(std::string_view header);
+    // The first lines of the file, for the version its table holds: the
+    // version line, then a comment of four bytes above 127 that marks the
+    // file as binary.
+    void writeHeader();
+    // The same over the first bytes of the file, then on at its end.
+    void rewriteHeader();
     void flush();
     // Closes the file; false when closing failed (or it was not open).
     bool close();

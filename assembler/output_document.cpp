@@ -28,15 +28,10 @@ std::string numberText(std::int32_t number) { return std::to_string(static_cast<
 
 }  // namespace
 
-std::string fileHeader(const char* version) {
-    // 17 bytes for a version of three characters.
-    return std::string("%PDF-") + version + "\r\n%\xE9\xE0\xE8\xF9\r\n";
-}
-
 PdfOutput::PdfOutput(const std::string& name) : filePath(name.substr(0, std::min(name.size(), kPathLength))) {
     if (!file.create(filePath)) return;
     file.table().setVersion(1, 4);
-    file.write(fileHeader(file.table().version()));
+    file.writeHeader();
     pageTreeRoot = file.reserveObject();
     created = true;
 }

@@ -46,7 +46,7 @@ bool PdfOutput::writeEncryptedCopy() {
         scratchPath.clear();
         return false;
     }
-    file.write(fileHeader(file.table().version()));
+    file.writeHeader();
     // The plain output is read back whole; its objects are read from memory.
     std::string plain;
     platform::readWholeFile(filePath, plain);

@@ -89,7 +89,7 @@ bool PdfOutput::copyFile(const std::string& inputPath) {
     // The copy keeps the version of the file it replaces.
     const char* version = input->table().version();
     file.table().setVersion(versionDigit(version[0]), versionDigit(version[2]));
-    file.rewriteHeader(fileHeader(file.table().version()));
+    file.rewriteHeader();
 
     // No page tree of its own: the number reserved for it is given back.
     file.table().removeLastObject();

@@ -158,7 +158,3 @@ private:
     std::int32_t namesDictionary = 0;
     NameTrees names = emptyNameTrees();
 };
-
-// The first lines of a file of the given version ("1.4"): the version line,
-// then a comment of four bytes above 127 that marks the file as binary.
-std::string fileHeader(const char* version);
