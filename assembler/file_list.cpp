@@ -64,8 +64,7 @@ std::int32_t setScratchFolder(const std::string& folderText) {
 
 const std::string& scratchFolder() { return storedScratchFolder(); }
 
-FileList::FileList(const char* folderText, const char* includeText, const char* excludeText,
-                                 std::int32_t flags)
+FileList::FileList(const char* folderText, const char* includeText, const char* excludeText, std::int32_t flags)
     : flags(flags), matchOptions((flags & kCaseless) ? NameMatcher::kCaseless : 0) {
     ++listCount;
     const bool noSplit = (flags & kSplitPatterns) == 0;

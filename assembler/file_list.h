@@ -21,8 +21,7 @@ public:
     static constexpr std::int32_t kDefaultFlags = kSortAscending | kSplitPatterns | kCaseless;
 
     // Null or empty folder: the current folder, listed as "./name".
-    FileList(const char* folderText, const char* includeText, const char* excludeText,
-                    std::int32_t flags);
+    FileList(const char* folderText, const char* includeText, const char* excludeText, std::int32_t flags);
     ~FileList();
     FileList(const FileList&) = delete;
     FileList& operator=(const FileList&) = delete;

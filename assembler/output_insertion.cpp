@@ -12,8 +12,8 @@ int versionDigit(char c) { return lexer::isDigit(c) ? c - '0' : 4; }
 }  // namespace
 
 ObjectCopier PdfOutput::copierFor(PdfInput& input) {
-    return ObjectCopier(input, file,
-                        copyMode ? ObjectCopier::PageReferences::copyPages : ObjectCopier::PageReferences::reservePlaces);
+    using Pages = ObjectCopier::PageReferences;
+    return ObjectCopier(input, file, copyMode ? Pages::copyPages : Pages::reservePlaces);
 }
 
 PageInsertion PdfOutput::insertPage(ObjectCopier& copier, std::int32_t pageIndex) {
@@ -78,7 +78,8 @@ void PdfOutput::insertFields(PdfInput& input, ObjectCopier& copier) {
         if (std::int32_t copied = copier.copyObject(field); copied != 0) fieldNumbers.push_back(copied);
     }
     if (input.defaultAppearance().length() > 0) formAppearance.copyFrom(input.defaultAppearance());
-    if (input.defaultResources() != 0 && formResources == 0) formResources = copier.copyObject(input.defaultResources());
+    if (input.defaultResources() != 0 && formResources == 0)
+        formResources = copier.copyObject(input.defaultResources());
 }
 
 bool PdfOutput::copyFile(const std::string& inputPath) {

@@ -122,8 +122,8 @@ ObjectCopier::CopiedPage ObjectCopier::copyPage(std::int32_t pageIndex, std::int
     const std::vector<std::pair<std::string, std::string>> copiedKeys = copiedPageKeys(body);
 
     output->beginObject(number);
-    std::string text = "\r\n<<\r\n/Type /Page\r\n/Parent " + referenceText(parentObject) + "\r\n/Resources " + resources +
-                       "\r\n/MediaBox " + mediaBox + "\r\n";
+    std::string text = "\r\n<<\r\n/Type /Page\r\n/Parent " + referenceText(parentObject) + "\r\n/Resources " +
+                       resources + "\r\n/MediaBox " + mediaBox + "\r\n";
     for (const auto& [name, rewritten] : copiedKeys) text += name + " " + rewritten + "\r\n";
     text += ">>\r\n";
     output->write(text);

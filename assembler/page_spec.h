@@ -9,8 +9,8 @@
 class ObjectCopier;
 class PdfOutput;
 
-// Inserts the pages that spec chooses from the copier's input into output, in the order
-// read, printing one line per page to stream (none when null). Pages whose
+// Inserts the pages that spec chooses from the copier's input into output, in
+// the order read, printing one line per page to stream (none when null). Pages whose
 // position in the walk is below startIndex are passed over; no more than
 // room pages are inserted (room below 1 means 100000). Returns the number of
 // pages inserted. lastPosition, when given, receives the position of the last

@@ -309,15 +309,15 @@ OwnKeysEnd forEachOwnKey(std::string_view text, const OwnKeyVisitor& visit) {
 
 KeyLookup findOwnKey(std::string_view text, std::string_view key) {
     KeyLookup lookup;
-    const OwnKeysEnd end =
-        forEachOwnKey(text, [&](std::size_t keyPos, std::string_view name, std::size_t valuePos, std::size_t valueStop) {
-            if (name != key) return true;
-            lookup.keyPos = keyPos;
-            lookup.keyEnd = keyPos + key.size();
-            lookup.valuePos = valuePos;
-            lookup.valueEnd = valueStop == npos ? text.size() : valueStop;
-            return false;
-        });
+    auto visit = [&](std::size_t keyPos, std::string_view name, std::size_t valuePos, std::size_t valueStop) {
+        if (name != key) return true;
+        lookup.keyPos = keyPos;
+        lookup.keyEnd = keyPos + key.size();
+        lookup.valuePos = valuePos;
+        lookup.valueEnd = valueStop == npos ? text.size() : valueStop;
+        return false;
+    };
+    const OwnKeysEnd end = forEachOwnKey(text, visit);
     if (end == OwnKeysEnd::kStopped) lookup.result = KeyLookup::kFound;
     else if (end == OwnKeysEnd::kClosed) lookup.result = KeyLookup::kAbsent;
     return lookup;

@@ -76,11 +76,15 @@ std::uint64_t readDigits(std::string_view text, std::size_t& pos);
 // Position of the delimiter that closes the string opened at text[0] ("(" with
 // ")", "<" with ">"), or 0 when it does not close within limit characters or
 // within text. The opening delimiter nests; a backslash makes the character
-// after it ordinary. This is how strings are read, and where they end.
+// after it ordinary. This is the one scanner of a string's end: a string
+// value is read (PdfString) as far as it, and a literal string's extent
+// among other values is taken from it.
 std::size_t closingDelimiterPosition(std::string_view text, char open, char close, std::size_t limit);
 // Just past the literal string that opens at pos ("("), or npos.
 std::size_t literalStringEnd(std::string_view text, std::size_t pos);
-// Just past the hexadecimal string that opens at pos ("<"): its first ">".
+// Just past the hexadecimal string that opens at pos ("<"), among other
+// values: its first ">", since hex digits and white space hold none. A
+// string whose bytes do nest ("<41<42>") is then refused by its reader.
 std::size_t hexStringEnd(std::string_view text, std::size_t pos);
 // Just past the string, literal or hexadecimal, that opens at pos.
 std::size_t stringEnd(std::string_view text, std::size_t pos);

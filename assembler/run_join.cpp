@@ -72,7 +72,8 @@ int JoinRun::run() {
     bookmarkFile = settings.bookmarkFile;
     pageSpecification = settings.pageSpecification;
     if (splitting) {
-        if (outputValue.size() >= 4 && outputValue[outputValue.size() - 4] == '.') outputValue.resize(outputValue.size() - 4);
+        if (outputValue.size() >= 4 && outputValue[outputValue.size() - 4] == '.')
+            outputValue.resize(outputValue.size() - 4);
         if (!pageSpecification) pageSpecification = "*";
     }
 
@@ -155,9 +156,9 @@ void JoinRun::insertPageWise(PdfInput& input, std::string_view spec) {
     ObjectCopier copier = output->copierFor(input);
     while (true) {
         std::int64_t lastPosition = 0;
-        const std::int32_t inserted = insertPageList(spec, *output, copier,
-                                                     static_cast<std::int32_t>(std::min<std::int64_t>(startIndex, INT32_MAX)),
-                                                     partSize - partPages, stream, &lastPosition);
+        const auto start = static_cast<std::int32_t>(std::min<std::int64_t>(startIndex, INT32_MAX));
+        const std::int32_t inserted =
+            insertPageList(spec, *output, copier, start, partSize - partPages, stream, &lastPosition);
         total += inserted;
         partPages += inserted;
         if (partSize == 0 || partPages != partSize) {

@@ -97,7 +97,8 @@ void SecurityHandler::readDictionary() {
 }
 
 bool SecurityHandler::isSupported() const {
-    return (dictionaryVersion == 1 || dictionaryVersion == 2) && (handlerRevision == 2 || handlerRevision == 3) && keyByteCount >= 5 && keyByteCount <= 16;
+    return (dictionaryVersion == 1 || dictionaryVersion == 2) && (handlerRevision == 2 || handlerRevision == 3) &&
+           keyByteCount >= 5 && keyByteCount <= 16;
 }
 
 std::int32_t SecurityHandler::setUserPassword(const char* text) {
@@ -198,7 +199,7 @@ bool SecurityHandler::needsUserPassword() {
 }
 
 std::int32_t SecurityHandler::rc4Buffer(std::uint8_t* data, std::int32_t count, const std::uint8_t* key,
-                                   std::int32_t length) {
+                                        std::int32_t length) {
     if (length < 1 || count <= 0) return count;
     std::uint8_t state[kRc4StateSize];
     rc4Init(key, length, state);
@@ -228,7 +229,8 @@ IndirectLength SecurityHandler::indirectLengths(std::int32_t objectNumber, bool 
     };
 }
 
-std::int32_t SecurityHandler::streamLength(std::string_view dictionary, std::int32_t objectNumber, bool reencrypt) const {
+std::int32_t SecurityHandler::streamLength(std::string_view dictionary, std::int32_t objectNumber,
+                                           bool reencrypt) const {
     const std::int64_t length = declaredStreamLength(dictionary, indirectLengths(objectNumber, reencrypt));
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(length, 0, INT32_MAX));
 }

@@ -185,7 +185,8 @@ void XrefTable::readSubsections(std::string_view section, std::size_t& pos) {
     while (pos < len && isDigit(section[pos])) {
         // Clamped so that first + count cannot overflow; numbers past the
         // largest object number are ignored below anyway.
-        std::int64_t firstNumber = std::min<std::int64_t>(lexer::readInteger(section.substr(pos)), kMaxObjectNumber + 1);
+        std::int64_t firstNumber =
+            std::min<std::int64_t>(lexer::readInteger(section.substr(pos)), kMaxObjectNumber + 1);
         std::size_t blank = section.find(' ', pos);
         if (blank == std::string_view::npos) {
             pos = len;
