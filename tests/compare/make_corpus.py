@@ -80,6 +80,7 @@ MAKE_PDF = [
     ("updated.pdf", ["--pages", "2", "--title", "Old", "--update-title", "New (title)"]),
     ("size.pdf", ["--pages", "2", "--page-size", "300", "400"]),
     ("big-fields.pdf", ["--pages", "3", "--form-fields", "230"]),
+    ("many-pages.pdf", ["--pages", "150", "--compress", "--outlines", "--link", "1:150"]),
 ]
 
 MAKE_PDF_PROTECTED = [
@@ -122,6 +123,8 @@ RAW_KINDS = [
     ("raw-indirect-box.pdf", ["--kind", "indirect-box", "--pages", "2"]),
     ("raw-long-box.pdf", ["--kind", "long-box", "--pages", "1"]),
     ("raw-chain.pdf", ["--kind", "chain", "--pages", "1", "--chain", "300"]),
+    ("raw-chain-deep.pdf", ["--kind", "chain", "--pages", "1", "--chain", "5000"]),
+    ("raw-large-page-400.pdf", ["--kind", "large-page", "--pages", "2", "--annots", "400", "--padding", "3000"]),
 ]
 
 

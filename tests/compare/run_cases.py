@@ -295,7 +295,7 @@ def main():
     print("compared %d cases: %d differ%s" % (len(cases), len(differences),
                                              ", %d timed out in the base" % timeouts if timeouts else ""))
     for case, problems in differences[:50]:
-        print("DIFFERENT %s (folder %s): %s" % (case.name, case.args, "; ".join(problems)[:2000]))
+        print("DIFFERENT %s (arguments %s): %s" % (case.name, case.args, "; ".join(problems)[:2000]))
     return 1 if differences else 0
 
 
