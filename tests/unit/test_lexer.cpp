@@ -281,3 +281,110 @@ TEST(IntegerAfterKey, ReadsFromJustPastTheKeyOrOneSeparatorPast) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LexicalValues, ValueEndOfEachKind) {
+    struct Case {
+        std::string text;
+        std::size_t end;
+    };
+    const Case cases[] = {
+        {"  12 0 R /Next", 8},
+        {"12 0 R/Next", 6},
+        {"12\n0\rR ", 6},            // white space of any kind between the parts
+        {"12 0 Rx", 2},              // "R" must end there
+        {"1.5 2", 3},
+        {"/Name/Other", 5},
+        {"/Name(x)", 5},
+        {"(a\\)b) x", 6},            // escapes honoured
+        {"(a(b)c) x", 7},
+        {"<414243> x", 8},
+        {"<< /A (>>) /B [1 2] >> x", 22},  // strings inside are told apart
+        {"[1 [2] (]) 3] x", 13},
+        {"% comment\n true x", 15},
+        {"null", 4},
+        {"", npos},
+        {"   ", npos},
+        {"(unclosed", npos},
+        {"<< /A 1", npos},
+        {")", npos},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lexer::valueEnd(c.text, 0), c.end) << c.text;
+}
+
+TEST(LexicalValues, StringEnds) {
+    EXPECT_EQ(lexer::closingDelimiterPosition("(a(b)c)", '(', ')', npos), 6u);
+    EXPECT_EQ(lexer::closingDelimiterPosition("(a\\)b)", '(', ')', npos), 5u);
+    EXPECT_EQ(lexer::closingDelimiterPosition("<41<42>43>", '<', '>', npos), 9u);  // the delimiter nests
+    EXPECT_EQ(lexer::closingDelimiterPosition("(abcdef)", '(', ')', 6), 0u);     // beyond the limit
+    EXPECT_EQ(lexer::closingDelimiterPosition("(abcdef)", '(', ')', 7), 7u);
+    EXPECT_EQ(lexer::closingDelimiterPosition("(ab\\", '(', ')', npos), 0u);
+    EXPECT_EQ(lexer::closingDelimiterPosition("", '(', ')', npos), 0u);
+    EXPECT_EQ(lexer::stringEnd("x (a(b)c) y", 2), 9u);
+    EXPECT_EQ(lexer::stringEnd("x <41<42>43> y", 2), 9u);  // among values, the first ">" ends a hex string
+    EXPECT_EQ(lexer::stringEnd("x (open", 2), npos);
+    EXPECT_EQ(lexer::stringEnd("x <41", 2), npos);
+}
+
+TEST(LexicalValues, OwnKeysAndThePlainFallback) {
+    const std::string nested = "<</Group <</Type /Group>> /Type /Page /Note (/Count 3) /Count 7>>";
+    lexer::KeyLookup type = lexer::findOwnKey(nested, "/Type");
+    ASSERT_TRUE(type.found());
+    EXPECT_EQ(type.value(nested), "/Page");
+    EXPECT_EQ(type.keyEnd, type.keyPos + 5);
+    EXPECT_EQ(lexer::findOwnKey(nested, "/Count").value(nested), "7");
+    EXPECT_EQ(lexer::findOwnKey(nested, "/Missing").result, lexer::KeyLookup::kAbsent);
+
+    // A dictionary the lexical reading cannot follow: the plain first occurrence.
+    const std::string broken = "<</Note (unclosed /Count 3 /Kids [4 0 R]>>";
+    EXPECT_EQ(lexer::findOwnKey(broken, "/Count").result, lexer::KeyLookup::kUnreadable);
+    const lexer::KeyLookup count = lexer::findKey(broken, "/Count");
+    ASSERT_TRUE(count.found());
+    EXPECT_EQ(count.valuePos, count.keyEnd);
+    EXPECT_EQ(lexer::readInteger(count.value(broken)), 3);
+    EXPECT_EQ(lexer::findKey(broken, "/Absent").result, lexer::KeyLookup::kAbsent);
+
+    std::vector<std::string> names;
+    EXPECT_EQ(lexer::forEachOwnKey(nested,
+                                   [&](std::size_t, std::string_view name, std::size_t, std::size_t) {
+                                       names.emplace_back(name);
+                                       return true;
+                                   }),
+              lexer::OwnKeysEnd::kClosed);
+    EXPECT_EQ(names, (std::vector<std::string>{"/Group", "/Type", "/Note", "/Count"}));
+}
+
+TEST(LexicalValues, ObjectTextLayout) {
+    const std::string object = "7 0 obj % note\r\n<< /Length 3 /S (stream) >>\r\nstream\r\nabc\r\nendstream\r\nendobj";
+    EXPECT_EQ(lexer::objectValuePosition(object), object.find("<<"));
+    const std::size_t keyword = lexer::streamKeywordPosition(object);
+    EXPECT_EQ(keyword, object.find("stream\r\nabc"));
+    EXPECT_EQ(object.substr(lexer::streamDataStart(object, keyword), 3), "abc");
+    EXPECT_EQ(lexer::streamKeywordPosition("7 0 obj [1 2] endobj"), npos);
+    EXPECT_EQ(lexer::streamKeywordPosition("7 0 obj << /A (x >> stream"), std::string("7 0 obj << /A (x >> stream").find("stream"))
+        << "an unreadable dictionary: the first \"stream\" bytes";
+    std::int32_t number = 0, generation = 0;
+    lexer::objectHeaderNumbers(" 12 3 obj", number, generation);
+    EXPECT_EQ(number, 12);
+    EXPECT_EQ(generation, 3);
+    EXPECT_EQ(lexer::arrayReferences("[3 0 R 5 0 R 99999999999 0 R] 7 0 R", 1), (std::vector<std::int32_t>{3, 5, 0}));
+}
+
+TEST(Characters, OneTableForEveryClass) {
+    for (int c = 0; c < 256; ++c) {
+        const char ch = static_cast<char>(c);
+        EXPECT_EQ(lexer::isDigit(ch), c >= '0' && c <= '9') << c;
+        EXPECT_EQ(lexer::isWhiteSpace(ch), c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32) << c;
+        EXPECT_EQ(lexer::isDelimiter(ch), c != 0 && std::strchr("()<>[]{}/%", c) != nullptr) << c;
+        EXPECT_EQ(lexer::isRegular(ch), !lexer::isWhiteSpace(ch) && !lexer::isDelimiter(ch)) << c;
+        EXPECT_EQ(lexer::isNumberSpace(ch), c == ' ' || (c >= 9 && c <= 13)) << c;
+    }
+    EXPECT_EQ(lexer::skipWhiteSpace(" \t% c\n x", 0), 2u);
+    EXPECT_EQ(lexer::skipWhiteSpaceAndComments(" \t% c\n x", 0), 7u);
+    EXPECT_EQ(lexer::skipSpaces("  \tx", 0), 2u);
+    EXPECT_EQ(lexer::skipControlAndSpaces(" \t\x01\x80", 0), 3u);
+    EXPECT_EQ(lexer::skipBeforePlainValue(" \t\x01\x80/", 0), 4u);
+}
+
+}  // namespace
