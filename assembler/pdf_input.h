@@ -7,10 +7,8 @@
 // (input_outlines.cpp), name trees (input_name_trees.cpp).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -98,7 +96,6 @@ public:
     std::int32_t namesObject() const { return namesDictionary; }
     bool hasNames() const { return namesRead; }
     const NameTree& nameTree(std::size_t category) const { return names[category]; }
-    const NameTrees& nameTrees() const { return names; }
 
 private:
     bool decryptsObjects() const;

@@ -7,7 +7,6 @@
 // name trees (output_name_trees.cpp), the encrypted copy (output_encryption.cpp).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,8 +17,8 @@
 #include "document_information.h"
 #include "name_tree.h"
 #include "object_copier.h"
-#include "outline_item.h"
 #include "object_writer.h"
+#include "outline_item.h"
 #include "pdf_string.h"
 #include "security_handler.h"
 
