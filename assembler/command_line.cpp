@@ -1,9 +1,9 @@
 #include "command_line.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "messages.h"
+#include "pdf_lexer.h"
 #include "platform/platform.h"
 
 namespace {
@@ -20,10 +20,6 @@ constexpr std::int32_t kMaxKeyLength = 16;
 // Characters the translation may produce: the buffer less the closing "$"
 // and the terminator.
 constexpr std::size_t kMaxTranslatedChars = kWildcardPatternBufferSize - 2;
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 std::string withBlanksForUnderscores(std::string_view text) {
     std::string value(text);
@@ -72,7 +68,7 @@ void applySecurityOption(std::string_view value, RunSettings& settings) {
         case 'O': settings.ownerPassword = std::string(rest); break;
         case 'R': settings.restrictionLetters = std::string(rest); break;
         case 'L': {
-            const std::int32_t length = readDecimal(rest);
+            const std::int32_t length = lexer::readInt32(rest);
             settings.keyLength = (length < kMinKeyLength || length > kMaxKeyLength) ? kMinKeyLength : length;
             break;
         }
@@ -111,7 +107,7 @@ ScanStep applySplitOption(std::string_view value, RunSettings& settings) {
     switch (charAt(value, 0)) {
         case 'P':
             settings.runMode = RunMode::split;
-            settings.partSize = readDecimal(number);
+            settings.partSize = lexer::readInt32(number);
             return ScanStep::next;
         case 'S':
             // Its number has no use: the part size stays as it is.
@@ -143,12 +139,12 @@ ScanStep changeFolder(std::string_view value, RunSettings& settings) {
 }
 
 void sortDescending(RunSettings& settings) {
-    settings.fileListFlags |= C_listeFichiers::kSortDescending;
-    settings.fileListFlags &= ~C_listeFichiers::kSortAscending;
+    settings.fileListFlags |= FileList::kSortDescending;
+    settings.fileListFlags &= ~FileList::kSortAscending;
 }
 
 void keepListingOrder(RunSettings& settings) {
-    settings.fileListFlags &= ~(C_listeFichiers::kSortAscending | C_listeFichiers::kSortDescending);
+    settings.fileListFlags &= ~(FileList::kSortAscending | FileList::kSortDescending);
 }
 
 ScanStep endWithHelp(RunSettings& settings) {
@@ -176,7 +172,7 @@ ScanStep scanOneArgument(std::string_view argument, RunSettings& settings) {
         case 'u': applyUpdateOption(value, settings); return ScanStep::next;
         case 'l': return applySplitOption(value, settings);
         case 'b': return changeFolder(value, settings);
-        case 'r': settings.fileListFlags |= C_listeFichiers::kRecurse; return ScanStep::next;
+        case 'r': settings.fileListFlags |= FileList::kRecurse; return ScanStep::next;
         case 'a': keepListingOrder(settings); return ScanStep::next;
         case 'z': sortDescending(settings); return ScanStep::next;
         case 'S': settings.messageStream = nullptr; return ScanStep::next;
@@ -189,25 +185,6 @@ ScanStep scanOneArgument(std::string_view argument, RunSettings& settings) {
 }
 
 }  // namespace
-
-std::int32_t readDecimal(std::string_view text) {
-    std::size_t position = 0;
-    while (position < text.size() && isBlank(text[position])) ++position;
-    bool negative = false;
-    if (position < text.size() && (text[position] == '-' || text[position] == '+')) {
-        negative = text[position] == '-';
-        ++position;
-    }
-    // Accumulate towards the sign so that the int32 minimum is reachable.
-    constexpr std::int64_t kLowest = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t kHighest = std::numeric_limits<std::int32_t>::max();
-    std::int64_t number = 0;
-    for (; position < text.size() && text[position] >= '0' && text[position] <= '9'; ++position) {
-        const std::int64_t digit = text[position] - '0';
-        number = negative ? std::max(kLowest, number * 10 - digit) : std::min(kHighest, number * 10 + digit);
-    }
-    return static_cast<std::int32_t>(number);
-}
 
 std::string translateWildcards(std::string_view wildcards) {
     std::string pattern = "^";

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document_information.h"
 #include "file_list.h"
 
 enum class RunMode : std::int32_t {
@@ -29,12 +30,6 @@ inline constexpr std::int32_t kColumnAuthor = 16;    // "A"
 inline constexpr std::int32_t kColumnKeywords = 32;  // "K"
 inline constexpr std::int32_t kColumnSubject = 64;   // "S"
 inline constexpr std::int32_t kColumnTitle = 128;    // "T"
-
-// One document-information entry given on the command line.
-struct InformationPair {
-    std::string key;    // "/Author", "/Keywords", "/Subject" or "/Title"
-    std::string value;  // the option's text, "_" turned into blanks
-};
 
 // Room of the information list: one pair per document-information key.
 inline constexpr std::size_t kMaxInformationPairs = 7;
@@ -68,7 +63,7 @@ struct RunSettings {
     bool keepOldInformation = true; // -u "P" clears it
     std::int32_t partSize = 0;      // -lP, pages; 0 means no split
 
-    std::int32_t fileListFlags = C_listeFichiers::kDefaultFlags;  // -r, -a, -z
+    std::int32_t fileListFlags = FileList::kDefaultFlags;  // -r, -a, -z
 
     std::optional<std::string> folder;       // -b, the last one given
     std::optional<std::string> savedFolder;  // current folder when the last -b was read
@@ -89,7 +84,3 @@ ScanOutcome scanArguments(int argc, const char* const argv[], RunSettings& setti
 // The regular expression of a -M wildcard value ("a*,b?.pdf" gives
 // "^a.*$;^b.\.pdf$"), cut short so that it fits the pattern buffer.
 std::string translateWildcards(std::string_view wildcards);
-
-// Leading blanks, an optional sign and decimal digits, as atoi reads them;
-// 0 when there is no number, held within the int32 range.
-std::int32_t readDecimal(std::string_view text);

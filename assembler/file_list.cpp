@@ -13,7 +13,7 @@ constexpr std::size_t kMaxSearchTextLength = 1023;
 constexpr std::size_t kWildcardLength = 3;
 constexpr std::size_t kMaxScratchFolderLength = 999;
 
-std::string& scratchFolder() {
+std::string& storedScratchFolder() {
     static std::string folder;
     return folder;
 }
@@ -54,47 +54,47 @@ std::string withTrailingSeparator(const char* folderText) {
 
 }  // namespace
 
-std::int32_t setTempDirectory(const std::string& folderText) {
+std::int32_t setScratchFolder(const std::string& folderText) {
     if (folderText.size() > kMaxScratchFolderLength) return -1;
     std::string folder = folderText;
     if (!folder.empty() && folder.back() == platform::kPathSeparator) folder.pop_back();
-    scratchFolder() = folder;
+    storedScratchFolder() = folder;
     return static_cast<std::int32_t>(folder.size());
 }
 
-const std::string& tempDirectory() { return scratchFolder(); }
+const std::string& scratchFolder() { return storedScratchFolder(); }
 
-C_listeFichiers::C_listeFichiers(const char* folderText, const char* includeText, const char* excludeText,
-                                 std::int32_t flags)
-    : flags(flags), matchOptions((flags & kCaseless) ? strMatcher::kCaseless : 0) {
+FileList::FileList(const char* folderText, const char* includeText, const char* excludeText, std::int32_t flags)
+    : flags(flags), matchOptions((flags & kCaseless) ? NameMatcher::kCaseless : 0) {
     ++listCount;
     const bool noSplit = (flags & kSplitPatterns) == 0;
     const bool hasInclude = includeText != nullptr && *includeText != '\0';
-    include = std::make_unique<strMatcher>(hasInclude ? includeText : ".*", noSplit, matchOptions);
+    include = std::make_unique<NameMatcher>(hasInclude ? includeText : ".*", noSplit, matchOptions);
     if (excludeText != nullptr && *excludeText != '\0')
-        exclude = std::make_unique<strMatcher>(excludeText, noSplit, matchOptions);
-    folder = withTrailingSeparator(folderText);
-    listPath = scratchFolder() + platform::kPathSeparator + "listeFichier_" + std::to_string(listCount) + ".tmp";
+        exclude = std::make_unique<NameMatcher>(excludeText, noSplit, matchOptions);
+    listedFolder = withTrailingSeparator(folderText);
+    scratchPath =
+        storedScratchFolder() + platform::kPathSeparator + "listeFichier_" + std::to_string(listCount) + ".tmp";
 
-    listStream = std::fopen(listPath.c_str(), "wb");
+    listStream = std::fopen(scratchPath.c_str(), "wb");
     if (listStream == nullptr) return;
     scratchCreated = true;
-    count = scanDirectory(folder);
+    nameCount = scanDirectory(listedFolder);
     std::fclose(listStream);
     listStream = nullptr;
 
-    if ((flags & (kSortAscending | kSortDescending)) != 0 && count > 1) sortList();
+    if ((flags & (kSortAscending | kSortDescending)) != 0 && nameCount > 1) sortList();
 }
 
-C_listeFichiers::~C_listeFichiers() {
+FileList::~FileList() {
     --listCount;
     include.reset();
     exclude.reset();
     closeList();
-    if (scratchCreated) platform::removeFile(listPath);
+    if (scratchCreated) platform::removeFile(scratchPath);
 }
 
-std::int32_t C_listeFichiers::scanDirectory(const std::string& folderText) {
+std::int32_t FileList::scanDirectory(const std::string& folderText) {
     walkedFolders.clear();
     linesWritten = 0;
     std::uint64_t device = 0;
@@ -107,7 +107,7 @@ std::int32_t C_listeFichiers::scanDirectory(const std::string& folderText) {
 // when a sub-folder's path is too long. A sub-folder's -1 does not spoil the
 // count of the folder above: it counts the lines that walk did write, so that
 // the count always equals the lines in the scratch file.
-std::int32_t C_listeFichiers::scanFolder(const std::string& folderText) {
+std::int32_t FileList::scanFolder(const std::string& folderText) {
     std::vector<platform::DirectoryEntry> entries;
     if (!platform::listDirectory(folderText, entries)) return 0;
     const std::int32_t linesBefore = linesWritten;
@@ -122,31 +122,31 @@ std::int32_t C_listeFichiers::scanFolder(const std::string& folderText) {
             scanFolder(folderText + entry.name + platform::kPathSeparator);
             continue;
         }
-        if (include->matches(entry.name) == 0) continue;
-        if (exclude && exclude->matches(entry.name) != 0) continue;
+        if (!include->matches(entry.name)) continue;
+        if (exclude && exclude->matches(entry.name)) continue;
         writeName(folderText + entry.name);
     }
     return linesWritten - linesBefore;
 }
 
-void C_listeFichiers::writeName(const std::string& name) {
+void FileList::writeName(const std::string& name) {
     if (listStream == nullptr) return;
     const std::string line = name + "\r\n";
     if (std::fwrite(line.data(), 1, line.size(), listStream) == line.size()) ++linesWritten;
 }
 
-void C_listeFichiers::sortList() {
-    listStream = std::fopen(listPath.c_str(), "rb");
+void FileList::sortList() {
+    listStream = std::fopen(scratchPath.c_str(), "rb");
     if (listStream == nullptr) return;
     std::vector<std::string> names;
     std::string name;
-    while (static_cast<std::int32_t>(names.size()) < count && readLine(name)) names.push_back(name);
+    while (static_cast<std::int32_t>(names.size()) < nameCount && readLine(name)) names.push_back(name);
     closeList();
 
     std::stable_sort(names.begin(), names.end(), nameBefore);
     if ((flags & kSortAscending) == 0) std::reverse(names.begin(), names.end());
 
-    listStream = std::fopen(listPath.c_str(), "wb");
+    listStream = std::fopen(scratchPath.c_str(), "wb");
     if (listStream == nullptr) return;
     for (const std::string& sorted : names) {
         const std::string line = sorted + "\r\n";
@@ -155,7 +155,7 @@ void C_listeFichiers::sortList() {
     closeList();
 }
 
-bool C_listeFichiers::readLine(std::string& name) {
+bool FileList::readLine(std::string& name) {
     if (listStream == nullptr) return false;
     std::string line;
     int c = 0;
@@ -169,15 +169,15 @@ bool C_listeFichiers::readLine(std::string& name) {
     return true;
 }
 
-bool C_listeFichiers::firstFile(std::string& name) {
+bool FileList::firstFile(std::string& name) {
     if (listStream != nullptr) std::rewind(listStream);
-    else listStream = std::fopen(listPath.c_str(), "rb");
+    else listStream = std::fopen(scratchPath.c_str(), "rb");
     return readLine(name);
 }
 
-bool C_listeFichiers::nextFile(std::string& name) { return readLine(name); }
+bool FileList::nextFile(std::string& name) { return readLine(name); }
 
-void C_listeFichiers::closeList() {
+void FileList::closeList() {
     if (listStream == nullptr) return;
     std::fclose(listStream);
     listStream = nullptr;

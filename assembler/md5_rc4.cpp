@@ -44,9 +44,9 @@ void encodeWord(std::uint32_t word, std::uint8_t* bytes) {
     for (int k = 0; k < 4; ++k) bytes[k] = static_cast<std::uint8_t>(word >> (8 * k));
 }
 
-std::uint32_t bytesInBlock(const S_md5Context* context) { return (context->bitCount[0] >> 3) & 0x3Fu; }
+std::uint32_t bytesInBlock(const Md5Context* context) { return (context->bitCount[0] >> 3) & 0x3Fu; }
 
-void addToBitCount(S_md5Context* context, std::uint32_t length) {
+void addToBitCount(Md5Context* context, std::uint32_t length) {
     const std::uint32_t addedBits = length << 3;
     context->bitCount[0] += addedBits;
     if (context->bitCount[0] < addedBits) ++context->bitCount[1];
@@ -61,13 +61,13 @@ void swapBytes(std::uint8_t& first, std::uint8_t& second) {
 
 }  // namespace
 
-void md5Init(S_md5Context* context) {
+void md5Init(Md5Context* context) {
     context->bitCount[0] = 0;
     context->bitCount[1] = 0;
     for (int k = 0; k < 4; ++k) context->state[k] = kInitialState[k];
 }
 
-void md5Transform(S_md5Context* context, const std::uint8_t block[64]) {
+void md5Transform(Md5Context* context, const std::uint8_t block[64]) {
     std::uint32_t x[16];
     decodeWords(block, x);
     std::uint32_t a = context->state[0];
@@ -153,7 +153,7 @@ void md5Transform(S_md5Context* context, const std::uint8_t block[64]) {
     context->state[3] += d;
 }
 
-void md5Update(S_md5Context* context, const void* data, std::int32_t length) {
+void md5Update(Md5Context* context, const void* data, std::int32_t length) {
     if (length <= 0) return;
     const auto* input = static_cast<const std::uint8_t*>(data);
     const auto inputLength = static_cast<std::uint32_t>(length);
@@ -177,7 +177,7 @@ void md5Update(S_md5Context* context, const void* data, std::int32_t length) {
     std::memcpy(context->block, input + used, inputLength - used);
 }
 
-void md5Final(S_md5Context* context, std::uint8_t digest[16]) {
+void md5Final(Md5Context* context, std::uint8_t digest[16]) {
     std::uint8_t lengthBytes[8];
     encodeWord(context->bitCount[0], lengthBytes);
     encodeWord(context->bitCount[1], lengthBytes + 4);
@@ -191,7 +191,7 @@ void md5Final(S_md5Context* context, std::uint8_t digest[16]) {
 }
 
 void md5Digest(const void* data, std::int32_t length, std::uint8_t digest[16]) {
-    S_md5Context context;
+    Md5Context context;
     md5Init(&context);
     md5Update(&context, data, length);
     md5Final(&context, digest);

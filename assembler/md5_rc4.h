@@ -3,17 +3,17 @@
 
 #include <cstdint>
 
-struct S_md5Context {
+struct Md5Context {
     std::uint32_t bitCount[2];  // message length in bits, low word first
     std::uint32_t state[4];     // chaining values A, B, C, D
     std::uint8_t block[64];     // bytes of the incomplete block
 };
 
-void md5Init(S_md5Context* context);
+void md5Init(Md5Context* context);
 // A length of 0 or less changes nothing.
-void md5Update(S_md5Context* context, const void* data, std::int32_t length);
-void md5Final(S_md5Context* context, std::uint8_t digest[16]);
-void md5Transform(S_md5Context* context, const std::uint8_t block[64]);
+void md5Update(Md5Context* context, const void* data, std::int32_t length);
+void md5Final(Md5Context* context, std::uint8_t digest[16]);
+void md5Transform(Md5Context* context, const std::uint8_t block[64]);
 
 // One-shot digest of a buffer.
 void md5Digest(const void* data, std::int32_t length, std::uint8_t digest[16]);

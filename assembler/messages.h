@@ -1,11 +1,16 @@
-// Every console message of the run modes, as the exact bytes printed.
+// Every line the program prints, as the exact bytes printed, and the one
+// sink they all pass through.
 //
-// The texts are Windows-1252 single-byte text: "\xE9" is the letter e with
-// an acute accent. Line ends are written as they stand ("\r\n"), because the
-// standard output carries them unchanged.
+// Three kinds of lines: the run's own messages (standard output, none under
+// the silent option), notices about an input (standard output, whatever the
+// silent option says) and diagnostics about damaged inputs and failed file
+// operations (standard error). The texts are Windows-1252 single-byte text:
+// "\xE9" is the letter e with an acute accent. Line ends are written as they
+// stand ("\r\n"), because the standard output carries them unchanged.
 #pragma once
 
 #include <cstdio>
+#include <string_view>
 
 // Folder option
 inline constexpr const char* kMsgCannotChangeFolder = "impossible de changer de repertoire !\r\n";
@@ -21,7 +26,6 @@ inline constexpr const char* kMsgCannotDecryptFile = "impossible de d\xE9" "chif
 inline constexpr const char* kMsgPageInserted = "page %u of file %s inserted...\r\n";
 inline constexpr const char* kMsgCannotInsertPage = "can't insert page %u of file %s <--------------\r\n";
 inline constexpr const char* kMsgFileInserted = "%s inserted (%u page(s)).\r\n";
-inline constexpr const char* kMsgCannotMergeNonEmpty = "impossible de merger un fichier non vide\r\n";
 inline constexpr const char* kMsgRestrictedInput =
     "can't insert a file having access restriction <---------\r\n";
 inline constexpr const char* kMsgCannotHandleEncryption = "can't handle encryption specifications <-----\r\n";
@@ -48,9 +52,36 @@ inline constexpr const char* kMsgBannerLineEnd = "\r\n";
 inline constexpr const char* kMsgBannerRegexLibrary = "using PCRE2 %s (%s)";
 inline constexpr const char* kMsgBannerWebPage = "see at %s";
 
-// printf-like; prints nothing when stream is null (the silent option).
-void message(std::FILE* stream, const char* format, ...)
+// Notices about an input, on the standard output
+inline constexpr const char* kNoticeActionDestination =
+    "the destination is an action... sorry I can't manage that (yet :-) )\r\n";
+
+// Diagnostics, on the standard error
+inline constexpr const char* kDiagnosticRootWithoutOffset = "offset null, objet %i\r\n";
+inline constexpr const char* kDiagnosticResourcesAncestorWithoutOffset = "offset null 0, object : %i !!\r\n";
+inline constexpr const char* kDiagnosticPageWithoutOffset = "offset null 1, object : %i !!\r\n";
+inline constexpr const char* kDiagnosticMediaBoxAncestorWithoutOffset = "offset null 2 !!\r\n";
+inline constexpr const char* kDiagnosticKidWithoutOffset = "offset null 4 !!\r\n";
+inline constexpr const char* kDiagnosticObjectWithoutOffset = "offset null 6, objet %i !!\r\n";
+// Six bytes around an " R" that no object number and generation precede.
+inline constexpr const char* kDiagnosticNotAReference = "mauvaise d\xE9tection %.*s\r\n";
+inline constexpr const char* kDiagnosticNoRoomToEncrypt = "erreur ici - buffer pas assez grand pour chiffrer\r\n";
+inline constexpr const char* kDiagnosticCannotCreateEncryptedCopy = "can't create the encrypted copy %s: %s\r\n";
+inline constexpr const char* kDiagnosticCannotRenameEncryptedCopy =
+    "can't rename %s to %s: the encrypted output keeps the first name\r\n";
+
 #if defined(__GNUC__)
-    __attribute__((format(printf, 2, 3)))
+#define FOLVANE_PRINTF_LIKE(formatIndex) __attribute__((format(printf, formatIndex, formatIndex + 1)))
+#else
+#define FOLVANE_PRINTF_LIKE(formatIndex)
 #endif
-    ;
+
+// A message of the run: printf-like; prints nothing when stream is null (the
+// silent option).
+void message(std::FILE* stream, const char* format, ...) FOLVANE_PRINTF_LIKE(2);
+// A notice about an input, on the standard output.
+void notice(const char* format, ...) FOLVANE_PRINTF_LIKE(1);
+// A diagnostic, on the standard error.
+void diagnostic(const char* format, ...) FOLVANE_PRINTF_LIKE(1);
+// Bytes passed on as they are (the help file); nothing when stream is null.
+void passOn(std::FILE* stream, std::string_view bytes);

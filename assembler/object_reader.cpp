@@ -1,68 +1,96 @@
 #include "object_reader.h"
 
 #include <algorithm>
+#include <climits>
+#include <limits>
 
-#include "pdf_syntax.h"
-#include "text_scan.h"
+#include "pdf_lexer.h"
+
+namespace {
+
+// Positions are int32, so no object is read beyond this many bytes.
+constexpr std::size_t kMaxPosition = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+
+// Where a read at offset begins; npos for an offset no file position can hold.
+std::size_t readStart(std::string_view file, std::int64_t offset) {
+    if (offset < 0 || offset > std::int64_t{LONG_MAX}) return std::string_view::npos;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(offset), file.size()));
+}
+
+}  // namespace
+
+std::string_view fileWindow(std::string_view file, std::int64_t offset, std::size_t size) {
+    const std::size_t start = readStart(file, offset);
+    if (start == std::string_view::npos) return {};
+    return file.substr(start, size);
+}
+
+bool readObjectText(std::string_view file, std::int64_t offset, std::string& text) {
+    text.clear();
+    const std::size_t start = readStart(file, offset);
+    if (start == std::string_view::npos) return false;
+    const std::string_view rest = file.substr(start, kMaxPosition);
+    const std::size_t found = lexer::firstOccurrence(rest, "endobj");
+    text.assign(found == lexer::npos ? rest : rest.substr(0, found + 6));
+    return found != lexer::npos;
+}
 
 std::int64_t declaredStreamLength(std::string_view dictionary, const IndirectLength& indirectLength) {
-    pdfsyntax::KeyLookup lookup = pdfsyntax::findOwnKey(dictionary, "/Length");
-    if (lookup.result != pdfsyntax::KeyLookup::kFound) return -1;
-    std::string_view value = dictionary.substr(lookup.valuePos, lookup.valueEnd - lookup.valuePos);
-    std::int64_t number = readInteger(value);
+    const lexer::KeyLookup lookup = lexer::findOwnKey(dictionary, "/Length");
+    if (!lookup.found()) return -1;
+    const std::string_view value = lookup.value(dictionary);
+    const std::int64_t number = lexer::readInteger(value);
     if (value.empty() || value.back() != 'R') return number;
     if (!indirectLength || number <= 0 || number > INT32_MAX) return -1;
     return indirectLength(static_cast<std::int32_t>(number));
 }
 
-std::int32_t readWholeObject(std::FILE* stream, std::int64_t offset, std::string& text,
-                             const IndirectLength& indirectLength) {
-    const std::int32_t end = readObjectText(stream, offset, text);
-    if (end < 0) return end;
-    std::string_view first(text.data(), static_cast<std::size_t>(end));
-    const std::int32_t keyword = pdfsyntax::streamKeywordPosition(first);
-    if (keyword < 0) return end;
-    const std::size_t dataStart = pdfsyntax::streamDataStart(first, static_cast<std::size_t>(keyword));
-    const std::int64_t length = declaredStreamLength(first.substr(0, static_cast<std::size_t>(keyword)), indirectLength);
-    if (length < 0) return end;
+bool readWholeObject(std::string_view file, std::int64_t offset, std::string& text,
+                     const IndirectLength& indirectLength) {
+    if (!readObjectText(file, offset, text)) return false;
+    const std::string_view first(text);
+    const std::int64_t end = static_cast<std::int64_t>(first.size());
+    const std::size_t keyword = lexer::streamKeywordPosition(first);
+    if (keyword == lexer::npos) return true;
+    const std::size_t dataStart = lexer::streamDataStart(first, keyword);
+    const std::int64_t length = declaredStreamLength(first.substr(0, keyword), indirectLength);
+    if (length < 0) return true;
     const std::int64_t dataEnd = static_cast<std::int64_t>(dataStart) + length;
-    if (dataEnd <= end - 6) return end;
-    if (dataEnd > INT32_MAX - (1 << 20)) return end;
+    if (dataEnd <= end - 6) return true;
+    if (dataEnd > INT32_MAX - (1 << 20)) return true;
 
-    // The first "endobj" lies inside the data: look for the one after it.
-    std::string longer;
+    // The first "endobj" lies inside the data: look for the one after it, in
+    // windows that double from 4096 bytes past the data until the file ends.
     std::size_t want = static_cast<std::size_t>(dataEnd) + 4096;
     while (true) {
-        std::size_t got = readWindow(stream, offset, want, longer);
-        std::int32_t found = findInBuffer("endobj", std::string_view(longer).substr(std::min<std::size_t>(longer.size(), static_cast<std::size_t>(dataEnd))));
-        if (found >= 0) {
+        const std::string_view longer = fileWindow(file, offset, want);
+        const std::size_t searchFrom = std::min<std::size_t>(longer.size(), static_cast<std::size_t>(dataEnd));
+        const std::size_t found = lexer::firstOccurrence(longer, "endobj", searchFrom);
+        if (found != lexer::npos) {
             // Only "endstream" may stand between the data and "endobj";
             // anything else means /Length is wrong, and the first "endobj" holds.
-            std::string_view between = std::string_view(longer).substr(static_cast<std::size_t>(dataEnd),
-                                                                       static_cast<std::size_t>(found));
-            std::size_t pos = pdfsyntax::skipWhiteSpace(between, 0);
+            const std::string_view between = longer.substr(searchFrom, found - searchFrom);
+            const std::size_t pos = lexer::skipWhiteSpaceAndComments(between, 0);
             if (between.substr(pos, 9) != "endstream" ||
-                pdfsyntax::skipWhiteSpace(between, pos + 9) != between.size())
+                lexer::skipWhiteSpaceAndComments(between, pos + 9) != between.size())
                 break;
-            text = std::move(longer);
-            return static_cast<std::int32_t>(dataEnd) + found + 6;
+            text.assign(longer.substr(0, found + 6));
+            return true;
         }
-        if (got < want || want > static_cast<std::size_t>(INT32_MAX) / 2) break;
+        if (longer.size() < want || want > static_cast<std::size_t>(INT32_MAX) / 2) break;
         want *= 2;
     }
     // A /Length past the end of the file: keep the first "endobj".
-    readObjectText(stream, offset, text);
-    return end;
+    return true;
 }
 
-std::int64_t numberObjectValue(std::FILE* stream, std::int64_t offset) {
+std::int64_t numberObjectValue(std::string_view file, std::int64_t offset) {
     if (offset <= 0) return -1;
-    std::string text;
-    readWindow(stream, offset, 255, text);
+    const std::string_view text = fileWindow(file, offset, 255);
     // The first digit after the "j" of "obj".
     const std::size_t j = text.find('j');
-    if (j == std::string::npos) return -1;
+    if (j == std::string_view::npos) return -1;
     const std::size_t digit = text.find_first_of("0123456789", j);
-    if (digit == std::string::npos) return -1;
-    return readInteger(std::string_view(text).substr(digit));
+    if (digit == std::string_view::npos) return -1;
+    return lexer::readInteger(text.substr(digit));
 }

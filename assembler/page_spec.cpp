@@ -4,13 +4,17 @@
 #include <climits>
 
 #include "messages.h"
-#include "pdf_file.h"
+#include "object_copier.h"
+#include "pdf_input.h"
+#include "pdf_lexer.h"
+#include "pdf_output.h"
 
 namespace {
 
 constexpr std::int32_t kUnlimitedRoom = 100000;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+using lexer::isDigit;
+
 bool isItemCharacter(char c) { return isDigit(c) || c == '*' || c == '-' || c == 'L'; }
 
 class SpecReader {
@@ -29,12 +33,7 @@ public:
             ++pos;
             return last;
         }
-        std::int64_t value = 0;
-        while (pos < text.size() && isDigit(text[pos])) {
-            value = std::min<std::int64_t>(value * 10 + (text[pos] - '0'), INT32_MAX);
-            ++pos;
-        }
-        return static_cast<std::int32_t>(value);
+        return static_cast<std::int32_t>(std::min<std::uint64_t>(lexer::readDigits(text, pos), INT32_MAX));
     }
 
     // Reads one item into first and end; first 0 inserts nothing.
@@ -89,13 +88,14 @@ private:
 
 }  // namespace
 
-std::int32_t insertPageList(std::string_view spec, C_pdfFile& output, C_pdfFile& input, std::int32_t startIndex,
+std::int32_t insertPageList(std::string_view spec, PdfOutput& output, ObjectCopier& copier, std::int32_t startIndex,
                             std::int32_t room, std::FILE* stream, std::int64_t* lastPosition) {
+    const PdfInput& input = copier.input();
     if (room < 1) room = kUnlimitedRoom;
     std::int32_t count = 0;
     std::int64_t position = 0;
     if (lastPosition) *lastPosition = 0;
-    SpecReader reader(spec, input.pageCount);
+    SpecReader reader(spec, input.pageCount());
     reader.skipSeparators();
     while (!reader.atEnd()) {
         std::int32_t first = 0, end = 0;
@@ -108,14 +108,13 @@ std::int32_t insertPageList(std::string_view spec, C_pdfFile& output, C_pdfFile&
             ++position;
             if (lastPosition) *lastPosition = position;
             if (position >= startIndex) {
-                const std::int32_t result =
-                    output.insertPage(input, static_cast<std::int32_t>(page), output.pagesObject);
+                const PageInsertion result = output.insertPage(copier, static_cast<std::int32_t>(page));
                 const unsigned shown = static_cast<unsigned>(page);
-                if (result == C_pdfFile::kPageInserted) {
+                if (result == PageInsertion::inserted) {
                     ++count;
-                    message(stream, kMsgPageInserted, shown, input.path.c_str());
+                    message(stream, kMsgPageInserted, shown, input.path().c_str());
                 } else {
-                    message(stream, kMsgCannotInsertPage, shown, input.path.c_str());
+                    message(stream, kMsgCannotInsertPage, shown, input.path().c_str());
                 }
             }
             if (page == end) break;

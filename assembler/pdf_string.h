@@ -7,18 +7,18 @@
 #include <string_view>
 #include <vector>
 
-class pdfString {
+class PdfString {
 public:
-    enum Kind : std::int32_t { kEmpty = 0, kHex = 1, kLiteral = 2 };
+    enum class Kind { empty, hex, literal };
 
     // Room of a new string; strings up to this many bytes never reallocate.
     static constexpr std::int32_t kInitialCapacity = 255;
     // A string must close within this many characters after its opening delimiter.
     static constexpr std::int32_t kMaxInnerLength = 10000;
 
-    pdfString();
+    PdfString();
     // Parses the string that opens at text[0]; the scan never looks past text.size().
-    explicit pdfString(std::string_view text);
+    explicit PdfString(std::string_view text);
 
     // Parses a literal "(...)" or hex "<...>" string starting at text[0].
     // Returns the number of bytes decoded; 0 (and the value unchanged) when the
@@ -29,9 +29,13 @@ public:
     // The same with another bound than kMaxInnerLength (strings of decrypted
     // objects may be longer).
     std::int32_t parseString(std::string_view text, std::int32_t maxInnerLength);
+    // The same parse, telling whether the string closed (and was taken).
+    bool parseClosed(std::string_view text, std::int32_t maxInnerLength);
 
-    std::int32_t setBytes(const void* data, std::int32_t n, std::int32_t newKind);
-    std::int32_t copyFrom(const pdfString& other);
+    std::int32_t setBytes(const void* data, std::int32_t n, Kind newKind);
+    std::int32_t copyFrom(const PdfString& other);
+    // Keeps the bytes, changes the syntax the string is written in.
+    void setKind(Kind newKind) { stringKind = newKind; }
 
     // Writes the value (without delimiters) and a terminating zero into buffer.
     // Returns the characters written, or the size needed when size is too small
@@ -39,19 +43,21 @@ public:
     std::int32_t renderString(char* buffer, std::int32_t size, bool encoded) const;
     // The same rendering as a string (no terminator, no size limit).
     std::string render(bool encoded) const;
+    // The value between its delimiters: "(...)" or "<...>" for a hex string.
+    std::string delimitedText() const;
 
     bool beginsWith(const void* data, std::int32_t n) const;
-    static std::int32_t compareStrings(const pdfString& a, const pdfString& b);
+    static std::int32_t compareStrings(const PdfString& a, const PdfString& b);
 
+    Kind kind() const { return stringKind; }
+    std::int32_t length() const { return valueLength; }
+    std::int32_t capacity() const { return static_cast<std::int32_t>(bytes.size()); }
     std::string_view view() const {
-        return {reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(length)};
+        return {reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(valueLength)};
     }
     const std::uint8_t* data() const { return bytes.data(); }
-
-    std::int32_t kind = kEmpty;
-    std::int32_t length = 0;
-    std::int32_t capacity = kInitialCapacity;
-    std::vector<std::uint8_t> bytes;  // capacity bytes, the first length hold the value
+    // The value's bytes, to be transformed in place (the length stays).
+    std::uint8_t* mutableData() { return bytes.data(); }
 
 private:
     void ensureCapacity(std::int32_t needed);
@@ -59,6 +65,10 @@ private:
     std::int64_t renderedRoom(bool encoded) const;
     // Writes the rendering (no terminator) to out, which has renderedRoom bytes.
     std::int32_t writeRendered(char* out, bool encoded) const;
+
+    Kind stringKind = Kind::empty;
+    std::int32_t valueLength = 0;
+    std::vector<std::uint8_t> bytes;  // the capacity; the first valueLength bytes hold the value
 };
 
 bool isHexDigit(int c);

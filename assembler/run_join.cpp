@@ -9,7 +9,8 @@
 #include "file_list.h"
 #include "messages.h"
 #include "page_spec.h"
-#include "pdf_file.h"
+#include "pdf_input.h"
+#include "pdf_output.h"
 #include "platform/platform.h"
 #include "run_modes.h"
 #include "version.h"
@@ -32,8 +33,8 @@ private:
     }
 
     // An output created with the run's settings, when it could be created.
-    std::unique_ptr<C_pdfFile> createOutput(const std::string& name) {
-        auto file = std::make_unique<C_pdfFile>(name, C_pdfFile::kOutput);
+    std::unique_ptr<PdfOutput> createOutput(const std::string& name) {
+        auto file = std::make_unique<PdfOutput>(name);
         if (file->isOpen()) applyOutputSettings(*file, settings);
         return file;
     }
@@ -41,7 +42,7 @@ private:
     void insertPatternInputs();
     void insertScriptInputs();
     void insertWholeFile(const std::string& name);
-    void insertPageWise(C_pdfFile& input, std::string_view spec);
+    void insertPageWise(PdfInput& input, std::string_view spec);
     void rollOver();
 
     RunSettings& settings;
@@ -49,8 +50,8 @@ private:
     std::string outputValue;  // the -d value, without its extension in a split run
     bool splitting = false;
     std::int32_t partSize = 0;
-    std::unique_ptr<C_pdfFile> output;
-    std::unique_ptr<C_listeFichiers> fileList;
+    std::unique_ptr<PdfOutput> output;
+    std::unique_ptr<FileList> fileList;
     std::optional<std::string> namePattern;
     std::optional<std::string> scriptFile;
     std::optional<std::string> bookmarkFile;
@@ -71,13 +72,14 @@ int JoinRun::run() {
     bookmarkFile = settings.bookmarkFile;
     pageSpecification = settings.pageSpecification;
     if (splitting) {
-        if (outputValue.size() >= 4 && outputValue[outputValue.size() - 4] == '.') outputValue.resize(outputValue.size() - 4);
+        if (outputValue.size() >= 4 && outputValue[outputValue.size() - 4] == '.')
+            outputValue.resize(outputValue.size() - 4);
         if (!pageSpecification) pageSpecification = "*";
     }
 
     output = createOutput(splitting ? partName(partNumber) : outputValue);
     if (output->isOpen()) {
-        output->carryOutlines = settings.importBookmarks;
+        output->setCarryOutlines(settings.importBookmarks);
     } else {
         message(stream, kMsgCannotInitialize, outputValue.c_str());
         namePattern.reset();
@@ -89,8 +91,8 @@ int JoinRun::run() {
     if (scriptFile) insertScriptInputs();
 
     if (splitting && partPages == 0 && output) {
-        output->closeFile();
-        platform::removeFile(output->path);
+        output->close();
+        platform::removeFile(output->path());
         output.reset();
     }
     if (settings.runMode == RunMode::join && bookmarkFile) {
@@ -99,7 +101,7 @@ int JoinRun::run() {
         else message(stream, kMsgOutlinesError);
     }
     if (output) {
-        output->closeFile();
+        output->close();
         output.reset();
     }
     message(stream, kMsgEndOfProcess, static_cast<unsigned>(total));
@@ -107,8 +109,8 @@ int JoinRun::run() {
 }
 
 void JoinRun::insertPatternInputs() {
-    fileList = std::make_unique<C_listeFichiers>("", namePattern->c_str(), outputValue.c_str(), settings.fileListFlags);
-    if (fileList->count <= 0) {
+    fileList = std::make_unique<FileList>("", namePattern->c_str(), outputValue.c_str(), settings.fileListFlags);
+    if (fileList->count() <= 0) {
         message(stream, kMsgNoMatchingFile);
         return;
     }
@@ -119,7 +121,7 @@ void JoinRun::insertPatternInputs() {
             continue;
         }
         message(stream, kMsgBeginningOfInsertion, name.c_str());
-        C_pdfFile input(name, C_pdfFile::kInput);
+        PdfInput input(name);
         if (!input.isOpen()) {
             message(stream, kMsgErrorWithFile, name.c_str());
             continue;
@@ -130,31 +132,33 @@ void JoinRun::insertPatternInputs() {
 }
 
 void JoinRun::insertWholeFile(const std::string& name) {
-    const std::int32_t pages = output->insertFile(name);
-    if (pages != -1) {
-        total += pages;
-        message(stream, kMsgFileInserted, name.c_str(), static_cast<unsigned>(pages));
+    const std::optional<std::int32_t> pages = output->insertFile(name);
+    if (pages) {
+        total += *pages;
+        message(stream, kMsgFileInserted, name.c_str(), static_cast<unsigned>(*pages));
         return;
     }
-    switch (output->lastError) {
-        case C_pdfFile::kErrorNotOutput: message(stream, kMsgCannotMergeNonEmpty); break;
-        case C_pdfFile::kErrorRestricted: message(stream, kMsgRestrictedInput); break;
-        case C_pdfFile::kErrorCannotDecrypt: message(stream, kMsgCannotHandleEncryption); break;
+    switch (output->lastError()) {
+        case FileError::restricted: message(stream, kMsgRestrictedInput); break;
+        case FileError::cannotDecrypt: message(stream, kMsgCannotHandleEncryption); break;
         default: message(stream, kMsgErrorWithFile, name.c_str()); break;
     }
 }
 
-void JoinRun::insertPageWise(C_pdfFile& input, std::string_view spec) {
+void JoinRun::insertPageWise(PdfInput& input, std::string_view spec) {
     if (!output->takeInputRestrictions(input)) {
-        if (output->lastError == C_pdfFile::kErrorCannotDecrypt) message(stream, kMsgCannotDecryptFile, input.path.c_str());
-        else message(stream, kMsgRestrictedInput);
+        if (output->lastError() == FileError::cannotDecrypt)
+            message(stream, kMsgCannotDecryptFile, input.path().c_str());
+        else
+            message(stream, kMsgRestrictedInput);
         return;
     }
+    ObjectCopier copier = output->copierFor(input);
     while (true) {
         std::int64_t lastPosition = 0;
+        const auto start = static_cast<std::int32_t>(std::min<std::int64_t>(startIndex, INT32_MAX));
         const std::int32_t inserted =
-            insertPageList(spec, *output, input, static_cast<std::int32_t>(std::min<std::int64_t>(startIndex, INT32_MAX)),
-                           partSize - partPages, stream, &lastPosition);
+            insertPageList(spec, *output, copier, start, partSize - partPages, stream, &lastPosition);
         total += inserted;
         partPages += inserted;
         if (partSize == 0 || partPages != partSize) {
@@ -163,16 +167,16 @@ void JoinRun::insertPageWise(C_pdfFile& input, std::string_view spec) {
         }
         // The part is full: the input goes on in the next part after the
         // last page walked, so a page that failed is not tried twice and no
-        // page goes into two parts.
+        // page goes into two parts. The next part numbers its copies anew.
         rollOver();
         startIndex = lastPosition + 1;
-        input.xref->clearNewNumbers();
+        copier = output->copierFor(input);
     }
 }
 
 void JoinRun::rollOver() {
     partPages = 0;
-    output->closeFile();
+    output->close();
     output.reset();
     ++partNumber;
     output = createOutput(partName(partNumber));
@@ -195,7 +199,7 @@ void JoinRun::insertScriptInputs() {
         while (restEnd < rest.size() && static_cast<unsigned char>(rest[restEnd]) >= 0x20) ++restEnd;
         rest = rest.substr(0, restEnd);
 
-        C_pdfFile input(name, C_pdfFile::kInput);
+        PdfInput input(name);
         if (!input.isOpen()) {
             message(stream, kMsgErrorWithFile, name.c_str());
             continue;
@@ -204,23 +208,19 @@ void JoinRun::insertScriptInputs() {
         const std::size_t passwordMark = rest.find("-cU");
         if (passwordMark != std::string_view::npos) {
             const std::string password(rest.substr(passwordMark + 3));
-            input.encrypt->setUserPassword(password.c_str());
+            input.securityHandler()->setUserPassword(password.c_str());
             spec = rest.substr(0, passwordMark);
         }
         insertPageWise(input, spec);
-        input.closeFile();
     }
     std::fclose(script);
 }
 
 }  // namespace
 
-void applyOutputSettings(C_pdfFile& file, const RunSettings& settings) {
-    auto textOrNull = [](const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; };
-    std::vector<InfoPair> pairs;
-    for (const InformationPair& pair : settings.informationPairs) pairs.push_back(InfoPair{pair.key, pair.value});
-    file.setSecurityAndInfo(textOrNull(settings.userPassword), textOrNull(settings.ownerPassword),
-                            settings.neverEncrypt, textOrNull(settings.restrictionLetters), settings.keyLength, pairs);
+void applyOutputSettings(PdfOutput& file, const RunSettings& settings) {
+    file.setSecurityAndInfo(settings.userPassword, settings.ownerPassword, settings.neverEncrypt,
+                            settings.restrictionLetters, settings.keyLength, settings.informationPairs);
 }
 
 int runJoinOrSplit(RunSettings& settings) {

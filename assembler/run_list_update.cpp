@@ -4,7 +4,8 @@
 
 #include "file_list.h"
 #include "messages.h"
-#include "pdf_file.h"
+#include "pdf_input.h"
+#include "pdf_output.h"
 #include "platform/platform.h"
 #include "run_modes.h"
 
@@ -38,16 +39,16 @@ std::string headerLine(std::int32_t columns) {
 std::string fileLine(const std::string& name, std::int32_t columns) {
     std::string line;
     if (columns & kColumnFileName) line += name + ";";
-    C_pdfFile file(name, C_pdfFile::kInput);
-    if (columns & kColumnPages) line += std::to_string(file.pageCount) + ";";
+    PdfInput file(name);
+    if (columns & kColumnPages) line += std::to_string(file.pageCount()) + ";";
     for (const InfoColumn& column : kInfoColumns) {
         if (columns & column.bit) line += file.getInfoText(column.key) + ";";
     }
     if (columns & kColumnSecurity) {
-        const bool protectedFile = file.isOpen() && file.xref->encryptObject != 0 && file.encrypt;
-        if (protectedFile) {
-            line += file.encrypt->filterName() + ";" + std::to_string(file.encrypt->keyBits) + ";" +
-                    (file.encrypt->needsUserPassword() ? "1;" : "0;");
+        SecurityHandler* handler = file.securityHandler();
+        if (file.isProtected() && handler) {
+            line += handler->filterName() + ";" + std::to_string(handler->keyBits()) + ";" +
+                    (handler->needsUserPassword() ? "1;" : "0;");
         } else {
             line += ";0;0;";
         }
@@ -56,12 +57,12 @@ std::string fileLine(const std::string& name, std::int32_t columns) {
 }
 
 // The old values fill the keys that the command line left empty.
-void carryOldInformation(C_pdfFile& newFile, const std::string& backupName) {
-    C_pdfFile old(backupName, C_pdfFile::kInput);
-    for (std::int32_t i = 0; i < C_pdfFile::kInfoKeyCount; ++i) {
-        const std::string value = old.getInfoText(infoKeyTable[i]);
-        if (value.empty() || newFile.info[static_cast<std::size_t>(i)].length != 0) continue;
-        newFile.setInfo(infoKeyTable[i], value.data(), static_cast<std::int32_t>(value.size()));
+void carryOldInformation(PdfOutput& newFile, const std::string& backupName) {
+    PdfInput old(backupName);
+    for (std::size_t i = 0; i < kInformationKeyCount; ++i) {
+        const std::string value = old.getInfoText(kInformationKeys[i]);
+        if (value.empty() || newFile.info(i).length() != 0) continue;
+        newFile.setInfo(kInformationKeys[i], value.data(), static_cast<std::int32_t>(value.size()));
     }
 }
 
@@ -77,8 +78,8 @@ int runListMode(RunSettings& settings) {
     const std::int32_t columns = settings.listColumns;
     std::string table;
     if (columns & kColumnHeader) table += headerLine(columns);
-    C_listeFichiers list("", settings.namePattern->c_str(), nullptr, settings.fileListFlags);
-    if (list.count <= 0) {
+    FileList list("", settings.namePattern->c_str(), nullptr, settings.fileListFlags);
+    if (list.count() <= 0) {
         table += "0";
     } else {
         std::string name;
@@ -91,8 +92,8 @@ int runListMode(RunSettings& settings) {
 
 int runUpdateMode(RunSettings& settings) {
     std::FILE* stream = settings.messageStream;
-    C_listeFichiers list("", settings.namePattern->c_str(), "pdfbak", settings.fileListFlags);
-    if (list.count <= 0) {
+    FileList list("", settings.namePattern->c_str(), "pdfbak", settings.fileListFlags);
+    if (list.count() <= 0) {
         message(stream, kMsgNoMatchingFile);
         return 0;
     }
@@ -103,16 +104,16 @@ int runUpdateMode(RunSettings& settings) {
             message(stream, kMsgUpdateImpossible, name.c_str());
             continue;
         }
-        std::int32_t copied = -1;
+        bool copied = false;
         {
-            C_pdfFile newFile(name, C_pdfFile::kOutput);
+            PdfOutput newFile(name);
             if (newFile.isOpen()) {
                 applyOutputSettings(newFile, settings);
                 if (settings.keepOldInformation) carryOldInformation(newFile, backupName);
                 copied = newFile.copyFile(backupName);
             }
         }
-        if (copied != 0) {
+        if (!copied) {
             // The old file goes back under its name.
             platform::removeFile(name);
             platform::renameFile(backupName, name);

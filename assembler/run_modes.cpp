@@ -5,7 +5,7 @@
 #include "file_list.h"
 #include "messages.h"
 #include "platform/platform.h"
-#include "str_matcher.h"
+#include "name_matcher.h"
 #include "version.h"
 
 namespace {
@@ -24,7 +24,7 @@ bool copyHelpFile(std::FILE* stream) {
     std::array<char, kHelpChunkSize> chunk{};
     std::size_t got = 0;
     while ((got = std::fread(chunk.data(), 1, chunk.size(), helpFile)) > 0) {
-        std::fwrite(chunk.data(), 1, got, stream);
+        passOn(stream, std::string_view(chunk.data(), got));
     }
     std::fclose(helpFile);
     return true;
@@ -45,16 +45,12 @@ int helpInstead(const RunSettings& settings) {
 
 }  // namespace
 
-int printHelp(std::FILE* stream) {
-    if (stream == nullptr) return 0;
+void printHelp(std::FILE* stream) {
+    if (stream == nullptr) return;
     if (!copyHelpFile(stream)) printBanner(stream);
-    return 0;
 }
 
-int printVersion(std::FILE* stream) {
-    message(stream, kMsgVersion, kFolvaneVersion);
-    return 0;
-}
+void printVersion(std::FILE* stream) { message(stream, kMsgVersion, kFolvaneVersion); }
 
 bool modeRequirementMet(const RunSettings& settings) {
     switch (settings.runMode) {
@@ -83,7 +79,8 @@ int runMode(RunSettings& settings) {
         case RunMode::update:
             return runUpdateMode(settings);
         case RunMode::version:
-            return printVersion(settings.messageStream);
+            printVersion(settings.messageStream);
+            return kExitDone;
         case RunMode::help:
             if (!settings.helpAsked) return helpInstead(settings);
             printHelp(settings.messageStream);
@@ -106,7 +103,7 @@ int runFolvane(int argc, const char* const argv[]) {
             break;
     }
     // The scratch list files go into the folder the scan ended in.
-    setTempDirectory(platform::kCurrentFolderPrefix);
+    setScratchFolder(platform::kCurrentFolderPrefix);
     const int exitValue = runMode(settings);
     if (settings.savedFolder.has_value()) platform::setCurrentFolder(*settings.savedFolder);
     return exitValue;

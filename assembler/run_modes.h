@@ -6,11 +6,11 @@
 #include "command_line.h"
 
 // Copies help.txt of the current folder to stream, or prints the banner when
-// there is none. Returns 0.
-int printHelp(std::FILE* stream);
+// there is none (nothing when stream is null).
+void printHelp(std::FILE* stream);
 
-// Prints the version line to stream (nothing when stream is null). Returns 0.
-int printVersion(std::FILE* stream);
+// Prints the version line to stream (nothing when stream is null).
+void printVersion(std::FILE* stream);
 
 // Whether the settings hold what the chosen mode needs.
 bool modeRequirementMet(const RunSettings& settings);
@@ -27,9 +27,9 @@ int runFolvane(int argc, const char* const argv[]);
 // the total of pages inserted.
 int runJoinOrSplit(RunSettings& settings);
 
-class C_pdfFile;
+class PdfOutput;
 // Hands the run's passwords, restriction letters, never-encrypt flag, key
 // length and information pairs to an output that the run created.
-void applyOutputSettings(C_pdfFile& file, const RunSettings& settings);
+void applyOutputSettings(PdfOutput& file, const RunSettings& settings);
 int runListMode(RunSettings& settings);
 int runUpdateMode(RunSettings& settings);

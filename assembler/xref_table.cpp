@@ -9,7 +9,7 @@
 #include <set>
 
 #include "md5_rc4.h"
-#include "text_scan.h"
+#include "pdf_lexer.h"
 
 namespace {
 
@@ -17,127 +17,114 @@ constexpr std::int64_t kTailSize = 1050;
 constexpr std::size_t kTailKeyRegion = 1040;
 constexpr std::size_t kFirstSectionRead = 5000;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isLineSpace(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == '\0'; }
+using lexer::isDigit;
+using lexer::isWhiteSpace;
 
 std::string_view viewFrom(std::string_view text, std::size_t pos) {
     return pos <= text.size() ? text.substr(pos) : std::string_view();
 }
 
-// The number that starts k bytes after the first byte of key, or 0 when absent.
-bool numberAt(std::string_view text, std::string_view key, std::size_t k, std::int64_t& value) {
-    std::int32_t pos = findInBuffer(key, text);
-    if (pos < 0) return false;
-    value = readInteger(viewFrom(text, static_cast<std::size_t>(pos) + k));
-    return true;
+// The trailer's keys are read the plain way: the first occurrence of the key,
+// its value one separator byte after it.
+bool numberAt(std::string_view text, std::string_view key, std::int64_t& value) {
+    bool found = false;
+    const std::int64_t number = lexer::integerAfterKeyAndSeparator(text, key, found);
+    if (found) value = number;
+    return found;
 }
 
 // Parses the first string of an /ID array found in text into id.
-void readFileId(std::string_view text, pdfString& id) {
-    std::int32_t pos = findInBuffer("/ID", text);
-    if (pos < 0) return;
-    std::string_view rest = viewFrom(text, static_cast<std::size_t>(pos) + 3);
+void readFileId(std::string_view text, PdfString& id) {
+    const std::size_t value = lexer::valueAfterKey(text, "/ID");
+    if (value == lexer::npos) return;
+    std::string_view rest = viewFrom(text, value);
     std::size_t open = rest.find_first_of("<(");
     if (open == std::string_view::npos) return;
     id.parseString(rest.substr(open));
 }
 
-std::int64_t fileSizeOf(std::FILE* file) {
-    if (fseeko(file, 0, SEEK_END) != 0) return 0;
-    off_t size = ftello(file);
-    return size < 0 ? 0 : static_cast<std::int64_t>(size);
-}
-
-// Reads from offset until marker is among the bytes read or the file ends.
-// The first read is firstSize bytes; later reads double what was read.
-// Only the new bytes (and the few before them) are searched each time.
-void readThroughMarker(std::FILE* file, std::int64_t offset, std::int64_t fileSize, std::size_t firstSize,
-                       std::string_view marker, std::string& text) {
-    text.clear();
-    if (offset < 0 || offset >= fileSize) return;
+// The bytes from offset on as far as the first read that holds marker, or to
+// the end of the file. The first read is firstSize bytes; later reads double
+// what was read. Only the new bytes (and the few before them) are searched
+// each time, so the bytes end where the read that found marker ended.
+std::string_view readThroughMarker(std::string_view file, std::int64_t offset, std::size_t firstSize,
+                                   std::string_view marker) {
+    const std::int64_t fileSize = static_cast<std::int64_t>(file.size());
+    if (offset < 0 || offset >= fileSize) return {};
     const std::size_t available = static_cast<std::size_t>(fileSize - offset);
-    std::size_t want = std::min(firstSize, available);
-    readWindow(file, offset, want, text);
+    std::size_t length = std::min(firstSize, available);
     std::size_t searchedUpTo = 0;
-    while (text.size() < available) {
+    const std::string_view rest = file.substr(static_cast<std::size_t>(offset));
+    while (length < available) {
         std::size_t from = searchedUpTo > marker.size() ? searchedUpTo - marker.size() : 0;
-        if (findInBuffer(marker, std::string_view(text).substr(from)) >= 0) return;
-        searchedUpTo = text.size();
-        std::size_t next = text.size() * 2;
-        next = std::min(next, available);
-        if (next <= text.size()) return;
-        std::string more;
-        std::size_t got = readWindow(file, offset + static_cast<std::int64_t>(text.size()), next - text.size(), more);
-        if (got == 0) return;
-        text += more;
+        if (lexer::firstOccurrence(rest.substr(0, length), marker, from) != lexer::npos) break;
+        searchedUpTo = length;
+        const std::size_t next = std::min(length * 2, available);
+        if (next <= length) break;
+        length = next;
     }
+    return rest.substr(0, length);
 }
 
 }  // namespace
 
-std::int32_t objectNumberFrom(std::int64_t value) {
-    return value < 0 || value > C_pdfXrefTable::kMaxObjectNumber ? 0 : static_cast<std::int32_t>(value);
-}
-
-C_pdfXrefTable::C_pdfXrefTable(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return;
-    readFile(file);
-    std::fclose(file);
-    if (entryCount <= 0) {
-        entryCount = 0;
-        entries.clear();
-        capacity = 0;
+XrefTable XrefTable::readFrom(std::string_view fileBytes) {
+    XrefTable table(ReadTable{});
+    table.readFile(fileBytes);
+    if (table.objectCount <= 0) {
+        table.objectCount = 0;
+        table.entries.clear();
+        table.entryRoom = 0;
     }
+    return table;
 }
 
-C_pdfXrefTable::C_pdfXrefTable() : entryCount(1), capacity(kGrowthStep), writable(true) {
-    entries.resize(static_cast<std::size_t>(capacity));
+XrefTable::XrefTable() : objectCount(1), entryRoom(kGrowthStep), writable(true) {
+    entries.resize(static_cast<std::size_t>(entryRoom));
     entries[0].generation = 65535;
     entries[0].type = 'f';
 }
 
-void C_pdfXrefTable::readFile(std::FILE* file) {
+void XrefTable::readFile(std::string_view file) {
     char header[8] = {};
-    std::size_t got = std::fread(header, 1, sizeof header, file);
+    const std::size_t got = std::min(file.size(), sizeof header);
+    std::memcpy(header, file.data(), got);
     if (got < 4 || std::memcmp(header, "%PDF", 4) != 0) return;
-    version[0] = header[5];
-    version[1] = '.';
-    version[2] = header[7];
-    version[3] = 0;
+    versionText[0] = header[5];
+    versionText[1] = '.';
+    versionText[2] = header[7];
+    versionText[3] = 0;
 
-    const std::int64_t fileSize = fileSizeOf(file);
+    const std::int64_t fileSize = static_cast<std::int64_t>(file.size());
     const std::int64_t tailStart = fileSize < kTailSize ? 0 : fileSize - kTailSize;
-    std::string tail;
-    tailLength = static_cast<std::int64_t>(
-        readWindow(file, tailStart, static_cast<std::size_t>(fileSize - tailStart), tail));
-    std::string_view tailView(tail);
+    const std::string_view tailView = file.substr(static_cast<std::size_t>(tailStart));
+    tailBytes = static_cast<std::int64_t>(tailView.size());
 
     // The last "startxref" of the tail.
-    std::int32_t startxref = -1;
+    std::size_t startxref = lexer::npos;
     for (std::size_t from = 0; from < tailView.size();) {
-        std::int32_t found = findInBuffer("startxref", tailView.substr(from));
-        if (found < 0) break;
-        startxref = static_cast<std::int32_t>(from) + found;
-        from = static_cast<std::size_t>(startxref) + 10;
+        const std::size_t found = lexer::firstOccurrence(tailView, "startxref", from);
+        if (found == lexer::npos) break;
+        startxref = found;
+        from = startxref + 10;
     }
-    if (startxref < 0) return;
-    std::int64_t sectionOffset = readInteger(viewFrom(tailView, static_cast<std::size_t>(startxref) + 10));
+    if (startxref == lexer::npos) return;
+    std::int64_t sectionOffset = lexer::readInteger(viewFrom(tailView, startxref + 10));
 
     // A tail shorter than kTailSize is the whole file and is searched whole.
     std::string_view keyRegion =
-        tailLength < kTailSize ? tailView : tailView.substr(0, std::min(kTailKeyRegion, tailView.size()));
-    if (findInBuffer("trailer", keyRegion) >= 0) takeTailKeys(keyRegion);
+        tailBytes < kTailSize ? tailView : tailView.substr(0, std::min(kTailKeyRegion, tailView.size()));
+    if (lexer::firstOccurrence(keyRegion, "trailer") != lexer::npos) takeTailKeys(keyRegion);
 
     // Sections newest first, along the /Prev chain; a section already read ends it.
     std::set<std::int64_t> visited;
     bool first = true;
     while (visited.insert(sectionOffset).second) {
         std::int64_t prevOffset = -1;
-        bool readable = readSection(file, fileSize, sectionOffset, prevOffset);
+        bool readable = readSection(file, sectionOffset, prevOffset);
         if (!readable) {
             if (first) {
-                entryCount = 0;
+                objectCount = 0;
                 entries.clear();
             }
             return;
@@ -148,33 +135,30 @@ void C_pdfXrefTable::readFile(std::FILE* file) {
     }
 }
 
-void C_pdfXrefTable::takeTailKeys(std::string_view tail) {
+void XrefTable::takeTailKeys(std::string_view tail) {
     std::int64_t value = 0;
-    if (numberAt(tail, "/Size", 6, value)) {
+    if (numberAt(tail, "/Size", value)) {
         value = std::clamp<std::int64_t>(value, 0, kMaxObjectNumber + 1);
-        entryCount = static_cast<std::int32_t>(value);
+        objectCount = static_cast<std::int32_t>(value);
     }
-    if (numberAt(tail, "/Root", 6, value)) rootObject = objectNumberFrom(value);
-    if (numberAt(tail, "/Info", 6, value)) infoObject = objectNumberFrom(value);
-    if (numberAt(tail, "/Encrypt", 9, value)) encryptObject = objectNumberFrom(value);
-    readFileId(tail, fileId[0]);
+    if (numberAt(tail, "/Root", value)) root = lexer::objectNumberFrom(value);
+    if (numberAt(tail, "/Info", value)) info = lexer::objectNumberFrom(value);
+    if (numberAt(tail, "/Encrypt", value)) encrypt = lexer::objectNumberFrom(value);
+    readFileId(tail, fileIds[0]);
     // Entries are allocated as the sections list them: entries that no
     // section lists read as offset 0 whatever /Size says.
     entries.clear();
-    capacity = entryCount;
+    entryRoom = objectCount;
 }
 
-bool C_pdfXrefTable::readSection(std::FILE* file, std::int64_t fileSize, std::int64_t sectionOffset,
-                                 std::int64_t& prevOffset) {
+bool XrefTable::readSection(std::string_view file, std::int64_t sectionOffset, std::int64_t& prevOffset) {
     // A section larger than the first read is read again with doubling sizes
     // until its trailer's "startxref" is in, or the file ends.
-    std::string section;
-    readThroughMarker(file, sectionOffset, fileSize, kFirstSectionRead, "startxref", section);
-    std::string_view view(section);
+    const std::string_view view = readThroughMarker(file, sectionOffset, kFirstSectionRead, "startxref");
 
     // Only classic tables are read: the section must open with "xref".
     std::size_t pos = 0;
-    while (pos < view.size() && isLineSpace(view[pos])) ++pos;
+    pos = lexer::skipWhiteSpace(view, pos);
     if (view.substr(pos, 4) != "xref") return false;
     pos += 4;
 
@@ -185,22 +169,24 @@ bool C_pdfXrefTable::readSection(std::FILE* file, std::int64_t fileSize, std::in
     std::size_t open = view.find("<<", pos);
     if (open == std::string_view::npos) return true;
     std::string_view content = view.substr(open + 2);
-    std::int32_t end = dictionaryLength(content);
-    std::string_view trailer = end < 0 ? content : content.substr(0, static_cast<std::size_t>(end));
+    // The trailer as far as the first ">" of the ">>" that closes it.
+    const std::size_t end = lexer::plainDictionaryEnd(content);
+    std::string_view trailer = end == lexer::npos ? content : content.substr(0, end - 1);
     takeTrailerKeys(trailer);
 
     std::int64_t prev = 0;
-    if (numberAt(trailer, "/Prev", 6, prev) && prev >= 0) prevOffset = prev;
+    if (numberAt(trailer, "/Prev", prev) && prev >= 0) prevOffset = prev;
     return true;
 }
 
-void C_pdfXrefTable::readSubsections(std::string_view section, std::size_t& pos) {
+void XrefTable::readSubsections(std::string_view section, std::size_t& pos) {
     const std::size_t len = section.size();
     while (pos < len && !isDigit(section[pos]) && section[pos] != 't') ++pos;
     while (pos < len && isDigit(section[pos])) {
         // Clamped so that first + count cannot overflow; numbers past the
         // largest object number are ignored below anyway.
-        std::int64_t firstNumber = std::min<std::int64_t>(readInteger(section.substr(pos)), kMaxObjectNumber + 1);
+        std::int64_t firstNumber =
+            std::min<std::int64_t>(lexer::readInteger(section.substr(pos)), kMaxObjectNumber + 1);
         std::size_t blank = section.find(' ', pos);
         if (blank == std::string_view::npos) {
             pos = len;
@@ -209,9 +195,9 @@ void C_pdfXrefTable::readSubsections(std::string_view section, std::size_t& pos)
         pos = blank;
         while (pos < len && !isDigit(section[pos])) ++pos;
         if (pos >= len) return;
-        std::int64_t count = std::min<std::int64_t>(readInteger(section.substr(pos)), kMaxObjectNumber + 1);
+        std::int64_t count = std::min<std::int64_t>(lexer::readInteger(section.substr(pos)), kMaxObjectNumber + 1);
         while (pos < len && isDigit(section[pos])) ++pos;
-        while (pos < len && isLineSpace(section[pos])) ++pos;
+        pos = lexer::skipWhiteSpace(section, pos);
 
         // Entry lines: 10-digit offset, generation at byte 11, type at byte 17.
         for (std::int64_t k = 0; k < count; ++k) {
@@ -219,116 +205,114 @@ void C_pdfXrefTable::readSubsections(std::string_view section, std::size_t& pos)
             std::string_view line = section.substr(pos, 18);
             std::int64_t objectNumber = firstNumber + k;
             if (objectNumber >= 0 && objectNumber <= kMaxObjectNumber) {
-                if (objectNumber >= entryCount || objectNumber >= static_cast<std::int64_t>(entries.size()))
+                if (objectNumber >= objectCount || objectNumber >= static_cast<std::int64_t>(entries.size()))
                     growTo(objectNumber + 1, firstNumber + count);
-                S_xrefEntry& entry = entries[static_cast<std::size_t>(objectNumber)];
+                XrefEntry& entry = entries[static_cast<std::size_t>(objectNumber)];
                 if (entry.offset == 0) {
-                    entry.offset = readInteger(line);
+                    entry.offset = lexer::readInteger(line);
                     entry.generation = static_cast<std::int32_t>(
-                        std::clamp<std::int64_t>(readInteger(line.substr(11)), 0, 65535));
+                        std::clamp<std::int64_t>(lexer::readInteger(line.substr(11)), 0, 65535));
                     entry.type = line[17];
-                    entry.newNumber = 0;
                 }
             }
-            pos += 18;
-            while (pos < len && isLineSpace(section[pos])) ++pos;
+            pos = lexer::skipWhiteSpace(section, pos + 18);
         }
-        while (pos < len && isLineSpace(section[pos])) ++pos;
+        pos = lexer::skipWhiteSpace(section, pos);
     }
 }
 
-void C_pdfXrefTable::takeTrailerKeys(std::string_view trailer) {
+void XrefTable::takeTrailerKeys(std::string_view trailer) {
     std::int64_t value = 0;
-    if (rootObject == 0 && numberAt(trailer, "/Root", 6, value)) rootObject = objectNumberFrom(value);
-    if (infoObject == 0 && numberAt(trailer, "/Info", 6, value)) infoObject = objectNumberFrom(value);
-    if (encryptObject == 0 && numberAt(trailer, "/Encrypt", 9, value)) encryptObject = objectNumberFrom(value);
-    if (fileId[0].length == 0) readFileId(trailer, fileId[0]);
+    if (root == 0 && numberAt(trailer, "/Root", value)) root = lexer::objectNumberFrom(value);
+    if (info == 0 && numberAt(trailer, "/Info", value)) info = lexer::objectNumberFrom(value);
+    if (encrypt == 0 && numberAt(trailer, "/Encrypt", value)) encrypt = lexer::objectNumberFrom(value);
+    if (fileIds[0].length() == 0) readFileId(trailer, fileIds[0]);
 }
 
-void C_pdfXrefTable::growTo(std::int64_t needed, std::int64_t listed) {
+void XrefTable::growTo(std::int64_t needed, std::int64_t listed) {
     if (needed > static_cast<std::int64_t>(entries.size())) {
-        std::size_t room = std::max<std::size_t>(entries.size() * 2, 64);
-        entries.resize(std::clamp<std::size_t>(room, static_cast<std::size_t>(needed), kMaxObjectNumber + 1));
+        std::size_t grown = std::max<std::size_t>(entries.size() * 2, 64);
+        entries.resize(std::clamp<std::size_t>(grown, static_cast<std::size_t>(needed), kMaxObjectNumber + 1));
     }
     listed = std::min<std::int64_t>(listed, kMaxObjectNumber + 1);
-    if (listed > entryCount) entryCount = static_cast<std::int32_t>(listed);
-    capacity = entryCount;
+    if (listed > objectCount) objectCount = static_cast<std::int32_t>(listed);
+    entryRoom = objectCount;
 }
 
-std::int32_t C_pdfXrefTable::addObject(std::int64_t offset, std::int32_t generation, char type) {
+std::int32_t XrefTable::addObject(std::int64_t offset, std::int32_t generation, char type) {
     if (!writable) return 0;
-    if (entryCount >= capacity) {
-        capacity += kGrowthStep;
-        entries.resize(static_cast<std::size_t>(capacity));
+    if (objectCount >= entryRoom) {
+        entryRoom += kGrowthStep;
+        entries.resize(static_cast<std::size_t>(entryRoom));
     }
-    entries[static_cast<std::size_t>(entryCount)] = S_xrefEntry{offset, 0, generation, type, 0};
-    return ++entryCount;
+    entries[static_cast<std::size_t>(objectCount)] = XrefEntry{offset, 0, generation, type};
+    return objectCount++;
 }
 
-std::int32_t C_pdfXrefTable::removeLastObject() {
-    if (!writable || entryCount <= 1) return 0;
-    return --entryCount;
+std::int32_t XrefTable::removeLastObject() {
+    if (!writable || objectCount <= 1) return 0;
+    return --objectCount;
 }
 
-void C_pdfXrefTable::setRootObject(std::int32_t n) {
-    if (writable) rootObject = n;
+void XrefTable::setRootObject(std::int32_t n) {
+    if (writable) root = n;
 }
 
-void C_pdfXrefTable::setInfoObject(std::int32_t n) {
-    if (writable) infoObject = n;
+void XrefTable::setInfoObject(std::int32_t n) {
+    if (writable) info = n;
 }
 
-void C_pdfXrefTable::setOffset(std::int32_t n, std::int64_t offset) {
-    if (!writable || n < 0 || n >= entryCount) return;
-    S_xrefEntry& entry = entries[static_cast<std::size_t>(n)];
+void XrefTable::setEncryptObject(std::int32_t n) {
+    if (writable) encrypt = n;
+}
+
+void XrefTable::setOffset(std::int32_t n, std::int64_t offset) {
+    if (!writable || n < 0 || n >= objectCount) return;
+    XrefEntry& entry = entries[static_cast<std::size_t>(n)];
     entry.previousOffset = entry.offset;
     entry.offset = offset;
 }
 
-void C_pdfXrefTable::setType(std::int32_t n, char type) {
-    if (!writable || n < 0 || n >= entryCount) return;
+void XrefTable::setType(std::int32_t n, char type) {
+    if (!writable || n < 0 || n >= objectCount) return;
     entries[static_cast<std::size_t>(n)].type = type;
 }
 
-char C_pdfXrefTable::getType(std::int32_t n) const {
-    if (n < 0 || n >= entryCount || static_cast<std::size_t>(n) >= entries.size()) return 0;
-    return entries[static_cast<std::size_t>(n)].type;
+const XrefEntry* XrefTable::entryOf(std::int32_t n) const {
+    if (n < 0 || n >= objectCount || static_cast<std::size_t>(n) >= entries.size()) return nullptr;
+    return &entries[static_cast<std::size_t>(n)];
 }
 
-std::int64_t C_pdfXrefTable::getOffset(std::int32_t n) const {
-    if (n < 0 || n >= entryCount || static_cast<std::size_t>(n) >= entries.size()) return 0;
-    return entries[static_cast<std::size_t>(n)].offset;
+char XrefTable::getType(std::int32_t n) const {
+    const XrefEntry* entry = entryOf(n);
+    return entry ? entry->type : 0;
 }
 
-std::int64_t C_pdfXrefTable::getPreviousOffset(std::int32_t n) const {
-    if (n < 0 || n >= entryCount || static_cast<std::size_t>(n) >= entries.size()) return 0;
-    return entries[static_cast<std::size_t>(n)].previousOffset;
+std::int64_t XrefTable::getOffset(std::int32_t n) const {
+    const XrefEntry* entry = entryOf(n);
+    return entry ? entry->offset : 0;
 }
 
-std::int32_t C_pdfXrefTable::getNewNumber(std::int32_t n) const {
-    if (n < 0 || n >= entryCount || static_cast<std::size_t>(n) >= entries.size()) return 0;
-    return entries[static_cast<std::size_t>(n)].newNumber;
+std::int64_t XrefTable::getPreviousOffset(std::int32_t n) const {
+    const XrefEntry* entry = entryOf(n);
+    return entry ? entry->previousOffset : 0;
 }
 
-std::int32_t C_pdfXrefTable::setNewNumber(std::int32_t n, std::int32_t number) {
-    if (n >= 0 && n < entryCount && static_cast<std::size_t>(n) < entries.size()) entries[static_cast<std::size_t>(n)].newNumber = number;
-    return number;
+std::int32_t XrefTable::getGeneration(std::int32_t n) const {
+    const XrefEntry* entry = entryOf(n);
+    return entry ? entry->generation : 0;
 }
 
-void C_pdfXrefTable::clearNewNumbers() {
-    for (auto& entry : entries) entry.newNumber = 0;
+const char* XrefTable::setVersion(int major, int minor) {
+    versionText[0] = static_cast<char>('0' + std::clamp(major, 0, 9));
+    versionText[1] = '.';
+    versionText[2] = static_cast<char>('0' + std::clamp(minor, 0, 9));
+    versionText[3] = 0;
+    return versionText;
 }
 
-const char* C_pdfXrefTable::setVersion(int major, int minor) {
-    version[0] = static_cast<char>('0' + std::clamp(major, 0, 9));
-    version[1] = '.';
-    version[2] = static_cast<char>('0' + std::clamp(minor, 0, 9));
-    version[3] = 0;
-    return version;
-}
-
-void C_pdfXrefTable::makeId() {
-    if (fileId[0].length > 0) return;
+void XrefTable::makeId() {
+    if (fileIds[0].length() > 0) return;
     // The generator is never seeded: only the time makes identifiers differ.
     std::uint32_t words[2] = {static_cast<std::uint32_t>(std::time(nullptr)), static_cast<std::uint32_t>(std::rand())};
     std::uint8_t material[8];
@@ -338,20 +322,19 @@ void C_pdfXrefTable::makeId() {
     }
     std::uint8_t digest[16];
     md5Digest(material, sizeof material, digest);
-    fileId[0].setBytes(digest, 16, pdfString::kHex);
-    fileId[1].setBytes(digest, 16, pdfString::kHex);
+    fileIds[0].setBytes(digest, 16, PdfString::Kind::hex);
+    fileIds[1].setBytes(digest, 16, PdfString::Kind::hex);
 }
 
-std::int32_t C_pdfXrefTable::writeXref(std::FILE* stream) {
-    if (!writable || !stream) return 0;
-    const std::int64_t position = ftello(stream);
+std::string XrefTable::sectionText(std::int64_t startxref) const {
+    if (!writable) return {};
     std::string text;
-    text.reserve(static_cast<std::size_t>(entryCount) * 20 + 400);
+    text.reserve(static_cast<std::size_t>(objectCount) * 20 + 400);
     char line[64];
-    std::snprintf(line, sizeof line, "xref\r\n0 %u\r\n", static_cast<unsigned>(entryCount));
+    std::snprintf(line, sizeof line, "xref\r\n0 %u\r\n", static_cast<unsigned>(objectCount));
     text += line;
-    for (std::int32_t n = 0; n < entryCount; ++n) {
-        const S_xrefEntry& entry = entries[static_cast<std::size_t>(n)];
+    for (std::int32_t n = 0; n < objectCount; ++n) {
+        const XrefEntry& entry = entries[static_cast<std::size_t>(n)];
         if (n == 0) {
             text += "0000000000 65535 f\r\n";
             continue;
@@ -360,20 +343,19 @@ std::int32_t C_pdfXrefTable::writeXref(std::FILE* stream) {
                       static_cast<unsigned>(entry.generation), entry.type);
         text += line;
     }
-    std::snprintf(line, sizeof line, "trailer\r\n<<\r\n/Size %u\r\n", static_cast<unsigned>(entryCount));
+    std::snprintf(line, sizeof line, "trailer\r\n<<\r\n/Size %u\r\n", static_cast<unsigned>(objectCount));
     text += line;
-    std::snprintf(line, sizeof line, "/Root %u 0 R\r\n/Info %u 0 R\r\n", static_cast<unsigned>(rootObject),
-                  static_cast<unsigned>(infoObject));
+    std::snprintf(line, sizeof line, "/Root %u 0 R\r\n/Info %u 0 R\r\n", static_cast<unsigned>(root),
+                  static_cast<unsigned>(info));
     text += line;
-    if (encryptObject != 0) {
-        std::snprintf(line, sizeof line, "/Encrypt %u 0 R\r\n", static_cast<unsigned>(encryptObject));
+    if (encrypt != 0) {
+        std::snprintf(line, sizeof line, "/Encrypt %u 0 R\r\n", static_cast<unsigned>(encrypt));
         text += line;
-        std::string id = fileId[0].render(true);
+        std::string id = fileIds[0].render(true);
         text += "/ID [<" + id + "><" + id + ">]\r\n";
     }
     std::snprintf(line, sizeof line, ">>\r\nstartxref\r\n%" PRIu64 "\r\n%%%%EOF",
-                  static_cast<std::uint64_t>(position < 0 ? 0 : position));
+                  static_cast<std::uint64_t>(startxref < 0 ? 0 : startxref));
     text += line;
-    std::fwrite(text.data(), 1, text.size(), stream);
-    return 0;
+    return text;
 }

@@ -3,71 +3,88 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "pdf_lexer.h"
 #include "pdf_string.h"
 
-// An object number read from a file: 0 (no object) when it is negative or
-// above the largest number a PDF may use.
-std::int32_t objectNumberFrom(std::int64_t value);
-
-struct S_xrefEntry {
+struct XrefEntry {
     std::int64_t offset = 0;          // byte offset of the object in the file
     std::int64_t previousOffset = 0;  // new file: the offset the last setOffset replaced
     std::int32_t generation = 0;
     char type = 0;                    // 'n' in use, 'f' free
-    std::int32_t newNumber = 0;       // input: number of this object in the current output
 };
 
-class C_pdfXrefTable {
+class XrefTable {
 public:
     static constexpr std::int32_t kGrowthStep = 500;
     // Object numbers above this are not kept (the largest number a PDF may use).
-    static constexpr std::int32_t kMaxObjectNumber = 8388607;
+    static constexpr std::int32_t kMaxObjectNumber = lexer::kMaxObjectNumber;
 
-    // Reads the cross-reference sections and trailers of the file at path.
-    // A table whose reading failed has entryCount 0.
-    explicit C_pdfXrefTable(const std::string& path);
+    // Reads the cross-reference sections and trailers of a file held whole
+    // in memory. A table whose reading failed has entryCount 0.
+    static XrefTable readFrom(std::string_view fileBytes);
     // The table of a new file: entry 0 free with generation 65535.
-    C_pdfXrefTable();
+    XrefTable();
 
+    // Building a new file's table; a read table is not changed by these.
+    // addObject returns the number of the object it adds (0 on a read table).
     std::int32_t addObject(std::int64_t offset, std::int32_t generation, char type);
+    // The entry count after the last entry is taken back (0 on a read table).
     std::int32_t removeLastObject();
     void setRootObject(std::int32_t n);
     void setInfoObject(std::int32_t n);
+    void setEncryptObject(std::int32_t n);
     void setOffset(std::int32_t n, std::int64_t offset);
     void setType(std::int32_t n, char type);
+    const char* setVersion(int major, int minor);
+    // Makes the two file identifiers, once, from the time and a pseudo-random number.
+    void makeId();
+    // The cross-reference section and trailer of a new file whose section
+    // starts at startxref; empty for a read table.
+    std::string sectionText(std::int64_t startxref) const;
+
+    // Entries: 0 and 'f' (type) for numbers the table does not hold.
     char getType(std::int32_t n) const;
     std::int64_t getOffset(std::int32_t n) const;
     std::int64_t getPreviousOffset(std::int32_t n) const;
-    std::int32_t getNewNumber(std::int32_t n) const;
-    std::int32_t setNewNumber(std::int32_t n, std::int32_t number);
-    void clearNewNumbers();
-    const char* setVersion(int major, int minor);
-    void makeId();
-    std::int32_t writeXref(std::FILE* stream);
+    std::int32_t getGeneration(std::int32_t n) const;
 
-    std::int32_t entryCount = 0;
-    // A read table holds entries up to the last object its sections list;
-    // numbers from there to entryCount read as offset 0.
-    std::vector<S_xrefEntry> entries;
-    std::int32_t capacity = 0;
-    std::int32_t rootObject = 0;
-    std::int32_t infoObject = 0;
-    std::int32_t encryptObject = 0;
-    std::int64_t tailLength = 0;
-    bool writable = false;
-    pdfString fileId[2];
-    char version[4] = {0, 0, 0, 0};
+    std::int32_t entryCount() const { return objectCount; }
+    // The entries a read table holds: up to the last object its sections
+    // list; numbers from there to entryCount read as offset 0.
+    std::size_t storedEntryCount() const { return entries.size(); }
+    std::int32_t capacity() const { return entryRoom; }
+    std::int32_t rootObject() const { return root; }
+    std::int32_t infoObject() const { return info; }
+    std::int32_t encryptObject() const { return encrypt; }
+    const PdfString& fileId(int which) const { return fileIds[which == 0 ? 0 : 1]; }
+    const char* version() const { return versionText; }
+    // Bytes of the file's tail that the reading searched (at most 1050).
+    std::int64_t tailLength() const { return tailBytes; }
+    bool isWritable() const { return writable; }
 
 private:
-    void readFile(std::FILE* file);
+    struct ReadTable {};
+    explicit XrefTable(ReadTable) {}
+    void readFile(std::string_view file);
     void takeTailKeys(std::string_view tail);
-    bool readSection(std::FILE* file, std::int64_t fileSize, std::int64_t sectionOffset, std::int64_t& prevOffset);
+    bool readSection(std::string_view file, std::int64_t sectionOffset, std::int64_t& prevOffset);
     void readSubsections(std::string_view section, std::size_t& pos);
     void takeTrailerKeys(std::string_view trailer);
     void growTo(std::int64_t needed, std::int64_t listed);
+    const XrefEntry* entryOf(std::int32_t n) const;
+
+    std::int32_t objectCount = 0;
+    std::vector<XrefEntry> entries;
+    std::int32_t entryRoom = 0;
+    std::int32_t root = 0;
+    std::int32_t info = 0;
+    std::int32_t encrypt = 0;
+    std::int64_t tailBytes = 0;
+    bool writable = false;
+    PdfString fileIds[2];
+    char versionText[4] = {0, 0, 0, 0};
 };

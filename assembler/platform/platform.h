@@ -30,6 +30,11 @@ bool folderIdentity(const std::string& folder, std::uint64_t& device, std::uint6
 bool getCurrentFolder(std::string& folder);
 bool setCurrentFolder(const std::string& folder);
 
+// The whole content of the file at path, read in large pieces. False (and
+// bytes empty) when the file cannot be opened; a read error ends the bytes
+// where it happened.
+bool readWholeFile(const std::string& path, std::string& bytes);
+
 bool removeFile(const std::string& path);
 bool renameFile(const std::string& from, const std::string& to);
 bool fileExists(const std::string& path);

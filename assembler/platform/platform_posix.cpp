@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -72,6 +73,26 @@ bool getCurrentFolder(std::string& folder) {
 }
 
 bool setCurrentFolder(const std::string& folder) { return chdir(folder.c_str()) == 0; }
+
+bool readWholeFile(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    constexpr std::size_t kFirstPiece = std::size_t{1} << 16;
+    struct stat info {};
+    const bool sized = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+    std::size_t piece = sized ? static_cast<std::size_t>(info.st_size) + 1 : kFirstPiece;
+    while (true) {
+        const std::size_t before = bytes.size();
+        bytes.resize(before + piece);
+        const std::size_t got = std::fread(bytes.data() + before, 1, piece, file);
+        bytes.resize(before + got);
+        if (got < piece) break;
+        piece = std::max(piece, kFirstPiece);
+    }
+    std::fclose(file);
+    return true;
+}
 
 bool removeFile(const std::string& path) { return std::remove(path.c_str()) == 0; }
 

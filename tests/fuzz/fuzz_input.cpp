@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <string>
 
+#include "object_copier.h"
 #include "page_spec.h"
-#include "pdf_file.h"
+#include "pdf_input.h"
+#include "pdf_output.h"
 
 namespace {
 
@@ -25,17 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fwrite(data, 1, size, file);
     std::fclose(file);
     {
-        C_pdfFile input(inputPath, C_pdfFile::kInput);
+        PdfInput input(inputPath);
         if (input.isOpen()) {
             for (std::int32_t page = input.firstPage(); page != 0; page = input.nextPage()) {
             }
-            C_pdfFile output(outputPath, C_pdfFile::kOutput);
-            output.carryOutlines = true;
-            insertPageList("1-3 L -*", output, input, 1, 0, nullptr);
+            PdfOutput output(outputPath);
+            output.setCarryOutlines(true);
+            ObjectCopier copier = output.copierFor(input);
+            insertPageList("1-3 L -*", output, copier, 1, 0, nullptr);
             output.insertFile(inputPath);
             output.loadOutlines(inputPath);  // the same bytes as a bookmark text file
-            output.closeFile();
-            C_pdfFile copy(outputPath + ".copy", C_pdfFile::kOutput);
+            output.close();
+            PdfOutput copy(outputPath + ".copy");
             copy.copyFile(inputPath);
         }
     }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "str_matcher.h"
+#include "name_matcher.h"
 #include "test_support.h"
 #include "version.h"
 

@@ -11,8 +11,9 @@
 #include "command_line.h"
 #include "file_list.h"
 #include "messages.h"
+#include "pdf_lexer.h"
 #include "run_modes.h"
-#include "str_matcher.h"
+#include "name_matcher.h"
 #include "test_support.h"
 #include "version.h"
 
@@ -283,7 +284,7 @@ TEST(ReadDecimal, ReadsLikeAtoiWithinInt32) {
         {"-2147483648", kMin},        {"2147483647", kMax}, {" -0", 0},
     };
     for (const auto& [text, expected] : cases) {
-        EXPECT_EQ(readDecimal(text), expected) << '"' << text << '"';
+        EXPECT_EQ(lexer::readInt32(text), expected) << '"' << text << '"';
     }
 }
 
@@ -478,7 +479,7 @@ TEST_F(RunModeOutput, HelpFileCopiedInChunks) {
     for (int i = 0; i < 2345; ++i) bytes.push_back(static_cast<char>(i % 256));
     writeFile(scratch_.path() / "help.txt", bytes);
     CapturedStream stream;
-    EXPECT_EQ(printHelp(stream.get()), 0);
+    printHelp(stream.get());
     EXPECT_EQ(stream.text(), bytes);
 }
 

@@ -16,12 +16,12 @@ namespace fs = std::filesystem;
 using testing_support::ScratchFolder;
 using testing_support::writeFile;
 
-constexpr std::int32_t kNoSort = C_listeFichiers::kSplitPatterns | C_listeFichiers::kCaseless;
-constexpr std::int32_t kAscending = C_listeFichiers::kDefaultFlags;
-constexpr std::int32_t kDescending = kNoSort | C_listeFichiers::kSortDescending;
-constexpr std::int32_t kRecurse = C_listeFichiers::kRecurse;
+constexpr std::int32_t kNoSort = FileList::kSplitPatterns | FileList::kCaseless;
+constexpr std::int32_t kAscending = FileList::kDefaultFlags;
+constexpr std::int32_t kDescending = kNoSort | FileList::kSortDescending;
+constexpr std::int32_t kRecurse = FileList::kRecurse;
 
-std::vector<std::string> readAll(C_listeFichiers& list) {
+std::vector<std::string> readAll(FileList& list) {
     std::vector<std::string> names;
     std::string name;
     for (bool more = list.firstFile(name); more; more = list.nextFile(name)) names.push_back(name);
@@ -30,9 +30,9 @@ std::vector<std::string> readAll(C_listeFichiers& list) {
 }
 
 std::vector<std::string> listed(const char* folder, const char* include, const char* exclude, std::int32_t flags) {
-    C_listeFichiers list(folder, include, exclude, flags);
+    FileList list(folder, include, exclude, flags);
     std::vector<std::string> names = readAll(list);
-    EXPECT_EQ(list.count, static_cast<std::int32_t>(names.size()));
+    EXPECT_EQ(list.count(), static_cast<std::int32_t>(names.size()));
     return names;
 }
 
@@ -50,11 +50,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(platform::getCurrentFolder(startFolder));
         ASSERT_TRUE(platform::setCurrentFolder(work.path().string()));
-        ASSERT_GE(setTempDirectory(scratch.path().string()), 0);
+        ASSERT_GE(setScratchFolder(scratch.path().string()), 0);
     }
     void TearDown() override {
         platform::setCurrentFolder(startFolder);
-        setTempDirectory(".");
+        setScratchFolder(".");
     }
 
     ScratchFolder work;
@@ -68,7 +68,7 @@ TEST_F(FileListTest, AscendingOrderIsByteOrderOfTheListedNames) {
     const std::vector<std::string> expected = {"./B.pdf",     "./Z.pdf",     "./a.pdf",   "./a.pdf.old",
                                                "./sub/A.pdf", "./sub/x.pdf", "./sub2.pdf"};
     EXPECT_EQ(listed(nullptr, nullptr, nullptr, kAscending | kRecurse), expected);
-    EXPECT_EQ(listed("", "", "", kAscending | kRecurse | C_listeFichiers::kSortDescending), expected);
+    EXPECT_EQ(listed("", "", "", kAscending | kRecurse | FileList::kSortDescending), expected);
 
     std::vector<std::string> reversed(expected.rbegin(), expected.rend());
     EXPECT_EQ(listed("./", nullptr, nullptr, kDescending | kRecurse), reversed);
@@ -95,11 +95,11 @@ TEST_F(FileListTest, IncludeAndExcludeSeeOnlyTheFileName) {
     // "pdf" in the folder part does not make inner.txt match
     EXPECT_EQ(listed(nullptr, "pdf", "about;out", kAscending | kRecurse),
               (std::vector<std::string>{"./report.pdf", "./x.PDFBAK"}));
-    EXPECT_EQ(listed(nullptr, "PDF$", nullptr, kAscending & ~C_listeFichiers::kCaseless),
+    EXPECT_EQ(listed(nullptr, "PDF$", nullptr, kAscending & ~FileList::kCaseless),
               std::vector<std::string>{});
-    EXPECT_EQ(listed(nullptr, "BAK$", nullptr, kAscending & ~C_listeFichiers::kCaseless),
+    EXPECT_EQ(listed(nullptr, "BAK$", nullptr, kAscending & ~FileList::kCaseless),
               (std::vector<std::string>{"./x.PDFBAK"}));
-    EXPECT_EQ(listed(nullptr, "t;x", nullptr, kAscending & ~C_listeFichiers::kSplitPatterns),
+    EXPECT_EQ(listed(nullptr, "t;x", nullptr, kAscending & ~FileList::kSplitPatterns),
               (std::vector<std::string>{}));
     EXPECT_EQ(listed(nullptr, "a;b", nullptr, kAscending), (std::vector<std::string>{"./about.pdf", "./x.PDFBAK"}));
 }
@@ -108,10 +108,10 @@ TEST_F(FileListTest, FolderTextGetsATrailingSeparator) {
     makeFiles(work.path(), {"d/one.pdf", "d/two.pdf"});
     EXPECT_EQ(listed("d", nullptr, nullptr, kAscending), (std::vector<std::string>{"d/one.pdf", "d/two.pdf"}));
     EXPECT_EQ(listed("d/", nullptr, nullptr, kAscending), (std::vector<std::string>{"d/one.pdf", "d/two.pdf"}));
-    C_listeFichiers list("d", nullptr, nullptr, kAscending);
-    EXPECT_EQ(list.folder, "d/");
-    C_listeFichiers current(nullptr, nullptr, nullptr, kAscending);
-    EXPECT_EQ(current.folder, "./");
+    FileList list("d", nullptr, nullptr, kAscending);
+    EXPECT_EQ(list.folder(), "d/");
+    FileList current(nullptr, nullptr, nullptr, kAscending);
+    EXPECT_EQ(current.folder(), "./");
 }
 
 TEST_F(FileListTest, DirectoriesAreNeverListedAndDotFoldersNeverWalked) {
@@ -122,12 +122,12 @@ TEST_F(FileListTest, DirectoriesAreNeverListedAndDotFoldersNeverWalked) {
 }
 
 TEST_F(FileListTest, ScratchFileLiesInTheScratchFolderAndIsListedThere) {
-    setTempDirectory("./");
-    EXPECT_EQ(tempDirectory(), ".");
+    setScratchFolder("./");
+    EXPECT_EQ(scratchFolder(), ".");
     makeFiles(work.path(), {"a.pdf"});
     {
-        C_listeFichiers list(nullptr, ".*", nullptr, kAscending);
-        EXPECT_EQ(list.listPath, "./listeFichier_1.tmp");
+        FileList list(nullptr, ".*", nullptr, kAscending);
+        EXPECT_EQ(list.listPath(), "./listeFichier_1.tmp");
         EXPECT_TRUE(platform::fileExists("listeFichier_1.tmp"));
         EXPECT_EQ(readAll(list), (std::vector<std::string>{"./a.pdf", "./listeFichier_1.tmp"}));
         EXPECT_EQ(testing_support::readFile(work / "listeFichier_1.tmp"), "./a.pdf\r\n./listeFichier_1.tmp\r\n");
@@ -137,21 +137,21 @@ TEST_F(FileListTest, ScratchFileLiesInTheScratchFolderAndIsListedThere) {
 
 TEST_F(FileListTest, EachLiveListHasItsOwnScratchFile) {
     const std::string base = scratch.path().string() + "/listeFichier_";
-    auto first = std::make_unique<C_listeFichiers>(nullptr, nullptr, nullptr, kAscending);
-    auto second = std::make_unique<C_listeFichiers>(nullptr, nullptr, nullptr, kAscending);
-    EXPECT_EQ(first->listPath, base + "1.tmp");
-    EXPECT_EQ(second->listPath, base + "2.tmp");
+    auto first = std::make_unique<FileList>(nullptr, nullptr, nullptr, kAscending);
+    auto second = std::make_unique<FileList>(nullptr, nullptr, nullptr, kAscending);
+    EXPECT_EQ(first->listPath(), base + "1.tmp");
+    EXPECT_EQ(second->listPath(), base + "2.tmp");
     second.reset();
     EXPECT_FALSE(platform::fileExists(base + "2.tmp"));
     EXPECT_TRUE(platform::fileExists(base + "1.tmp"));
     first.reset();
-    C_listeFichiers again(nullptr, nullptr, nullptr, kAscending);
-    EXPECT_EQ(again.listPath, base + "1.tmp");
+    FileList again(nullptr, nullptr, nullptr, kAscending);
+    EXPECT_EQ(again.listPath(), base + "1.tmp");
 }
 
 TEST_F(FileListTest, ReadingBackRestartsAndStopsAtTheEnd) {
     makeFiles(work.path(), {"a.pdf", "b.pdf"});
-    C_listeFichiers list(nullptr, nullptr, nullptr, kAscending);
+    FileList list(nullptr, nullptr, nullptr, kAscending);
     std::string name;
     EXPECT_FALSE(list.nextFile(name));  // nothing opened yet
     ASSERT_TRUE(list.firstFile(name));
@@ -163,7 +163,7 @@ TEST_F(FileListTest, ReadingBackRestartsAndStopsAtTheEnd) {
     ASSERT_TRUE(list.firstFile(name));  // rewinds the open stream
     EXPECT_EQ(name, "./a.pdf");
     list.closeList();
-    EXPECT_EQ(list.listStream, nullptr);
+    EXPECT_FALSE(list.isListOpen());
     EXPECT_EQ(readAll(list), (std::vector<std::string>{"./a.pdf", "./b.pdf"}));
 }
 
@@ -173,9 +173,9 @@ TEST_F(FileListTest, FailuresGiveAnEmptyList) {
     EXPECT_EQ(listed(nullptr, "(", nullptr, kAscending), std::vector<std::string>{});  // no include expression
     EXPECT_EQ(listed(nullptr, nullptr, "(", kAscending), std::vector<std::string>{"./a.pdf"});  // rejects nothing
 
-    setTempDirectory((work / "no-such-folder").string());
-    C_listeFichiers list(nullptr, nullptr, nullptr, kAscending);
-    EXPECT_EQ(list.count, 0);
+    setScratchFolder((work / "no-such-folder").string());
+    FileList list(nullptr, nullptr, nullptr, kAscending);
+    EXPECT_EQ(list.count(), 0);
     std::string name;
     EXPECT_FALSE(list.firstFile(name));
 }
@@ -224,8 +224,8 @@ TEST_F(FileListTest, TooLongPathEndsTheWalkOfItsFolder) {
               (std::vector<std::string>{"./" + a + "/1.pdf", "./" + a + "/" + b + "/2.pdf",
                                         "./" + a + "/" + b + "/" + c + "/3.pdf", "./top.pdf"}));
     // In the top folder the count is -1.
-    C_listeFichiers list(deep.c_str(), nullptr, nullptr, kAscending | kRecurse);
-    EXPECT_EQ(list.count, -1);
+    FileList list(deep.c_str(), nullptr, nullptr, kAscending | kRecurse);
+    EXPECT_EQ(list.count(), -1);
 }
 
 // A top folder text of 770 characters, "*.*" and a 250-character sub-folder
@@ -238,11 +238,11 @@ TEST_F(FileListTest, PathLimitBoundary) {
     EXPECT_EQ(listed(top.c_str(), nullptr, nullptr, kAscending | kRecurse),
               (std::vector<std::string>{top + e + "/6.pdf"}));
     const std::string longer = ".//" + a + "/" + b + "/" + c + "/";
-    C_listeFichiers list(longer.c_str(), nullptr, nullptr, kAscending | kRecurse);
-    EXPECT_EQ(list.count, -1);
+    FileList list(longer.c_str(), nullptr, nullptr, kAscending | kRecurse);
+    EXPECT_EQ(list.count(), -1);
 }
 
-TEST(SetTempDirectory, StoresTheTextWithoutOneTrailingSeparator) {
+TEST(SetScratchFolder, StoresTheTextWithoutOneTrailingSeparator) {
     struct TempCase {
         std::string text;
         std::int32_t result;
@@ -259,14 +259,14 @@ TEST(SetTempDirectory, StoresTheTextWithoutOneTrailingSeparator) {
         {std::string(998, 'x') + "/", 998, std::string(998, 'x')},
     };
     for (const TempCase& c : cases) {
-        EXPECT_EQ(setTempDirectory(c.text), c.result) << c.text;
-        EXPECT_EQ(tempDirectory(), c.stored) << c.text;
+        EXPECT_EQ(setScratchFolder(c.text), c.result) << c.text;
+        EXPECT_EQ(scratchFolder(), c.stored) << c.text;
     }
-    setTempDirectory("/kept");
-    EXPECT_EQ(setTempDirectory(std::string(1000, 'x')), -1);
-    EXPECT_EQ(setTempDirectory(std::string(999, 'x') + "/"), -1);
-    EXPECT_EQ(tempDirectory(), "/kept");
-    setTempDirectory(".");
+    setScratchFolder("/kept");
+    EXPECT_EQ(setScratchFolder(std::string(1000, 'x')), -1);
+    EXPECT_EQ(setScratchFolder(std::string(999, 'x') + "/"), -1);
+    EXPECT_EQ(scratchFolder(), "/kept");
+    setScratchFolder(".");
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ std::string digestOf(const std::string& message) {
 
 // Feeds the message in pieces of pieceLength bytes (the last one shorter).
 std::string digestInPieces(const std::string& message, std::size_t pieceLength) {
-    S_md5Context context;
+    Md5Context context;
     md5Init(&context);
     for (std::size_t at = 0; at < message.size(); at += pieceLength) {
         const std::size_t length = std::min(pieceLength, message.size() - at);
@@ -87,7 +87,7 @@ TEST(Md5, PiecesAcrossBlockBoundariesOfALongMessage) {
         EXPECT_EQ(digestInPieces(message, piece), whole) << "pieces of " << piece;
     }
     // A first piece that leaves the block part full, then whole blocks.
-    S_md5Context context;
+    Md5Context context;
     md5Init(&context);
     md5Update(&context, message.data(), 10);
     md5Update(&context, message.data() + 10, 54);
@@ -112,10 +112,10 @@ TEST(Md5, UnalignedInputGivesTheSameDigest) {
 }
 
 TEST(Md5, EmptyOrNegativeLengthChangesNothing) {
-    S_md5Context context;
+    Md5Context context;
     md5Init(&context);
     md5Update(&context, "abcdefghij", 10);
-    S_md5Context before;
+    Md5Context before;
     std::memcpy(&before, &context, sizeof context);
     md5Update(&context, "xyz", 0);
     md5Update(&context, "xyz", -5);
@@ -123,7 +123,7 @@ TEST(Md5, EmptyOrNegativeLengthChangesNothing) {
 }
 
 TEST(Md5, BitCountCarriesIntoTheHighWord) {
-    S_md5Context context{};
+    Md5Context context{};
     md5Init(&context);
     context.bitCount[0] = 0xFFFFFFF8u;  // one byte short of wrapping; the block is 63 bytes full
     md5Update(&context, "z", 1);

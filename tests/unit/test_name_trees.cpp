@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "pdf_file.h"
+#include "pdf_input.h"
+#include "pdf_output.h"
 #include "pdf_test_files.h"
 #include "test_support.h"
 #include "written_pdf.h"
@@ -100,7 +101,7 @@ public:
 
 std::vector<std::string> keysOf(const NameList& list) {
     std::vector<std::string> keys;
-    for (const S_nameStruct& entry : list) keys.emplace_back(entry.key.view());
+    for (const NameEntry& entry : list) keys.emplace_back(entry.key.view());
     return keys;
 }
 
@@ -116,8 +117,8 @@ class NameTrees : public ::testing::Test {
 protected:
     fs::path path(const std::string& name) const { return folder / name; }
 
-    std::unique_ptr<C_pdfFile> open(const fs::path& file) {
-        return std::make_unique<C_pdfFile>(file.string(), C_pdfFile::kInput);
+    std::unique_ptr<PdfInput> open(const fs::path& file) {
+        return std::make_unique<PdfInput>(file.string());
     }
 
     // Joins the inputs whole into out.pdf and closes it; the output's Dests
@@ -132,20 +133,18 @@ protected:
     Joined join(const std::vector<fs::path>& inputs, std::size_t category = kDests) {
         Joined joined;
         {
-            C_pdfFile out(path("out.pdf").string(), C_pdfFile::kOutput);
+            PdfOutput out(path("out.pdf").string());
             for (const fs::path& input : inputs) EXPECT_GE(out.insertFile(input.string()), 0) << input;
-            joined.keys = keysOf(out.nameLists[category]);
-            for (const S_nameStruct& entry : out.nameLists[category]) joined.values.push_back(entry.objectNumber);
-            joined.pages = out.kids;
-            joined.hadNames = out.hasNames;
-            EXPECT_TRUE(out.closeFile());
+            joined.keys = keysOf(out.nameTree(category).entries);
+            for (const NameEntry& entry : out.nameTree(category).entries) joined.values.push_back(entry.objectNumber);
+            joined.pages = out.pages();
+            joined.hadNames = out.hasNames();
+            EXPECT_TRUE(out.close());
         }
-        C_pdfFile written(path("out.pdf").string(), C_pdfFile::kInput);
+        PdfInput written(path("out.pdf").string());
         for (std::int32_t n : joined.values) {
             std::string text;
-            const std::int32_t end = written.readObject(n, text);
-            joined.tags.push_back(end < 0 ? "<unreadable>"
-                                          : dictionaryTag(text.substr(0, static_cast<std::size_t>(end))));
+            joined.tags.push_back(written.readObject(n, text) ? dictionaryTag(text) : "<unreadable>");
         }
         return joined;
     }
@@ -162,12 +161,12 @@ TEST_F(NameTrees, LeafEntriesKeepTheFileOrderWithTheirReferences) {
     input.write(path("in.pdf"), "<</Dests " + std::to_string(leaf) + " 0 R>>");
     auto file = open(path("in.pdf"));
     ASSERT_TRUE(file->isOpen());
-    EXPECT_EQ(keysOf(file->nameLists[kDests]), (Keys{"Zeta", "Alpha", "Mu"})) << "read in file order, not sorted";
+    EXPECT_EQ(keysOf(file->nameTree(kDests).entries), (Keys{"Zeta", "Alpha", "Mu"})) << "read in file order, not sorted";
     std::vector<std::pair<int, int>> references;
-    for (const S_nameStruct& e : file->nameLists[kDests]) references.emplace_back(e.objectNumber, e.generation);
+    for (const NameEntry& e : file->nameTree(kDests).entries) references.emplace_back(e.objectNumber, e.generation);
     EXPECT_EQ(references, (std::vector<std::pair<int, int>>{{21, 0}, {22, 3}, {23, 0}}));
-    EXPECT_EQ(file->nameTable[kDests].treeObject, leaf);
-    for (std::size_t c = 1; c < C_pdfFile::kNameCategoryCount; ++c) EXPECT_TRUE(file->nameLists[c].empty()) << c;
+    EXPECT_EQ(file->nameTree(kDests).treeObject, leaf);
+    for (std::size_t c = 1; c < kNameCategoryCount; ++c) EXPECT_TRUE(file->nameTree(c).entries.empty()) << c;
 }
 
 TEST_F(NameTrees, KidsAreReadDepthFirstInArrayOrder) {
@@ -180,7 +179,7 @@ TEST_F(NameTrees, KidsAreReadDepthFirstInArrayOrder) {
         input.add("<</Kids [" + std::to_string(left) + " 0 R\r\n" + std::to_string(d) + " 0 R] /Limits [(a) (e)]>>");
     input.write(path("in.pdf"), "<</Dests " + std::to_string(root) + " 0 R>>");
     auto file = open(path("in.pdf"));
-    EXPECT_EQ(keysOf(file->nameLists[kDests]), (Keys{"a", "b", "c", "d", "e"}));
+    EXPECT_EQ(keysOf(file->nameTree(kDests).entries), (Keys{"a", "b", "c", "d", "e"}));
 }
 
 TEST_F(NameTrees, KeyGivenAsAReferenceToAStringObject) {
@@ -192,7 +191,7 @@ TEST_F(NameTrees, KeyGivenAsAReferenceToAStringObject) {
                                  input.entry("(Plain)", 3, "x")});
     input.write(path("in.pdf"), "<</Dests " + std::to_string(leaf) + " 0 R>>");
     auto file = open(path("in.pdf"));
-    EXPECT_EQ(keysOf(file->nameLists[kDests]), (Keys{"Chapter 1", "Part (2)", "Plain"}));
+    EXPECT_EQ(keysOf(file->nameTree(kDests).entries), (Keys{"Chapter 1", "Part (2)", "Plain"}));
 }
 
 TEST_F(NameTrees, HexKeyKeepsItsKindAndBytes) {
@@ -200,10 +199,10 @@ TEST_F(NameTrees, HexKeyKeepsItsKindAndBytes) {
     const int leaf = input.leaf({input.entry("<4A4b>", 1, "h"), input.entry("(lit)", 2, "l")});
     input.write(path("in.pdf"), "<</Dests " + std::to_string(leaf) + " 0 R>>");
     auto file = open(path("in.pdf"));
-    ASSERT_EQ(file->nameLists[kDests].size(), 2u);
-    EXPECT_EQ(file->nameLists[kDests].front().key.view(), "JK");
-    EXPECT_EQ(file->nameLists[kDests].front().key.kind, pdfString::kHex);
-    EXPECT_EQ(file->nameLists[kDests].back().key.kind, pdfString::kLiteral);
+    ASSERT_EQ(file->nameTree(kDests).entries.size(), 2u);
+    EXPECT_EQ(file->nameTree(kDests).entries.front().key.view(), "JK");
+    EXPECT_EQ(file->nameTree(kDests).entries.front().key.kind(), PdfString::Kind::hex);
+    EXPECT_EQ(file->nameTree(kDests).entries.back().key.kind(), PdfString::Kind::literal);
 }
 
 // Empty arrays add nothing, and reading goes on with the next kid.
@@ -224,7 +223,7 @@ TEST_P(EmptyArrays, AddNoEntryAndTheNextKidIsRead) {
     input.write(path("in.pdf"), "<</Dests " + std::to_string(root) + " 0 R>>");
     auto file = open(path("in.pdf"));
     ASSERT_TRUE(file->isOpen());
-    EXPECT_EQ(keysOf(file->nameLists[kDests]), (Keys{"kept"}));
+    EXPECT_EQ(keysOf(file->nameTree(kDests).entries), (Keys{"kept"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(NameTrees, EmptyArrays,
@@ -250,7 +249,7 @@ TEST_F(NameTrees, KidsCyclesEndTheWalk) {
     input.write(path("in.pdf"), "<</Dests " + std::to_string(top) + " 0 R>>");
     auto file = open(path("in.pdf"));
     ASSERT_TRUE(file->isOpen());
-    EXPECT_EQ(keysOf(file->nameLists[kDests]), (Keys{"only"}));
+    EXPECT_EQ(keysOf(file->nameTree(kDests).entries), (Keys{"only"}));
 }
 
 // A chain of single kids: a shallow one is read to its leaf; one thousands of
@@ -269,9 +268,9 @@ TEST_F(NameTrees, DeepChainsOfKids) {
         auto opened = open(file);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
         ASSERT_TRUE(opened->isOpen());
-        EXPECT_EQ(opened->pageCount, 3);
+        EXPECT_EQ(opened->pageCount(), 3);
         const Keys expected = levels == 50 ? Keys{"deep"} : Keys{};
-        EXPECT_EQ(keysOf(opened->nameLists[kDests]), expected);
+        EXPECT_EQ(keysOf(opened->nameTree(kDests).entries), expected);
     }
 }
 
@@ -283,11 +282,11 @@ TEST_F(NameTrees, CategoriesGoIntoTheirOwnLists) {
     input.write(path("in.pdf"), "<</URLS " + std::to_string(urls) + " 0 R /JavaScript " + std::to_string(scripts) +
                                     " 0 R /Dests " + std::to_string(dests) + " 0 R>>");
     auto file = open(path("in.pdf"));
-    EXPECT_EQ(keysOf(file->nameLists[kDests]), (Keys{"d1", "d2"}));
-    EXPECT_EQ(keysOf(file->nameLists[2]), (Keys{"js"}));
-    EXPECT_EQ(keysOf(file->nameLists[kUrls]), (Keys{"http://u"}));
-    EXPECT_EQ(file->nameTable[kUrls].treeObject, urls);
-    EXPECT_EQ(file->nameTable[kDests].treeObject, dests);
+    EXPECT_EQ(keysOf(file->nameTree(kDests).entries), (Keys{"d1", "d2"}));
+    EXPECT_EQ(keysOf(file->nameTree(2).entries), (Keys{"js"}));
+    EXPECT_EQ(keysOf(file->nameTree(kUrls).entries), (Keys{"http://u"}));
+    EXPECT_EQ(file->nameTree(kUrls).treeObject, urls);
+    EXPECT_EQ(file->nameTree(kDests).treeObject, dests);
 }
 
 // qpdf encrypts every string of the file; the reader decrypts a node's text,
@@ -308,7 +307,7 @@ TEST_F(NameTrees, KeysOfAProtectedInputAreDecrypted) {
         ASSERT_EQ(readFile(locked).find("Alpha key"), std::string::npos) << "qpdf left the key in the clear";
         auto file = open(locked);
         ASSERT_TRUE(file->isOpen());
-        EXPECT_EQ(keysOf(file->nameLists[kDests]), (Keys{"Alpha key", "B(2)", "Hex "}));
+        EXPECT_EQ(keysOf(file->nameTree(kDests).entries), (Keys{"Alpha key", "B(2)", "Hex "}));
     }
 }
 
@@ -331,7 +330,7 @@ TEST_F(NameTrees, KeyObjectInHexFormTakesNothingFromOtherObjects) {
         SCOPED_TRACE(file.filename().string());
         auto opened = open(file);
         ASSERT_TRUE(opened->isOpen());
-        for (const std::string& key : keysOf(opened->nameLists[kDests]))
+        for (const std::string& key : keysOf(opened->nameTree(kDests).entries))
             EXPECT_TRUE(key == "Chapter 1" || key.empty())
                 << "the key is the hex string of its object (or left empty), not \"" << key << "\"";
     }
@@ -554,9 +553,9 @@ TEST_F(NameTrees, HexAndEscapedKeysAreWrittenInTheirOwnForm) {
     EXPECT_NE(body.find("/Limits [<4a4b> <00ff>]"), std::string::npos) << body;
     // Read back, the keys have their bytes and kinds again.
     auto reread = open(path("out.pdf"));
-    ASSERT_EQ(reread->nameLists[kDests].size(), 3u);
-    EXPECT_EQ(keysOf(reread->nameLists[kDests]), (Keys{"JK", "a(b\\", std::string("\0\xFF", 2)}));
-    EXPECT_EQ(reread->nameLists[kDests].front().key.kind, pdfString::kHex);
+    ASSERT_EQ(reread->nameTree(kDests).entries.size(), 3u);
+    EXPECT_EQ(keysOf(reread->nameTree(kDests).entries), (Keys{"JK", "a(b\\", std::string("\0\xFF", 2)}));
+    EXPECT_EQ(reread->nameTree(kDests).entries.front().key.kind(), PdfString::Kind::hex);
 }
 
 TEST_F(NameTrees, CategoriesStandInTableOrder) {
@@ -605,17 +604,18 @@ TEST_P(NoNames, CatalogHasNoNames) {
     }
     input.write(path("in.pdf"), dictionary);
     {
-        C_pdfFile out(path("out.pdf").string(), C_pdfFile::kOutput);
+        PdfOutput out(path("out.pdf").string());
         if (c.whole) {
             EXPECT_EQ(out.insertFile(path("in.pdf").string()), 3);
         } else {
-            C_pdfFile in(path("in.pdf").string(), C_pdfFile::kInput);
-            ASSERT_EQ(in.nameLists[kDests].size(), 1u);
-            EXPECT_EQ(out.insertPage(in, 1, out.pagesObject), C_pdfFile::kPageInserted);
+            PdfInput in(path("in.pdf").string());
+            ASSERT_EQ(in.nameTree(kDests).entries.size(), 1u);
+            ObjectCopier copier = out.copierFor(in);
+            EXPECT_EQ(out.insertPage(copier, 1), PageInsertion::inserted);
         }
-        EXPECT_EQ(out.hasNames, c.hasNames);
-        EXPECT_TRUE(out.closeFile());
-        EXPECT_EQ(out.namesObject, 0);
+        EXPECT_EQ(out.hasNames(), c.hasNames);
+        EXPECT_TRUE(out.close());
+        EXPECT_EQ(out.namesObject(), 0);
     }
     WrittenPdf written(readFile(path("out.pdf")));
     EXPECT_EQ(written.body(written.root()).find("/Names"), std::string::npos) << written.body(written.root());

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "pdf_file.h"
+#include "pdf_input.h"
+#include "pdf_output.h"
 #include "pdf_test_files.h"
 #include "test_support.h"
 #include "written_pdf.h"
@@ -59,23 +60,26 @@ class Outlines : public ::testing::Test {
 protected:
     fs::path path(const std::string& name) const { return folder / name; }
 
-    std::unique_ptr<C_pdfFile> openBytes(const std::string& bytes, const std::string& name = "in.pdf") {
+    std::unique_ptr<PdfInput> openBytes(const std::string& bytes, const std::string& name = "in.pdf") {
         writeFile(path(name), bytes);
-        return std::make_unique<C_pdfFile>(path(name).string(), C_pdfFile::kInput);
+        return std::make_unique<PdfInput>(path(name).string());
     }
 
     ScratchFolder folder;
 };
 
-std::vector<std::int32_t> itemNumbers(const C_pdfFile& file) {
+// The bookmarks of an input or an output.
+template <typename File>
+std::vector<std::int32_t> itemNumbers(const File& file) {
     std::vector<std::int32_t> numbers;
-    for (std::int32_t k = 0; k < file.outlineItemCount; ++k) numbers.push_back(file.outlineItems[k].objectNumber);
+    for (const OutlineItem& item : file.outlineItems()) numbers.push_back(item.objectNumber);
     return numbers;
 }
 
-std::vector<std::string> itemTitles(const C_pdfFile& file) {
+template <typename File>
+std::vector<std::string> itemTitles(const File& file) {
     std::vector<std::string> titles;
-    for (std::int32_t k = 0; k < file.outlineItemCount; ++k) titles.emplace_back(file.outlineItems[k].title.view());
+    for (const OutlineItem& item : file.outlineItems()) titles.emplace_back(item.title.view());
     return titles;
 }
 
@@ -85,28 +89,28 @@ std::vector<std::string> itemTitles(const C_pdfFile& file) {
 TEST_F(Outlines, InputOutlineIsReadDepthFirst) {
     auto file = openBytes(outlineFile(kThreeTopLevel));
     ASSERT_TRUE(file->isOpen());
-    EXPECT_EQ(file->outlinesObject, 10);
-    EXPECT_EQ(file->outlineFirst, 11);
-    EXPECT_EQ(file->outlineLast, 15);
-    EXPECT_EQ(file->outlineCount, 5);
+    EXPECT_EQ(file->outlinesObject(), 10);
+    EXPECT_EQ(file->outlineFirst(), 11);
+    EXPECT_EQ(file->outlineLast(), 15);
+    EXPECT_EQ(file->outlineCount(), 5);
     EXPECT_EQ(itemNumbers(*file), (std::vector<std::int32_t>{11, 12, 13, 14, 15, 16}))
         << "each bookmark, then the bookmarks below it, then its next sibling";
     EXPECT_EQ(itemTitles(*file),
               (std::vector<std::string>{"First", "Child A", "Child B", "Second", "Third", "Below third"}));
 
     struct Links {
-        std::int32_t parent, prev, next, first, last, count, destPage, action;
+        std::int32_t parent, prev, next, first, last, count, destinationPage, action;
         bool operator==(const Links&) const = default;
     };
     const std::vector<Links> expected = {
         {10, 0, 14, 12, 13, 2, 3, 0}, {11, 0, 13, 0, 0, 0, 4, 0},    {11, 12, 0, 0, 0, 0, 5, 0},
         {10, 11, 15, 0, 0, 0, 0, 21}, {10, 14, 0, 16, 16, -1, 7, 0}, {15, 0, 0, 0, 0, 0, 6, 0},
     };
-    ASSERT_EQ(file->outlineItemCount, 6);
+    ASSERT_EQ(file->outlineItems().size(), static_cast<std::size_t>(6));
     for (std::size_t k = 0; k < expected.size(); ++k) {
-        const S_outlineItem& item = file->outlineItems[k];
+        const OutlineItem& item = file->outlineItems()[k];
         const Links got{item.parent, item.prev,  item.next,     item.first,
-                        item.last,   item.count, item.destPage, item.action};
+                        item.last,   item.count, item.destinationPage, item.action};
         EXPECT_TRUE(got == expected[k]) << "bookmark " << item.objectNumber;
         EXPECT_EQ(item.id, 0);
         EXPECT_EQ(item.parentId, 0);
@@ -119,7 +123,7 @@ struct ItemCase {
     const char* name;
     const char* keys;
     const char* title;
-    std::int32_t destPage;
+    std::int32_t destinationPage;
     std::int32_t action;
     bool notice;  // the action notice on standard output
 };
@@ -140,10 +144,10 @@ TEST_P(OneItem, TitleDestinationAndAction) {
     auto file = openBytes(bytes);
     const std::string printed = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(file->isOpen());
-    ASSERT_EQ(file->outlineItemCount, 1) << "the bookmark is read whatever its target";
-    const S_outlineItem& item = file->outlineItems[0];
+    ASSERT_EQ(file->outlineItems().size(), static_cast<std::size_t>(1)) << "the bookmark is read whatever its target";
+    const OutlineItem& item = file->outlineItems()[0];
     EXPECT_EQ(item.title.view(), c.title);
-    EXPECT_EQ(item.destPage, c.destPage);
+    EXPECT_EQ(item.destinationPage, c.destinationPage);
     EXPECT_EQ(item.action, c.action);
     EXPECT_EQ(printed, c.notice ? kActionNotice : "");
 }
@@ -170,8 +174,7 @@ TEST_F(Outlines, RootWithoutFirstHasNoBookmarks) {
     auto file =
         openBytes(outlineFile({{10, "<</Type /Outlines /Count 0>>"}, {11, "<</Title (Orphan) /Parent 10 0 R>>"}}));
     ASSERT_TRUE(file->isOpen());
-    EXPECT_EQ(file->outlineItemCount, 0);
-    EXPECT_EQ(file->readOutlineItem(0), 0);
+    EXPECT_TRUE(file->outlineItems().empty());
 }
 
 // Links that lead back to a bookmark already read end the walk; every
@@ -193,7 +196,7 @@ TEST_P(Cycles, EveryBookmarkReadOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     ASSERT_TRUE(file->isOpen());
     EXPECT_EQ(itemNumbers(*file), c.read);
-    EXPECT_EQ(file->pageCount, 5) << "the rest of the file is still read";
+    EXPECT_EQ(file->pageCount(), 5) << "the rest of the file is still read";
 }
 
 const std::string kRoot = "<</Type /Outlines /First 11 0 R /Last 12 0 R>>";
@@ -235,28 +238,30 @@ TEST_F(Outlines, LongChainsAreReadWhole) {
         }
         auto file = openBytes(outlineFile(objects), nested ? "nested.pdf" : "siblings.pdf");
         ASSERT_TRUE(file->isOpen());
-        ASSERT_EQ(file->outlineItemCount, kCount);
+        ASSERT_EQ(file->outlineItems().size(), static_cast<std::size_t>(kCount));
         for (int k = 0; k < kCount; k += 997) {
-            EXPECT_EQ(file->outlineItems[k].objectNumber, 11 + k);
-            EXPECT_EQ(file->outlineItems[k].title.view(), std::string("b").append(n(k + 1)));
+            EXPECT_EQ(file->outlineItems()[k].objectNumber, 11 + k);
+            EXPECT_EQ(file->outlineItems()[k].title.view(), std::string("b").append(n(k + 1)));
         }
-        EXPECT_EQ(file->outlineItems[kCount - 1].objectNumber, 10 + kCount);
+        EXPECT_EQ(file->outlineItems()[kCount - 1].objectNumber, 10 + kCount);
     }
 }
 
 // ---------------------------------------------------------------------------
 // Carrying inputs' outlines into an output
 
-std::int32_t numberOf(const C_pdfFile& file, const std::string& title) {
-    for (std::int32_t k = 0; k < file.outlineItemCount; ++k)
-        if (file.outlineItems[k].title.view() == title) return file.outlineItems[k].objectNumber;
+template <typename File>
+std::int32_t numberOf(const File& file, const std::string& title) {
+    for (const OutlineItem& item : file.outlineItems())
+        if (item.title.view() == title) return item.objectNumber;
     return -1;
 }
 
-const S_outlineItem& itemOf(const C_pdfFile& file, const std::string& title) {
-    for (std::int32_t k = 0; k < file.outlineItemCount; ++k)
-        if (file.outlineItems[k].title.view() == title) return file.outlineItems[k];
-    static const S_outlineItem none;
+template <typename File>
+const OutlineItem& itemOf(const File& file, const std::string& title) {
+    for (const OutlineItem& item : file.outlineItems())
+        if (item.title.view() == title) return item;
+    static const OutlineItem none;
     ADD_FAILURE() << "no bookmark " << title;
     return none;
 }
@@ -282,41 +287,41 @@ TEST_F(Outlines, ImportChainsTheTopLevelBookmarksOfTheInputs) {
     writeFile(path("two.pdf"), twoTopLevel("Two"));
     std::vector<std::int32_t> pages;
     {
-        C_pdfFile out(path("out.pdf").string(), C_pdfFile::kOutput);
-        out.carryOutlines = true;
+        PdfOutput out(path("out.pdf").string());
+        out.setCarryOutlines(true);
         ASSERT_EQ(out.insertFile(path("one.pdf").string()), 3);
         ASSERT_EQ(out.insertFile(path("two.pdf").string()), 3);
-        pages = out.kids;
-        ASSERT_EQ(out.outlineItemCount, 6);
-        EXPECT_TRUE(out.outlinesLoaded);
-        EXPECT_NE(out.outlinesObject, 0);
+        pages = out.pages();
+        ASSERT_EQ(out.outlineItems().size(), static_cast<std::size_t>(6));
+        EXPECT_TRUE(out.outlinesLoaded());
+        EXPECT_NE(out.outlinesObject(), 0);
         EXPECT_EQ(itemTitles(out),
                   (std::vector<std::string>{"One A", "One child", "One B", "Two A", "Two child", "Two B"}));
-        EXPECT_EQ(out.outlineFirst, numberOf(out, "One A"));
-        EXPECT_EQ(out.outlineLast, numberOf(out, "Two B"));
-        EXPECT_EQ(out.outlineCount, 0);
+        EXPECT_EQ(out.outlineFirst(), numberOf(out, "One A"));
+        EXPECT_EQ(out.outlineLast(), numberOf(out, "Two B"));
+        EXPECT_EQ(out.outlineCount(), 0);
         EXPECT_EQ(itemOf(out, "One B").next, numberOf(out, "Two A"));
         EXPECT_EQ(itemOf(out, "Two A").prev, numberOf(out, "One B"));
         EXPECT_EQ(itemOf(out, "One A").next, numberOf(out, "One B"));
         EXPECT_EQ(itemOf(out, "Two B").next, 0);
         for (const char* top : {"One A", "One B", "Two A", "Two B"})
-            EXPECT_EQ(itemOf(out, top).parent, out.outlinesObject) << top;
+            EXPECT_EQ(itemOf(out, top).parent, out.outlinesObject()) << top;
         EXPECT_EQ(itemOf(out, "Two child").parent, numberOf(out, "Two A"));
         EXPECT_EQ(itemOf(out, "Two A").first, numberOf(out, "Two child"));
         EXPECT_EQ(itemOf(out, "Two A").count, 1);
-        EXPECT_EQ(itemOf(out, "One A").destPage, pages[0]);
-        EXPECT_EQ(itemOf(out, "One child").destPage, pages[1]);
-        EXPECT_EQ(itemOf(out, "Two A").destPage, pages[3]);
-        EXPECT_EQ(itemOf(out, "Two child").destPage, pages[4]);
+        EXPECT_EQ(itemOf(out, "One A").destinationPage, pages[0]);
+        EXPECT_EQ(itemOf(out, "One child").destinationPage, pages[1]);
+        EXPECT_EQ(itemOf(out, "Two A").destinationPage, pages[3]);
+        EXPECT_EQ(itemOf(out, "Two child").destinationPage, pages[4]);
         EXPECT_NE(itemOf(out, "One B").action, 0);
         EXPECT_NE(itemOf(out, "One B").action, itemOf(out, "Two B").action);
-        EXPECT_TRUE(out.closeFile());
-        EXPECT_TRUE(out.outlinesWritten);
+        EXPECT_TRUE(out.close());
+        EXPECT_TRUE(out.outlinesWritten());
     }
     WrittenPdf written(readFile(path("out.pdf")));
     // The actions were copied with the pages they name.
-    C_pdfFile reread(path("out.pdf").string(), C_pdfFile::kInput);
-    ASSERT_EQ(reread.outlineItemCount, 6);
+    PdfInput reread(path("out.pdf").string());
+    ASSERT_EQ(reread.outlineItems().size(), static_cast<std::size_t>(6));
     const std::vector<std::string> tags = {"One", "Two"};
     for (int f = 0; f < 2; ++f) {
         const std::int32_t action = itemOf(reread, tags[f] + " B").action;
@@ -325,20 +330,19 @@ TEST_F(Outlines, ImportChainsTheTopLevelBookmarksOfTheInputs) {
         EXPECT_NE(body.find("[" + n(pages[2 + 3 * f]) + " 0 R /Fit]"), std::string::npos) << body;
     }
     EXPECT_NE(
-        written.body(written.root()).find("/PageMode /UseOutlines\r\n/Outlines " + n(reread.outlinesObject) + " 0 R"),
+        written.body(written.root()).find("/PageMode /UseOutlines\r\n/Outlines " + n(reread.outlinesObject()) + " 0 R"),
         std::string::npos);
-    for (std::int32_t k = 0; k < reread.outlineItemCount; ++k)
-        EXPECT_EQ(written.copies(reread.outlineItems[k].objectNumber), 1u);
+    for (const OutlineItem& item : reread.outlineItems()) EXPECT_EQ(written.copies(item.objectNumber), 1u);
 }
 
 TEST_F(Outlines, NoImportWithoutTheFlag) {
     writeFile(path("one.pdf"), twoTopLevel("One"));
     {
-        C_pdfFile out(path("out.pdf").string(), C_pdfFile::kOutput);
+        PdfOutput out(path("out.pdf").string());
         ASSERT_EQ(out.insertFile(path("one.pdf").string()), 3);
-        EXPECT_EQ(out.outlineItemCount, 0);
+        EXPECT_EQ(out.outlineItems().size(), static_cast<std::size_t>(0));
         EXPECT_FALSE(out.writeOutlines());
-        EXPECT_TRUE(out.closeFile());
+        EXPECT_TRUE(out.close());
     }
     WrittenPdf written(readFile(path("out.pdf")));
     EXPECT_EQ(written.bytes.find("/Outlines"), std::string::npos);
@@ -363,9 +367,9 @@ void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 class BookmarkFile : public Outlines, public ::testing::WithParamInterface<LoadCase> {
 protected:
     // An output holding the four pages of one input.
-    std::unique_ptr<C_pdfFile> outputOfFourPages() {
+    std::unique_ptr<PdfOutput> outputOfFourPages() {
         writeFile(path("four.pdf"), pdf_test_files::flatPdf(4));
-        auto out = std::make_unique<C_pdfFile>(path("out.pdf").string(), C_pdfFile::kOutput);
+        auto out = std::make_unique<PdfOutput>(path("out.pdf").string());
         EXPECT_EQ(out->insertFile(path("four.pdf").string()), 4);
         return out;
     }
@@ -392,14 +396,14 @@ TEST_P(BookmarkFile, LoadedLinkedAndWrittenOnce) {
     {
         auto out = outputOfFourPages();
         ASSERT_TRUE(out->loadOutlines(path("marks.txt").string()));
-        EXPECT_TRUE(out->outlinesLoaded);
-        ASSERT_EQ(out->outlineItemCount, static_cast<std::int32_t>(c.items.size()));
+        EXPECT_TRUE(out->outlinesLoaded());
+        ASSERT_EQ(out->outlineItems().size(), c.items.size());
         items = itemNumbers(*out);
-        root = out->outlinesObject;
-        pages = out->kids;
+        root = out->outlinesObject();
+        pages = out->pages();
         EXPECT_TRUE(out->writeOutlines());
         EXPECT_FALSE(out->writeOutlines()) << "written once";
-        EXPECT_TRUE(out->closeFile());
+        EXPECT_TRUE(out->close());
     }
     WrittenPdf written(readFile(path("out.pdf")));
     EXPECT_EQ(
@@ -476,40 +480,36 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Outlines, BookmarkFileFollowsImportedBookmarks) {
     writeFile(path("one.pdf"), twoTopLevel("One"));
     writeFile(path("marks.txt"), "1 0 1 1 Intro\r\n2 0 2 3 Body\r\n3 2 1 2 Detail\r\n");
-    C_pdfFile out(path("out.pdf").string(), C_pdfFile::kOutput);
-    out.carryOutlines = true;
+    PdfOutput out(path("out.pdf").string());
+    out.setCarryOutlines(true);
     ASSERT_EQ(out.insertFile(path("one.pdf").string()), 3);
-    const std::int32_t root = out.outlinesObject;
+    const std::int32_t root = out.outlinesObject();
     ASSERT_TRUE(out.loadOutlines(path("marks.txt").string()));
-    EXPECT_EQ(out.outlinesObject, root) << "the root reserved by the import is kept";
+    EXPECT_EQ(out.outlinesObject(), root) << "the root reserved by the import is kept";
     EXPECT_EQ(itemTitles(out), (std::vector<std::string>{"One A", "One child", "One B", "Intro", "Body", "Detail"}));
-    EXPECT_EQ(out.outlineFirst, numberOf(out, "One A"));
-    EXPECT_EQ(out.outlineLast, numberOf(out, "Body"));
-    EXPECT_EQ(out.outlineCount, 2);
+    EXPECT_EQ(out.outlineFirst(), numberOf(out, "One A"));
+    EXPECT_EQ(out.outlineLast(), numberOf(out, "Body"));
+    EXPECT_EQ(out.outlineCount(), 2);
     EXPECT_EQ(itemOf(out, "Intro").prev, numberOf(out, "One B"));
     EXPECT_EQ(itemOf(out, "One B").next, numberOf(out, "Intro"));
     EXPECT_EQ(itemOf(out, "Intro").next, numberOf(out, "Body"));
     EXPECT_EQ(itemOf(out, "Intro").parent, root);
     EXPECT_EQ(itemOf(out, "Detail").parent, numberOf(out, "Body"));
-    EXPECT_EQ(itemOf(out, "Detail").destPage, out.kids[1]);
+    EXPECT_EQ(itemOf(out, "Detail").destinationPage, out.pages()[1]);
     EXPECT_TRUE(out.writeOutlines());
-    EXPECT_TRUE(out.closeFile());
+    EXPECT_TRUE(out.close());
 }
 
 TEST_F(Outlines, LoadRefusals) {
     writeFile(path("marks.txt"), "1 0 1 1 Intro\r\n");
-    writeFile(path("in.pdf"), pdf_test_files::flatPdf(2));
-    C_pdfFile input(path("in.pdf").string(), C_pdfFile::kInput);
-    EXPECT_FALSE(input.loadOutlines(path("marks.txt").string())) << "not an output";
-    EXPECT_FALSE(input.writeOutlines());
-    C_pdfFile out(path("out.pdf").string(), C_pdfFile::kOutput);
+    PdfOutput out(path("out.pdf").string());
     EXPECT_FALSE(out.loadOutlines(""));
     EXPECT_FALSE(out.loadOutlines(path("missing.txt").string()));
-    EXPECT_FALSE(out.outlinesLoaded);
-    EXPECT_EQ(out.outlinesObject, 0);
-    EXPECT_EQ(out.outlineItemCount, 0);
+    EXPECT_FALSE(out.outlinesLoaded());
+    EXPECT_EQ(out.outlinesObject(), 0);
+    EXPECT_EQ(out.outlineItems().size(), static_cast<std::size_t>(0));
     EXPECT_FALSE(out.writeOutlines()) << "nothing loaded";
-    EXPECT_TRUE(out.closeFile());
+    EXPECT_TRUE(out.close());
     EXPECT_FALSE(out.loadOutlines(path("marks.txt").string()) && out.writeOutlines()) << "closed";
 }
 

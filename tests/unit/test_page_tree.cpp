@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "pdf_file.h"
+#include "pdf_input.h"
+#include "pdf_output.h"
 #include "pdf_test_files.h"
 #include "test_support.h"
 
@@ -15,10 +16,10 @@ using testing_support::ScratchFolder;
 
 class PageTree : public ::testing::Test {
 protected:
-    std::unique_ptr<C_pdfFile> open(const std::string& bytes) {
+    std::unique_ptr<PdfInput> open(const std::string& bytes) {
         const std::string path = (folder / ("in" + std::to_string(fileCount++) + ".pdf")).string();
         testing_support::writeFile(path, bytes);
-        return std::make_unique<C_pdfFile>(path, C_pdfFile::kInput);
+        return std::make_unique<PdfInput>(path);
     }
 
     // A catalog (1) whose Pages object is 2, with the given objects.
@@ -28,7 +29,7 @@ protected:
         return pdf;
     }
 
-    static std::vector<std::int32_t> walk(C_pdfFile& input) {
+    static std::vector<std::int32_t> walk(PdfInput& input) {
         std::vector<std::int32_t> pages;
         for (std::int32_t page = input.firstPage(); page != 0 && pages.size() < 1000; page = input.nextPage())
             pages.push_back(page);
@@ -49,7 +50,7 @@ using Pages = std::vector<std::int32_t>;
 TEST_F(PageTree, ThreeKidsWalkedAndRewound) {
     auto input = open(pdf_test_files::flatPdf(3));
     ASSERT_TRUE(input->isOpen());
-    EXPECT_EQ(input->pageCount, 3);
+    EXPECT_EQ(input->pageCount(), 3);
     EXPECT_FALSE(input->isPageObject(3));  // list not built yet
     EXPECT_EQ(input->firstPage(), 3);
     EXPECT_EQ(input->nextPage(), 4);
@@ -86,13 +87,13 @@ TEST_F(PageTree, NestedKidsInDocumentOrder) {
     EXPECT_EQ(walk(*input), (Pages{6, 7, 8}));
     EXPECT_EQ(input->pageByIndex(3), 8);
     EXPECT_EQ(input->pageByIndex(4), 0);
-    ASSERT_NE(input->pageTree, nullptr);
-    EXPECT_EQ(input->pageTree->kind, 1);
-    ASSERT_EQ(input->pageTree->childCount, 2);
-    const S_pageNode* first = input->pageTree->children[0].get();
+    ASSERT_NE(input->pageTree(), nullptr);
+    EXPECT_EQ(input->pageTree()->kind, PageNodeKind::intermediate);
+    ASSERT_EQ(input->pageTree()->childCount, 2);
+    const PageNode* first = input->pageTree()->children[0].get();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->objectNumber, 9);
-    EXPECT_EQ(first->parent, input->pageTree.get());
+    EXPECT_EQ(first->parent, input->pageTree());
     EXPECT_EQ(first->childCount, 2);
 }
 
@@ -107,8 +108,8 @@ TEST_F(PageTree, KidWithoutOffsetIsLeftOut) {
     const Pages pages = walk(*input);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "offset null 4 !!\r\n");
     EXPECT_EQ(pages, (Pages{3, 5}));
-    EXPECT_EQ(input->pageTree->childCount, 3);
-    EXPECT_EQ(input->pageTree->children[1], nullptr);
+    EXPECT_EQ(input->pageTree()->childCount, 3);
+    EXPECT_EQ(input->pageTree()->children[1], nullptr);
 }
 
 TEST_F(PageTree, CatalogWithoutPages) {
@@ -119,8 +120,8 @@ TEST_F(PageTree, CatalogWithoutPages) {
     pdf.finish();
     auto input = open(pdf.text);
     ASSERT_TRUE(input->isOpen());
-    EXPECT_EQ(input->pagesObject, 0);
-    EXPECT_EQ(input->pageCount, 0);
+    EXPECT_EQ(input->pagesObject(), 0);
+    EXPECT_EQ(input->pageCount(), 0);
     testing::internal::CaptureStderr();
     EXPECT_EQ(input->firstPage(), 0);
     EXPECT_EQ(input->firstPage(), 0);  // the tree is read once
@@ -253,7 +254,7 @@ TEST_F(PageTree, CountDoesNotLimitTheList) {
     for (int n : {3, 4, 5}) pdf.object(n, page());
     pdf.finish();
     auto input = open(pdf.text);
-    EXPECT_EQ(input->pageCount, 1);
+    EXPECT_EQ(input->pageCount(), 1);
     EXPECT_EQ(walk(*input), (Pages{3, 4, 5}));
     EXPECT_EQ(input->pageByIndex(3), 5);
 
@@ -262,7 +263,7 @@ TEST_F(PageTree, CountDoesNotLimitTheList) {
     huge.object(3, page());
     huge.finish();
     input = open(huge.text);
-    EXPECT_EQ(input->pageCount, input->xref->entryCount);  // clamped
+    EXPECT_EQ(input->pageCount(), input->table().entryCount());  // clamped
     EXPECT_EQ(walk(*input), (Pages{3}));
     EXPECT_EQ(input->pageByIndex(2), 0);
 }
@@ -297,9 +298,9 @@ TEST_F(PageTree, LargeObjectsAreReadWhole) {
     ASSERT_GT(pdf.offsetOf(4) - pdf.offsetOf(3), 20000u);
     auto input = open(pdf.text);
     ASSERT_TRUE(input->isOpen());
-    EXPECT_EQ(input->pagesObject, 2);
-    EXPECT_TRUE(input->hasNames);
-    EXPECT_EQ(input->pageCount, 2);
+    EXPECT_EQ(input->pagesObject(), 2);
+    EXPECT_TRUE(input->hasNames());
+    EXPECT_EQ(input->pageCount(), 2);
     EXPECT_EQ(input->getInfoText("/Title"), "Report");
     EXPECT_EQ(walk(*input), (Pages{3, 4}));
 }

@@ -1,7 +1,9 @@
 // The security handler against qpdf as an independent implementation: protected
 // copies are made at test time, and what the handler derives and decrypts is
 // compared with what qpdf reports for the same file and objects.
-#include "pdf_encrypt.h"
+#include "output_encryption.h"
+#include "object_writer.h"
+#include "security_handler.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +17,9 @@
 
 #include "fixtures.h"
 #include "md5_rc4.h"
-#include "pdf_file.h"
-#include "pdf_syntax.h"
-#include "text_scan.h"
+#include "pdf_input.h"
+#include "pdf_output.h"
+#include "pdf_lexer.h"
 #include "xref_table.h"
 
 namespace {
@@ -113,27 +115,25 @@ private:
     FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf");               \
     ASSERT_TRUE(Library::get().ready()) << "fixtures not made"
 
-std::string fileKeyHex(const pdfEncrypt& handler) {
+std::string fileKeyHex(const SecurityHandler& handler) {
     std::uint8_t key[16];
     std::int32_t n = handler.getFileKey(key, sizeof key);
     return toHex(key, static_cast<std::size_t>(n));
 }
 
 // Text of object n through "endobj", decrypted by the file's handler.
-std::string decryptedObject(C_pdfFile& file, std::int32_t n) {
+std::string decryptedObject(PdfInput& file, std::int32_t n) {
     std::string text;
-    std::int32_t end = file.readObject(n, text);
-    if (end < 0) return {};
-    text.resize(static_cast<std::size_t>(end));
-    file.encrypt->cryptObjectText(text, false);
+    if (!file.readObject(n, text)) return {};
+    file.securityHandler()->cryptObjectText(text, false);
     return text;
 }
 
 // The stream data of an object's text, as long as expected says.
 std::string streamData(const std::string& objectText, std::size_t length) {
-    std::int32_t keyword = pdfsyntax::streamKeywordPosition(objectText);
-    if (keyword < 0) return {};
-    const std::size_t start = pdfsyntax::streamDataStart(objectText, static_cast<std::size_t>(keyword));
+    const std::size_t keyword = lexer::streamKeywordPosition(objectText);
+    if (keyword == lexer::npos) return {};
+    const std::size_t start = lexer::streamDataStart(objectText, keyword);
     return start > objectText.size() ? std::string() : objectText.substr(start, length);
 }
 
@@ -143,15 +143,15 @@ TEST(ProtectedInputTest, TestsTheUserPasswordAndDerivesQpdfsKey) {
         SCOPED_TRACE(c.name);
         const fs::path path = Library::get().file(c.name);
         const std::string& user = c.protection.user;
-        C_pdfFile file(path.string(), C_pdfFile::kInput);
+        PdfInput file(path.string());
         ASSERT_TRUE(file.isOpen());
-        ASSERT_NE(file.encrypt, nullptr);
-        pdfEncrypt& handler = *file.encrypt;
+        ASSERT_NE(file.securityHandler(), nullptr);
+        SecurityHandler& handler = *file.securityHandler();
         EXPECT_TRUE(handler.isSupported());
-        EXPECT_EQ(handler.version, c.version);
-        EXPECT_EQ(handler.revision, c.revision);
-        EXPECT_EQ(handler.keyLength, c.keyLength);
-        EXPECT_EQ(handler.keyBits, 8 * c.keyLength);
+        EXPECT_EQ(handler.version(), c.version);
+        EXPECT_EQ(handler.revision(), c.revision);
+        EXPECT_EQ(handler.keyLength(), c.keyLength);
+        EXPECT_EQ(handler.keyBits(), 8 * c.keyLength);
         EXPECT_EQ(handler.filterName(), "/Standard");
 
         // Opened with the empty password: only a file without user password passes.
@@ -172,15 +172,15 @@ TEST(ProtectedInputTest, TestsTheUserPasswordAndDerivesQpdfsKey) {
         EXPECT_EQ(fileKeyHex(handler), qpdfKey);
         EXPECT_TRUE(handler.authenticate());
 
-        EXPECT_EQ(std::optional<std::int32_t>(handler.permissions), fx::qpdfPermissions(path, user));
+        EXPECT_EQ(std::optional<std::int32_t>(handler.permissions()), fx::qpdfPermissions(path, user));
     }
 }
 
 TEST(ProtectedInputTest, OnlyTheFirst32BytesOfAPasswordCount) {
     REQUIRE_LIBRARY();
-    C_pdfFile file(Library::get().file("rc4-128-long-user").string(), C_pdfFile::kInput);
+    PdfInput file(Library::get().file("rc4-128-long-user").string());
     ASSERT_TRUE(file.isOpen());
-    pdfEncrypt& handler = *file.encrypt;
+    SecurityHandler& handler = *file.securityHandler();
     const std::string first32 = kLongPassword.substr(0, 32);
     for (const std::string& password : {first32, first32 + "something else", kLongPassword}) {
         handler.setUserPassword(password.c_str());
@@ -197,9 +197,9 @@ TEST(ProtectedInputTest, DecryptsInformationStringsAsQpdfDoes) {
         SCOPED_TRACE(c.name);
         const fs::path path = Library::get().file(c.name);
         const std::string& user = c.protection.user;
-        C_pdfFile file(path.string(), C_pdfFile::kInput);
+        PdfInput file(path.string());
         ASSERT_TRUE(file.isOpen());
-        EXPECT_EQ(file.pageCount, 3);
+        EXPECT_EQ(file.pageCount(), 3);
         if (user.empty()) {
             // Decrypted while opening.
             std::map<std::string, std::string> expected = fx::qpdfInfo(path);
@@ -208,15 +208,15 @@ TEST(ProtectedInputTest, DecryptsInformationStringsAsQpdfDoes) {
         } else {
             // Not decrypted while the password is unknown.
             EXPECT_NE(file.getInfoText("/Title"), kTitle);
-            file.encrypt->setUserPassword(user.c_str());
-            ASSERT_TRUE(file.encrypt->authenticate());
-            std::string info = decryptedObject(file, file.xref->infoObject);
+            file.securityHandler()->setUserPassword(user.c_str());
+            ASSERT_TRUE(file.securityHandler()->authenticate());
+            std::string info = decryptedObject(file, file.table().infoObject());
             std::map<std::string, std::string> expected = fx::qpdfInfo(path, user);
             for (const char* key : keys) {
-                std::int32_t at = findInBuffer(key, info);
-                ASSERT_GE(at, 0) << key;
-                std::size_t value = info.find_first_of("(<", static_cast<std::size_t>(at));
-                pdfString entry(std::string_view(info).substr(value));
+                const std::size_t at = lexer::firstOccurrence(info, key);
+                ASSERT_NE(at, lexer::npos) << key;
+                std::size_t value = info.find_first_of("(<", at);
+                PdfString entry(std::string_view(info).substr(value));
                 EXPECT_EQ(entry.render(false), expected[key]) << key;
             }
         }
@@ -229,10 +229,10 @@ TEST(ProtectedInputTest, DecryptsContentStreamsAsQpdfDoes) {
         SCOPED_TRACE(c.name);
         const fs::path path = Library::get().file(c.name);
         const std::string& user = c.protection.user;
-        C_pdfFile file(path.string(), C_pdfFile::kInput);
+        PdfInput file(path.string());
         ASSERT_TRUE(file.isOpen());
-        file.encrypt->setUserPassword(user.c_str());
-        ASSERT_TRUE(file.encrypt->authenticate());
+        file.securityHandler()->setUserPassword(user.c_str());
+        ASSERT_TRUE(file.securityHandler()->authenticate());
         const std::vector<std::int32_t> contents = fx::qpdfContentObjects(path, user);
         ASSERT_EQ(contents.size(), 3u);
         for (std::size_t page = 0; page < contents.size(); ++page) {
@@ -249,20 +249,19 @@ TEST(ProtectedInputTest, DecryptsContentStreamsAsQpdfDoes) {
 
 TEST(ProtectedInputTest, DecryptsTheFormWhileOpening) {
     REQUIRE_LIBRARY();
-    C_pdfFile plain(Library::get().plain().string(), C_pdfFile::kInput);
+    PdfInput plain(Library::get().plain().string());
     ASSERT_TRUE(plain.isOpen());
-    const std::string appearance = plain.defaultAppearance.render(false);
+    const std::string appearance = plain.defaultAppearance().render(false);
     EXPECT_EQ(appearance, "/Helv 0 Tf 0 g");
     for (const char* name : {"rc4-40-owner-only", "rc4-128-owner-only"}) {
         SCOPED_TRACE(name);
         const fs::path path = Library::get().file(name);
-        C_pdfFile file(path.string(), C_pdfFile::kInput);
+        PdfInput file(path.string());
         ASSERT_TRUE(file.isOpen());
-        std::vector<std::int32_t> fields;
-        for (std::int32_t f = file.firstField(); f != 0; f = file.nextField()) fields.push_back(f);
+                const std::vector<std::int32_t> fields = file.fields();
         EXPECT_EQ(fields, fx::qpdfFormFields(path));
         EXPECT_EQ(fields.size(), 2u);
-        EXPECT_EQ(file.defaultAppearance.render(false), appearance);
+        EXPECT_EQ(file.defaultAppearance().render(false), appearance);
     }
 }
 
@@ -275,10 +274,10 @@ TEST(ProtectedInputTest, AesIsNeverAuthenticated) {
     };
     for (const AesCase& c : {AesCase{"aes-128", "", 128}, AesCase{"aes-256", "", 256}, AesCase{"aes-128-user", "pw", 128}}) {
         SCOPED_TRACE(c.name);
-        C_pdfFile file(Library::get().file(c.name).string(), C_pdfFile::kInput);
+        PdfInput file(Library::get().file(c.name).string());
         ASSERT_TRUE(file.isOpen());
-        pdfEncrypt& handler = *file.encrypt;
-        EXPECT_EQ(handler.keyBits, c.keyBits);
+        SecurityHandler& handler = *file.securityHandler();
+        EXPECT_EQ(handler.keyBits(), c.keyBits);
         EXPECT_FALSE(handler.isSupported());
         EXPECT_FALSE(handler.authenticate());
         handler.setUserPassword(c.password);
@@ -286,20 +285,20 @@ TEST(ProtectedInputTest, AesIsNeverAuthenticated) {
         EXPECT_TRUE(handler.needsUserPassword());
         // Nothing was decrypted with a wrong key: the title stays as written.
         EXPECT_NE(file.getInfoText("/Title"), kTitle);
-        EXPECT_EQ(file.pageCount, 3);
+        EXPECT_EQ(file.pageCount(), 3);
     }
 }
 
 TEST(ProtectedInputTest, UnprotectedInputHasNothingToDecrypt) {
     REQUIRE_LIBRARY();
-    C_pdfFile file(Library::get().plain().string(), C_pdfFile::kInput);
+    PdfInput file(Library::get().plain().string());
     ASSERT_TRUE(file.isOpen());
-    pdfEncrypt& handler = *file.encrypt;
+    SecurityHandler& handler = *file.securityHandler();
     EXPECT_FALSE(handler.authenticate());
     EXPECT_FALSE(handler.needsUserPassword());
-    EXPECT_EQ(handler.keyBits, 0);
+    EXPECT_EQ(handler.keyBits(), 0);
     EXPECT_EQ(handler.filterName(), "");
-    EXPECT_EQ(handler.permissions, pdfEncrypt::kNothingWithheld);
+    EXPECT_EQ(handler.permissions(), SecurityHandler::kNothingWithheld);
     EXPECT_EQ(file.getInfoText("/Title"), kTitle);
     EXPECT_EQ(file.getInfoText("/Author"), kAuthor);
 }
@@ -345,11 +344,11 @@ TEST(ProtectedInputTest, OnlyVersions1And2WithRevisions2And3Pass) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path path = patchedCopy(c.source, folder / "patched.pdf", c.from, c.to);
-        C_pdfFile file(path.string(), C_pdfFile::kInput);
+        PdfInput file(path.string());
         ASSERT_TRUE(file.isOpen());
-        EXPECT_EQ(file.encrypt->keyBits, c.keyBits);
-        file.encrypt->setUserPassword(c.password.c_str());
-        EXPECT_EQ(file.encrypt->authenticate(), c.passes);
+        EXPECT_EQ(file.securityHandler()->keyBits(), c.keyBits);
+        file.securityHandler()->setUserPassword(c.password.c_str());
+        EXPECT_EQ(file.securityHandler()->authenticate(), c.passes);
     }
 }
 
@@ -394,19 +393,19 @@ TEST(EncryptionDictionaryTest, ReadsTheDictionarysOwnKeys) {
             path, fx::buildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>",
                                 "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 200 200 ] >>", c.dictionary},
                                1, 0, "/Encrypt 4 0 R"));
-        C_pdfFile file(path.string(), C_pdfFile::kInput);
+        PdfInput file(path.string());
         ASSERT_TRUE(file.isOpen());
-        const pdfEncrypt& handler = *file.encrypt;
-        EXPECT_EQ(handler.version, c.version);
-        EXPECT_EQ(handler.revision, c.revision);
-        EXPECT_EQ(handler.keyBits, c.keyBits);
-        EXPECT_EQ(handler.keyLength, c.keyLength);
-        EXPECT_EQ(handler.permissions, c.permissions);
-        EXPECT_EQ(handler.userEntry.render(false), c.userEntry);
+        const SecurityHandler& handler = *file.securityHandler();
+        EXPECT_EQ(handler.version(), c.version);
+        EXPECT_EQ(handler.revision(), c.revision);
+        EXPECT_EQ(handler.keyBits(), c.keyBits);
+        EXPECT_EQ(handler.keyLength(), c.keyLength);
+        EXPECT_EQ(handler.permissions(), c.permissions);
+        EXPECT_EQ(handler.userEntry().render(false), c.userEntry);
         EXPECT_EQ(handler.filterName(), c.filter);
         EXPECT_EQ(handler.isSupported(), c.supported);
-        EXPECT_FALSE(file.encrypt->authenticate());
-        EXPECT_EQ(file.pageCount, 1);
+        EXPECT_FALSE(file.securityHandler()->authenticate());
+        EXPECT_EQ(file.pageCount(), 1);
     }
 }
 
@@ -442,7 +441,7 @@ TEST(ProtectedInputTest, ObjectKeysTakeTheGenerationNumber) {
     for (const char* name : {"rc4-40-owner-only", "rc4-128-owner-only"}) {
         SCOPED_TRACE(name);
         const fs::path path = Library::get().file(name);
-        C_pdfFile file(path.string(), C_pdfFile::kInput);
+        PdfInput file(path.string());
         ASSERT_TRUE(file.isOpen());
         std::string qpdfKeyHex = fx::qpdfFileKey(path);
         std::uint8_t qpdfKey[16] = {};
@@ -452,7 +451,7 @@ TEST(ProtectedInputTest, ObjectKeysTakeTheGenerationNumber) {
         for (std::int32_t generation : {0, 3, 300}) {
             SCOPED_TRACE(generation);
             std::string text = "70000 " + std::to_string(generation) + " obj\n<< /T <" + toHex(plain) + "> >>\nendobj";
-            file.encrypt->cryptObjectText(text, false);
+            file.securityHandler()->cryptObjectText(text, false);
             std::string expected = xorBytes(plain, keystream(qpdfKey, keyLength, 70000, generation, plain.size()));
             EXPECT_EQ(text, "70000 " + std::to_string(generation) + " obj\n<< /T <" + toHex(expected) + "> >>\nendobj");
         }
@@ -465,11 +464,14 @@ TEST(ProtectedInputTest, ObjectKeysTakeTheGenerationNumber) {
 class CryptObjectTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        handler.keyLength = 5;
-        for (int i = 0; i < 16; ++i) handler.fileKey[i] = static_cast<std::uint8_t>(0x31 * i + 7);
+        // A key of 5 bytes made from the empty password and no /O value.
+        handler.setKeyLength(5);
+        handler.computeFileKey(nullptr, 0);
     }
     std::string keys(std::int32_t number, std::size_t count, std::int32_t generation = 0) const {
-        return keystream(handler.fileKey, handler.keyLength, number, generation, count);
+        std::uint8_t key[16];
+        const std::int32_t length = handler.getFileKey(key, sizeof key);
+        return keystream(key, length, number, generation, count);
     }
     std::string crypt(std::string text) {
         handler.cryptObjectText(text, false);
@@ -492,17 +494,17 @@ protected:
         }
         return plain;
     }
-    pdfEncrypt handler{nullptr};
+    SecurityHandler handler{nullptr};
 };
 
 TEST_F(CryptObjectTest, FullBufferGivesMinusOneAndARetryWithRoomSucceeds) {
     const std::string content = growingPlainText(4, 40);
     const std::string original = "4 0 obj\n<< /T (" + content + ") >>\nendobj";
-    pdfString parsed(std::string_view(original).substr(original.find('(')));
-    ASSERT_EQ(parsed.length, 40);
-    pdfString encrypted;
+    PdfString parsed(std::string_view(original).substr(original.find('(')));
+    ASSERT_EQ(parsed.length(), 40);
+    PdfString encrypted;
     std::string expectedCipher = xorBytes(content, keys(4, 40));
-    encrypted.setBytes(expectedCipher.data(), 40, pdfString::kLiteral);
+    encrypted.setBytes(expectedCipher.data(), 40, PdfString::Kind::literal);
     const std::string rendered = encrypted.render(true);
     const std::int32_t growth = static_cast<std::int32_t>(rendered.size()) - 40;
     ASSERT_GT(growth, 30);
@@ -544,15 +546,15 @@ TEST_F(CryptObjectTest, StringsAreRewrittenInTheirOwnKind) {
         const char open = c.hex ? '<' : '(';
         const char close = c.hex ? '>' : ')';
         const std::string text = std::string("9 0 obj\n[ ") + open + c.content + close + " ]\nendobj";
-        pdfString cipher;
+        PdfString cipher;
         std::string cipherBytes = xorBytes(c.plain, keys(9, c.plain.size()));
         cipher.setBytes(cipherBytes.data(), static_cast<std::int32_t>(cipherBytes.size()),
-                        c.hex ? pdfString::kHex : pdfString::kLiteral);
+                        c.hex ? PdfString::Kind::hex : PdfString::Kind::literal);
         const std::string encrypted = crypt(text);
         EXPECT_EQ(encrypted, std::string("9 0 obj\n[ ") + open + cipher.render(true) + close + " ]\nendobj");
-        pdfString plain;
+        PdfString plain;
         plain.setBytes(c.plain.data(), static_cast<std::int32_t>(c.plain.size()),
-                       c.hex ? pdfString::kHex : pdfString::kLiteral);
+                       c.hex ? PdfString::Kind::hex : PdfString::Kind::literal);
         EXPECT_EQ(crypt(encrypted), std::string("9 0 obj\n[ ") + open + plain.render(true) + close + " ]\nendobj");
     }
 }
@@ -576,9 +578,9 @@ TEST_F(CryptObjectTest, StreamFoundAfterTheDictionaryNotInItsStrings) {
     const std::string data = "DATA";
     const std::string title = "a stream here";
     const std::string text = "6 0 obj\n<< /T (" + title + ") /Length 4 >>\nstream\n" + data + "\nendstream\nendobj";
-    pdfString cipher;
+    PdfString cipher;
     std::string cipherBytes = xorBytes(title, keys(6, title.size()));
-    cipher.setBytes(cipherBytes.data(), static_cast<std::int32_t>(cipherBytes.size()), pdfString::kLiteral);
+    cipher.setBytes(cipherBytes.data(), static_cast<std::int32_t>(cipherBytes.size()), PdfString::Kind::literal);
     EXPECT_EQ(crypt(text), "6 0 obj\n<< /T (" + cipher.render(true) + ") /Length 4 >>\nstream\n" +
                                xorBytes(data, keys(6, data.size())) + "\nendstream\nendobj");
 }
@@ -660,9 +662,9 @@ TEST(OutputEncryptionTest, SetPermissionsKeepsOnlyTheChoosableBits) {
         {static_cast<std::int32_t>(0xFFFFF0C0u | 0x100), -3648},  // only bit 9 granted
     };
     for (const Case& c : cases) {
-        pdfEncrypt handler(nullptr);
+        SecurityHandler handler(nullptr);
         EXPECT_EQ(handler.setPermissions(c.value), c.permissions) << c.value;
-        EXPECT_EQ(handler.permissions, c.permissions);
+        EXPECT_EQ(handler.permissions(), c.permissions);
     }
 }
 
@@ -672,47 +674,52 @@ TEST(OutputEncryptionTest, SetKeyLengthFallsBackToFiveBytes) {
         std::int32_t keyLength;
     };
     for (const Case& c : {Case{0, 5}, Case{4, 5}, Case{5, 5}, Case{7, 7}, Case{16, 16}, Case{17, 5}, Case{-3, 5}}) {
-        pdfEncrypt handler(nullptr);
+        SecurityHandler handler(nullptr);
         handler.setKeyLength(c.bytes);
-        EXPECT_EQ(handler.keyLength, c.keyLength) << c.bytes;
-        EXPECT_EQ(handler.keyBits, 8 * c.keyLength) << c.bytes;
+        EXPECT_EQ(handler.keyLength(), c.keyLength) << c.bytes;
+        EXPECT_EQ(handler.keyBits(), 8 * c.keyLength) << c.bytes;
     }
 }
 
 TEST(OutputEncryptionTest, PasswordSettersTakeAtMost254Characters) {
-    pdfEncrypt handler(nullptr);
-    handler.recheck = false;
+    SecurityHandler handler(nullptr);
+    handler.authenticate();  // tested once: no check is pending
     EXPECT_EQ(handler.setUserPassword(nullptr), 0);
-    EXPECT_FALSE(handler.recheck);
+    EXPECT_FALSE(handler.passwordCheckPending());
     EXPECT_EQ(handler.setOwnerPassword(nullptr), 0);
     const std::string long300(300, 'k');
     EXPECT_EQ(handler.setUserPassword(long300.c_str()), 254);
-    EXPECT_TRUE(handler.recheck);
-    EXPECT_EQ(handler.userPassword, long300.substr(0, 254));
+    EXPECT_TRUE(handler.passwordCheckPending());
+    EXPECT_EQ(handler.userPassword(), long300.substr(0, 254));
     EXPECT_EQ(handler.setOwnerPassword("owner"), 5);
-    EXPECT_EQ(handler.ownerPassword, "owner");
-    EXPECT_EQ(handler.ownerPasswordLength, 5);
+    EXPECT_EQ(handler.ownerPassword(), "owner");
+    EXPECT_EQ(handler.ownerPassword().size(), 5);
 }
 
 TEST(OutputEncryptionTest, EncryptDictionaryTextShape) {
-    pdfEncrypt handler(nullptr);
-    handler.filter = "/Standard";
-    handler.version = 1;
-    handler.revision = 2;
-    handler.keyBits = 40;
-    handler.permissions = -8;
-    const std::string owner = std::string("ab(c\r") + '\0' + "\xff";
-    handler.ownerEntry.setBytes(owner.data(), static_cast<std::int32_t>(owner.size()), pdfString::kLiteral);
-    handler.userEntry.setBytes("x)y\\\n", 5, pdfString::kLiteral);
+    // The settings the output's handler takes before the pass: 5 bytes give
+    // version 1, revision 2; more give version 2, revision 3.
+    XrefTable table;
+    SecurityHandler handler(&table);
+    handler.setPermissions(-8);
+    handler.setKeyLength(5);
+    handler.prepareForOutput();
+    EXPECT_EQ(handler.filterName(), "/Standard");
+    EXPECT_EQ(handler.version(), 1);
+    EXPECT_EQ(handler.revision(), 2);
+    EXPECT_EQ(handler.keyBits(), 40);
+    EXPECT_EQ(handler.permissions(), -8);
+    EXPECT_EQ(table.fileId(0).length(), 16) << "identifiers made first";
     EXPECT_EQ(handler.encryptDictionaryText(9),
-              std::string("9 0 obj\r\n<<\r\n/Filter /Standard\r\n/V 1\r\n/R 2\r\n/Length 40\r\n/O (ab\\(c\\r") + '\0' +
-                  "\xff)\r\n/U (x\\)y\\\\\\n)\r\n/P -8\r\n>>\r\nendobj\r\n");
+              "9 0 obj\r\n<<\r\n/Filter /Standard\r\n/V 1\r\n/R 2\r\n/Length 40\r\n/O (" +
+                  handler.ownerEntry().render(true) + ")\r\n/U (" + handler.userEntry().render(true) +
+                  ")\r\n/P -8\r\n>>\r\nendobj\r\n");
 
-    handler.version = 2;
-    handler.revision = 3;
-    handler.keyBits = 128;
-    handler.permissions = -3904;
-    const std::string text = handler.encryptDictionaryText(123);
+    SecurityHandler wide(&table);
+    wide.setPermissions(-4 & ~0xF3C);
+    wide.setKeyLength(16);
+    wide.prepareForOutput();
+    const std::string text = wide.encryptDictionaryText(123);
     EXPECT_EQ(text.rfind("123 0 obj\r\n<<\r\n/Filter /Standard\r\n/V 2\r\n/R 3\r\n/Length 128\r\n/O (", 0), 0u);
     EXPECT_NE(text.find(")\r\n/P -3904\r\n>>\r\nendobj\r\n"), std::string::npos);
 }
@@ -720,42 +727,36 @@ TEST(OutputEncryptionTest, EncryptDictionaryTextShape) {
 // The encryption pass over a finished plain file, then the /Encrypt object and
 // the table as closing writes them: qpdf must read the result with the passwords.
 struct EncryptedOutput {
-    std::unique_ptr<C_pdfXrefTable> table;
-    pdfEncrypt handler{nullptr};
+    std::unique_ptr<ObjectWriter> file;
+    std::unique_ptr<SecurityHandler> handler;
 };
 
 bool encryptPlainFile(const fs::path& plainPath, const fs::path& out, EncryptedOutput& output,
                       const std::string& user, const std::string& owner, std::int32_t keyLength,
-                      std::int32_t permissions, const std::function<void(C_pdfXrefTable&)>& adjust = nullptr) {
-    C_pdfXrefTable read(plainPath.string());
-    if (read.entryCount == 0) return false;
-    output.table = std::make_unique<C_pdfXrefTable>();
-    C_pdfXrefTable& table = *output.table;
-    for (std::int32_t n = 1; n < read.entryCount; ++n) table.addObject(read.getOffset(n), 0, read.getType(n));
-    table.setRootObject(read.rootObject);
-    table.setInfoObject(read.infoObject);
+                      std::int32_t permissions, const std::function<void(XrefTable&)>& adjust = nullptr) {
+    const std::string plain = testing_support::readFile(plainPath);
+    XrefTable read = XrefTable::readFrom(plain);
+    if (read.entryCount() == 0) return false;
+    output.file = std::make_unique<ObjectWriter>();
+    ObjectWriter& file = *output.file;
+    if (!file.create(out.string())) return false;
+    XrefTable& table = file.table();
+    for (std::int32_t n = 1; n < read.entryCount(); ++n) table.addObject(read.getOffset(n), 0, read.getType(n));
+    table.setRootObject(read.rootObject());
+    table.setInfoObject(read.infoObject());
     if (adjust) adjust(table);
-    pdfEncrypt& handler = output.handler;
-    handler.xref = &table;
+    output.handler = std::make_unique<SecurityHandler>(&table);
+    SecurityHandler& handler = *output.handler;
     handler.setUserPassword(user.c_str());
     handler.setOwnerPassword(owner.c_str());
     handler.setKeyLength(keyLength);
     handler.setPermissions(permissions);
 
-    std::FILE* plain = std::fopen(plainPath.string().c_str(), "rb");
-    std::FILE* destination = std::fopen(out.string().c_str(), "wb");
-    if (!plain || !destination) return false;
-    std::fputs("%PDF-1.4\r\n%\xE9\xE0\xE8\xF9\r\n", destination);
-    handler.stream = plain;
-    EXPECT_EQ(handler.encryptFile(destination), 0);
-    const std::int32_t number = table.addObject(ftello(destination), 0, 'n') - 1;
-    const std::string dictionary = handler.encryptDictionaryText(number);
-    std::fwrite(dictionary.data(), 1, dictionary.size(), destination);
-    table.encryptObject = number;
-    table.writeXref(destination);
-    std::fclose(destination);
-    std::fclose(plain);
-    return true;
+    file.write("%PDF-1.4\r\n%\xE9\xE0\xE8\xF9\r\n");
+    writeEncryptedObjects(handler, plain, file);
+    EXPECT_NE(table.encryptObject(), 0);
+    file.writeCrossReferenceSection();
+    return file.close();
 }
 
 TEST(OutputEncryptionTest, QpdfReadsWhatTheEncryptionPassWrites) {
@@ -801,14 +802,14 @@ TEST(OutputEncryptionTest, QpdfReadsWhatTheEncryptionPassWrites) {
         const fs::path out = folder / "encrypted.pdf";
         EncryptedOutput output;
         ASSERT_TRUE(encryptPlainFile(c.plain, out, output, c.user, c.owner, c.keyLength, c.permissions));
-        EXPECT_EQ(output.handler.revision, c.revision);
+        EXPECT_EQ(output.handler->revision(), c.revision);
         if (c.revision == 3) {
-            ASSERT_EQ(output.handler.userEntry.length, 32);
-            EXPECT_EQ(std::memcmp(output.handler.userEntry.data() + 16, kPasswordPadding + 16, 16), 0);
+            ASSERT_EQ(output.handler->userEntry().length(), 32);
+            EXPECT_EQ(std::memcmp(output.handler->userEntry().data() + 16, kPasswordPadding + 16, 16), 0);
         }
         ASSERT_EQ(fx::qpdf({"--check", fx::passwordArgument(c.user), out.string()}).exitCode, 0);
-        EXPECT_EQ(fx::qpdfFileKey(out, c.user), fileKeyHex(output.handler));
-        EXPECT_EQ(fx::qpdfPermissions(out, c.user), std::optional<std::int32_t>(output.handler.permissions));
+        EXPECT_EQ(fx::qpdfFileKey(out, c.user), fileKeyHex(*output.handler));
+        EXPECT_EQ(fx::qpdfPermissions(out, c.user), std::optional<std::int32_t>(output.handler->permissions()));
         if (!c.user.empty()) {
             EXPECT_NE(fx::qpdf({"--check", "--password=wrong", out.string()}).exitCode, 0);
         }
@@ -821,11 +822,11 @@ TEST(OutputEncryptionTest, QpdfReadsWhatTheEncryptionPassWrites) {
         ASSERT_TRUE(fx::decryptPdf(out, decrypted, c.user));
         EXPECT_EQ(fx::pageIdentities(decrypted), fx::pageIdentities(c.plain));
         // Read back by the handler of an input.
-        C_pdfFile input(out.string(), C_pdfFile::kInput);
+        PdfInput input(out.string());
         ASSERT_TRUE(input.isOpen());
-        input.encrypt->setUserPassword(c.user.c_str());
-        EXPECT_TRUE(input.encrypt->authenticate());
-        EXPECT_EQ(input.encrypt->permissions, output.handler.permissions);
+        input.securityHandler()->setUserPassword(c.user.c_str());
+        EXPECT_TRUE(input.securityHandler()->authenticate());
+        EXPECT_EQ(input.securityHandler()->permissions(), output.handler->permissions());
     }
 }
 
@@ -838,14 +839,17 @@ TEST(OutputEncryptionTest, EntriesWithoutOffsetAreSkipped) {
     EncryptedOutput output;
     std::int32_t used = 0;
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(encryptPlainFile(plain, folder / "out.pdf", output, "", "", 5, -8, [&](C_pdfXrefTable& table) {
+    ASSERT_TRUE(encryptPlainFile(plain, folder / "out.pdf", output, "", "", 5, -8, [&](XrefTable& table) {
         table.addObject(0, 0, 'f');
-        used = table.addObject(0, 0, 'n') - 1;
+        used = table.addObject(0, 0, 'n');
     }));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "offset null 6, objet " + std::to_string(used) + " !!\r\n");
     EXPECT_EQ(used, 5);
     const std::string written = testing_support::readFile(folder / "out.pdf");
-    for (int n = 1; n <= 3; ++n) EXPECT_NE(written.find("\n" + std::to_string(n) + " 0 obj"), std::string::npos) << n;
+    for (int n = 1; n <= 3; ++n) {
+        const std::string header = std::to_string(n).append(" 0 obj");
+        EXPECT_NE(written.find("\n" + header), std::string::npos) << n;
+    }
     EXPECT_EQ(written.find("4 0 obj"), std::string::npos);
     EXPECT_EQ(written.find("5 0 obj"), std::string::npos);
 }

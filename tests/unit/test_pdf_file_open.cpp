@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "pdf_file.h"
+#include "pdf_input.h"
+#include "pdf_output.h"
 #include "xref_table.h"
 
 namespace {
@@ -62,19 +63,14 @@ private:
     FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf"); \
     ASSERT_TRUE(Inputs::get().ready()) << "fixtures not made"
 
-std::vector<std::int32_t> listedPages(C_pdfFile& file) {
+std::vector<std::int32_t> listedPages(PdfInput& file) {
     std::vector<std::int32_t> pages;
     for (std::int32_t page = file.firstPage(); page != 0 && pages.size() <= 1000; page = file.nextPage())
         pages.push_back(page);
     return pages;
 }
 
-std::vector<std::int32_t> listedFields(C_pdfFile& file) {
-    std::vector<std::int32_t> fields;
-    for (std::int32_t field = file.firstField(); field != 0 && fields.size() <= 1000; field = file.nextField())
-        fields.push_back(field);
-    return fields;
-}
+std::vector<std::int32_t> listedFields(const PdfInput& file) { return file.fields(); }
 
 TEST(OpenInputTest, PagesInTheOrderQpdfListsThem) {
     REQUIRE_INPUTS();
@@ -82,13 +78,13 @@ TEST(OpenInputTest, PagesInTheOrderQpdfListsThem) {
         SCOPED_TRACE(name);
         const fs::path path = Inputs::get() / name;
         ASSERT_TRUE(fx::hasClassicXref(path));
-        C_pdfFile file(path.string(), C_pdfFile::kInput);
+        PdfInput file(path.string());
         ASSERT_TRUE(file.isOpen());
         const std::vector<std::int32_t> expected = fx::qpdfPageObjects(path);
         ASSERT_FALSE(expected.empty());
-        EXPECT_EQ(file.pageCount, static_cast<std::int32_t>(expected.size()));
+        EXPECT_EQ(file.pageCount(), static_cast<std::int32_t>(expected.size()));
         EXPECT_EQ(listedPages(file), expected);
-        EXPECT_EQ(file.pageByIndex(file.pageCount), expected.back());
+        EXPECT_EQ(file.pageByIndex(file.pageCount()), expected.back());
     }
 }
 
@@ -100,8 +96,8 @@ TEST(OpenInputTest, JoinedFilesKeepThePagesOfTheirInputs) {
     std::vector<std::string> joined = alpha;
     joined.insert(joined.end(), beta.begin(), beta.end());
     EXPECT_EQ(fx::pageIdentities(Inputs::get() / "qpdf-joined.pdf"), joined);
-    C_pdfFile file((Inputs::get() / "qpdf-joined.pdf").string(), C_pdfFile::kInput);
-    EXPECT_EQ(file.pageCount, 9);
+    PdfInput file((Inputs::get() / "qpdf-joined.pdf").string());
+    EXPECT_EQ(file.pageCount(), 9);
 }
 
 TEST(OpenInputTest, DocumentInformationAsQpdfReadsIt) {
@@ -109,22 +105,22 @@ TEST(OpenInputTest, DocumentInformationAsQpdfReadsIt) {
     for (const std::string& name : Inputs::get().names()) {
         SCOPED_TRACE(name);
         const fs::path path = Inputs::get() / name;
-        C_pdfFile file(path.string(), C_pdfFile::kInput);
+        PdfInput file(path.string());
         ASSERT_TRUE(file.isOpen());
         std::map<std::string, std::string> expected = fx::qpdfInfo(path);
-        for (std::int32_t i = 0; i < C_pdfFile::infoKeyCount(); ++i) {
-            const std::string key = infoKeyTable[i];
+        for (std::size_t i = 0; i < kInformationKeyCount; ++i) {
+            const std::string key = kInformationKeys[i];
             EXPECT_EQ(file.getInfoText(key), expected[key]) << key;
         }
     }
-    C_pdfFile alpha((Inputs::get() / "alpha.pdf").string(), C_pdfFile::kInput);
+    PdfInput alpha((Inputs::get() / "alpha.pdf").string());
     char buffer[1049];
     EXPECT_EQ(alpha.getInfo(buffer, sizeof buffer, "/Title"), 20);
     EXPECT_STREQ(buffer, kAlphaTitle);
     EXPECT_EQ(alpha.getInfoText("/Author"), kAlphaAuthor);
     EXPECT_EQ(alpha.getInfo(buffer, sizeof buffer, "/Producer"), 0);
     // The title of the newest section of an updated file.
-    C_pdfFile updated((Inputs::get() / "updated.pdf").string(), C_pdfFile::kInput);
+    PdfInput updated((Inputs::get() / "updated.pdf").string());
     EXPECT_EQ(updated.getInfoText("/Title"), "New title");
 }
 
@@ -133,36 +129,37 @@ TEST(OpenInputTest, FormFieldsAsQpdfReadsThem) {
     for (const std::string& name : Inputs::get().names()) {
         SCOPED_TRACE(name);
         const fs::path path = Inputs::get() / name;
-        C_pdfFile file(path.string(), C_pdfFile::kInput);
+        PdfInput file(path.string());
         ASSERT_TRUE(file.isOpen());
         const std::vector<std::int32_t> expected = fx::qpdfFormFields(path);
         EXPECT_EQ(listedFields(file), expected);
         EXPECT_EQ(file.fieldCount(), static_cast<std::int32_t>(expected.size()));
     }
-    C_pdfFile alpha((Inputs::get() / "alpha.pdf").string(), C_pdfFile::kInput);
-    EXPECT_GT(alpha.acroFormObject, 0);
+    PdfInput alpha((Inputs::get() / "alpha.pdf").string());
+    EXPECT_GT(alpha.acroFormObject(), 0);
     EXPECT_EQ(alpha.fieldCount(), 3);
-    EXPECT_EQ(alpha.defaultAppearance.render(false), "/Helv 0 Tf 0 g");
-    EXPECT_EQ(alpha.defaultResources, 0);  // a dictionary written in place
+    EXPECT_EQ(alpha.defaultAppearance().render(false), "/Helv 0 Tf 0 g");
+    EXPECT_EQ(alpha.defaultResources(), 0);  // a dictionary written in place
     std::string form;
-    ASSERT_GT(alpha.readObject(alpha.acroFormObject, form), 0);
+    ASSERT_TRUE(alpha.readObject(alpha.acroFormObject(), form));
+    EXPECT_EQ(form.substr(form.size() - 6), "endobj");
     EXPECT_NE(form.find("/Fields"), std::string::npos);
 
     // More fields than the list's first room: none is lost.
-    C_pdfFile many((Inputs::get() / "many-fields.pdf").string(), C_pdfFile::kInput);
+    PdfInput many((Inputs::get() / "many-fields.pdf").string());
     EXPECT_EQ(many.fieldCount(), 230);
 
-    C_pdfFile beta((Inputs::get() / "beta.pdf").string(), C_pdfFile::kInput);
-    EXPECT_EQ(beta.acroFormObject, -1);
+    PdfInput beta((Inputs::get() / "beta.pdf").string());
+    EXPECT_EQ(beta.acroFormObject(), -1);
     EXPECT_EQ(beta.fieldCount(), 2);
 }
 
 TEST(OpenInputTest, MissingInputIsNotOpen) {
     ScratchFolder folder;
-    C_pdfFile file((folder / "absent.pdf").string(), C_pdfFile::kInput);
+    PdfInput file((folder / "absent.pdf").string());
     EXPECT_FALSE(file.isOpen());
-    EXPECT_EQ(file.xref, nullptr);
-    EXPECT_EQ(file.pageCount, 0);
+    EXPECT_EQ(file.securityHandler(), nullptr);
+    EXPECT_EQ(file.pageCount(), 0);
     EXPECT_EQ(file.firstPage(), 0);
 }
 
@@ -177,9 +174,9 @@ TEST(OpenInputTest, InformationValuesThatAreNotStringsStayEmpty) {
         ASSERT_EQ(testing_support::runProgram("qpdf", {"--check", path.string()}).exitCode, 0)
             << "the file written here is not valid";
     }
-    C_pdfFile file(path.string(), C_pdfFile::kInput);
+    PdfInput file(path.string());
     ASSERT_TRUE(file.isOpen());
-    EXPECT_EQ(file.pageCount, 1);
+    EXPECT_EQ(file.pageCount(), 1);
     EXPECT_EQ(file.getInfoText("/Title"), "");
     EXPECT_EQ(file.getInfoText("/Author"), "Ann");
     EXPECT_EQ(file.getInfoText("/Subject"), "Hello");
@@ -239,30 +236,36 @@ TEST(OpenInputTest, SmallFilesWrittenHere) {
         const fs::path path = folder / "small.pdf";
         writeFile(path, buildPdf(c.bodies, c.root, 4));
         testing::internal::CaptureStderr();
-        C_pdfFile file(path.string(), C_pdfFile::kInput);
+        PdfInput file(path.string());
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
         ASSERT_TRUE(file.isOpen());
-        EXPECT_EQ(file.pagesObject, c.pagesObject);
-        EXPECT_EQ(file.pageCount, c.pageCount);
-        EXPECT_EQ(file.acroFormObject, c.acroFormObject);
+        EXPECT_EQ(file.pagesObject(), c.pagesObject);
+        EXPECT_EQ(file.pageCount(), c.pageCount);
+        EXPECT_EQ(file.acroFormObject(), c.acroFormObject);
         EXPECT_EQ(listedFields(file), c.fields);
         EXPECT_EQ(file.fieldCount(), static_cast<std::int32_t>(c.fields.size()));
         EXPECT_EQ(file.getInfoText("/Title"), c.title);
     }
 }
 
-TEST(OpenInputTest, FieldWalkStaysOnTheEnd) {
-    ScratchFolder folder;
-    const fs::path path = folder / "form.pdf";
-    writeFile(path, buildPdf({"<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>", kPages, kPage, kInfo, kForm}, 1, 4));
-    C_pdfFile file(path.string(), C_pdfFile::kInput);
-    ASSERT_TRUE(file.isOpen());
-    EXPECT_EQ(file.fieldCount(), 2);
-    EXPECT_EQ(file.firstField(), 4);
-    EXPECT_EQ(file.nextField(), 7);
-    EXPECT_EQ(file.nextField(), 0);
-    EXPECT_EQ(file.nextField(), 0);
-    EXPECT_EQ(file.firstField(), 4);  // starts again
+TEST(OpenInputTest, FieldsEndAtTheFirstNumberZero) {
+    struct Case {
+        const char* form;
+        std::vector<std::int32_t> fields;
+    };
+    for (const Case& c : {Case{kForm.c_str(), {4, 7}}, Case{"<< /Fields [ 4 0 R 0 0 R 7 0 R ] >>", {4}},
+                          Case{"<< /Fields [ 0 0 R 7 0 R ] >>", {}}, Case{"<< /Fields [ 99999999999 0 R ] >>", {}}}) {
+        SCOPED_TRACE(c.form);
+        ScratchFolder folder;
+        const fs::path path = folder / "form.pdf";
+        writeFile(path, buildPdf({"<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>", kPages, kPage, kInfo, c.form},
+                                 1, 4));
+        PdfInput file(path.string());
+        ASSERT_TRUE(file.isOpen());
+        EXPECT_EQ(file.fieldCount(), static_cast<std::int32_t>(c.fields.size()));
+        EXPECT_EQ(file.fields(), c.fields);
+        EXPECT_EQ(file.fields(), c.fields) << "the list is the same each time";
+    }
 }
 
 TEST(OpenInputTest, RootWithoutEndobjGivesAnOpenFileWithoutPages) {
@@ -272,10 +275,10 @@ TEST(OpenInputTest, RootWithoutEndobjGivesAnOpenFileWithoutPages) {
     std::string pdf = buildPdf({kPages, kPage, kInfo, "<< /Type /Catalog /Pages 1 0 R >>"}, 4, 3);
     pdf.replace(pdf.rfind("endobj"), 6, "      ");
     writeFile(path, pdf);
-    C_pdfFile file(path.string(), C_pdfFile::kInput);
+    PdfInput file(path.string());
     ASSERT_TRUE(file.isOpen());
-    EXPECT_EQ(file.pagesObject, 0);
-    EXPECT_EQ(file.pageCount, 0);
+    EXPECT_EQ(file.pagesObject(), 0);
+    EXPECT_EQ(file.pageCount(), 0);
     EXPECT_EQ(file.getInfoText("/Title"), "");
 }
 
@@ -285,21 +288,21 @@ TEST(OpenInputTest, RootWithoutEndobjGivesAnOpenFileWithoutPages) {
 TEST(CreateOutputTest, HeaderAndTableOfANewOutput) {
     ScratchFolder folder;
     const fs::path path = folder / "out.pdf";
-    C_pdfFile output(path.string(), C_pdfFile::kOutput);
+    PdfOutput output(path.string());
     ASSERT_TRUE(output.isOpen());
-    EXPECT_EQ(output.mode, C_pdfFile::kOutput);
-    EXPECT_EQ(output.pagesObject, 1);
-    EXPECT_EQ(output.pageCount, 0);
-    EXPECT_EQ(output.lastError, 0);
-    EXPECT_EQ(output.encrypt, nullptr);
-    ASSERT_NE(output.xref, nullptr);
-    EXPECT_EQ(output.xref->entryCount, 2);
-    EXPECT_EQ(output.xref->getType(0), 'f');
-    EXPECT_EQ(output.xref->getType(1), 'n');
-    EXPECT_EQ(output.xref->getOffset(1), 0);
-    EXPECT_EQ(output.xref->entries[1].generation, 0);
-    std::fflush(output.stream);
-    EXPECT_EQ(readFile(path), std::string("%PDF-1.4\r\n%\xE9\xE0\xE8\xF9\r\n", 17));
+    EXPECT_FALSE(output.isClosed());
+    EXPECT_EQ(output.pagesObject(), 1);
+    EXPECT_EQ(output.pageCount(), 0);
+    EXPECT_EQ(output.lastError(), FileError::none);
+    EXPECT_EQ(output.securityHandler(), nullptr);
+    EXPECT_EQ(output.table().entryCount(), 2);
+    EXPECT_EQ(output.table().getType(0), 'f');
+    EXPECT_EQ(output.table().getType(1), 'n');
+    EXPECT_EQ(output.table().getOffset(1), 0);
+    EXPECT_EQ(output.table().getGeneration(1), 0);
+    EXPECT_STREQ(output.table().version(), "1.4");
+    ASSERT_TRUE(output.close());
+    EXPECT_EQ(readFile(path).substr(0, 17), std::string("%PDF-1.4\r\n%\xE9\xE0\xE8\xF9\r\n", 17));
 }
 
 TEST(CreateOutputTest, NameIsCutTo254Characters) {
@@ -308,9 +311,9 @@ TEST(CreateOutputTest, NameIsCutTo254Characters) {
     ASSERT_LT(prefix.size(), 40u);
     const std::string name = prefix + std::string(300 - prefix.size(), 'n');
     {
-        C_pdfFile output(name, C_pdfFile::kOutput);
+        PdfOutput output(name);
         ASSERT_TRUE(output.isOpen());
-        EXPECT_EQ(output.path, name.substr(0, 254));
+        EXPECT_EQ(output.path(), name.substr(0, 254));
     }
     EXPECT_TRUE(fs::exists(name.substr(0, 254)));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
@@ -320,29 +323,29 @@ TEST(CreateOutputTest, OutputInAMissingFolderIsNotOpenAndCreatesNothing) {
     ScratchFolder folder;
     const fs::path path = folder / "missing" / "out.pdf";
     {
-        C_pdfFile output(path.string(), C_pdfFile::kOutput);
+        PdfOutput output(path.string());
         EXPECT_FALSE(output.isOpen());
-        EXPECT_EQ(output.stream, nullptr);
+        EXPECT_FALSE(output.close()) << "there is nothing to close";
     }
     EXPECT_FALSE(fs::exists(folder / "missing"));
     EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
-TEST(CreateOutputTest, ModeOtherThanInputOrOutputOpensNothing) {
+TEST(CreateOutputTest, AnInputThatIsMissingCreatesNothing) {
     ScratchFolder folder;
-    C_pdfFile file((folder / "x.pdf").string(), 2);
+    PdfInput file((folder / "x.pdf").string());
     EXPECT_FALSE(file.isOpen());
     EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
 TEST(DocumentInformationTest, SetAndGetByTheKeysOfTheTable) {
     ScratchFolder folder;
-    C_pdfFile output((folder / "out.pdf").string(), C_pdfFile::kOutput);
+    PdfOutput output((folder / "out.pdf").string());
     ASSERT_TRUE(output.isOpen());
-    EXPECT_EQ(C_pdfFile::infoKeyCount(), 7);
-    for (std::int32_t i = 0; i < C_pdfFile::infoKeyCount(); ++i) {
-        const std::string value = std::string("value ") + infoKeyTable[i];
-        EXPECT_EQ(output.setInfo(infoKeyTable[i], value.data(), static_cast<std::int32_t>(value.size())), i);
+    EXPECT_EQ(kInformationKeyCount, 7u);
+    for (std::size_t i = 0; i < kInformationKeyCount; ++i) {
+        const std::string value = std::string("value ") + kInformationKeys[i];
+        EXPECT_EQ(output.setInfo(kInformationKeys[i], value.data(), static_cast<std::int32_t>(value.size())), static_cast<std::int32_t>(i));
     }
     char buffer[1049];
     EXPECT_EQ(output.setInfo("/Title", "Report", 6), 0);

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "pdf_file.h"
+#include "pdf_input.h"
+#include "pdf_output.h"
 #include "pdf_test_files.h"
 #include "test_support.h"
 
@@ -26,17 +27,17 @@ struct Outcome {
 // destroys the input.
 Outcome exercise(const std::string& path) {
     Outcome outcome;
-    C_pdfFile input(path, C_pdfFile::kInput);
+    PdfInput input(path);
     outcome.open = input.isOpen();
-    outcome.pageCount = input.pageCount;
+    outcome.pageCount = input.pageCount();
     for (std::int32_t page = input.firstPage(); page != 0; page = input.nextPage()) {
         outcome.pages.push_back(page);
         if (outcome.pages.size() > 100000) break;
     }
     for (std::int32_t n = 0; n <= static_cast<std::int32_t>(outcome.pages.size()) + 1; ++n) input.pageByIndex(n);
     input.isPageObject(3);
-    for (std::int32_t i = 0; infoKeyTable[i]; ++i) input.getInfoText(infoKeyTable[i]);
-    for (std::int32_t field = input.firstField(), guard = 0; field != 0 && guard < 1000; ++guard) field = input.nextField();
+    for (const char* key : kInformationKeys) input.getInfoText(key);
+    input.fields();
     return outcome;
 }
 

@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "pdf_file.h"
+#include "pdf_input.h"
+#include "pdf_output.h"
 #include "pdf_test_files.h"
+#include "object_writer.h"
+#include "platform/platform.h"
 #include "test_support.h"
 #include "xref_table.h"
 
@@ -20,10 +23,14 @@ using testing_support::writeFile;
 class XrefReader : public ::testing::Test {
 protected:
     // Writes bytes to a file of the scratch folder and reads its table.
-    std::unique_ptr<C_pdfXrefTable> read(const std::string& bytes) {
+    // The table of a file written with bytes and read back whole, as an input is.
+    std::unique_ptr<XrefTable> read(const std::string& bytes) {
         const std::string path = (folder / ("file" + std::to_string(fileCount++) + ".pdf")).string();
         writeFile(path, bytes);
-        return std::make_unique<C_pdfXrefTable>(path);
+        std::string read;
+        EXPECT_TRUE(platform::readWholeFile(path, read));
+        EXPECT_EQ(read, bytes);
+        return std::make_unique<XrefTable>(XrefTable::readFrom(read));
     }
     ScratchFolder folder;
     int fileCount = 0;
@@ -32,40 +39,40 @@ protected:
 // ---- the table of a new file ----
 
 TEST(NewXrefTable, AddsObjectsAndGrowsKeepingEntries) {
-    C_pdfXrefTable table;
-    EXPECT_TRUE(table.writable);
-    EXPECT_EQ(table.entryCount, 1);
-    EXPECT_EQ(table.capacity, 500);
-    EXPECT_EQ(table.entries[0].generation, 65535);
+    XrefTable table;
+    EXPECT_TRUE(table.isWritable());
+    EXPECT_EQ(table.entryCount(), 1);
+    EXPECT_EQ(table.capacity(), 500);
+    EXPECT_EQ(table.getGeneration(0), 65535);
     EXPECT_EQ(table.getType(0), 'f');
 
-    EXPECT_EQ(table.addObject(100, 0, 'n'), 2);  // object 1
-    for (std::int32_t n = 2; n < 500; ++n) EXPECT_EQ(table.addObject(100 * n, 0, 'n'), n + 1);
-    EXPECT_EQ(table.entryCount, 500);
-    EXPECT_EQ(table.capacity, 500);
-    EXPECT_EQ(table.addObject(50000, 3, 'n'), 501);  // the 500th call grows the room
-    EXPECT_EQ(table.capacity, 1000);
+    EXPECT_EQ(table.addObject(100, 0, 'n'), 1);
+    for (std::int32_t n = 2; n < 500; ++n) EXPECT_EQ(table.addObject(100 * n, 0, 'n'), n);
+    EXPECT_EQ(table.entryCount(), 500);
+    EXPECT_EQ(table.capacity(), 500);
+    EXPECT_EQ(table.addObject(50000, 3, 'n'), 500);  // the 500th call grows the room
+    EXPECT_EQ(table.capacity(), 1000);
     for (std::int32_t n = 1; n <= 500; ++n) ASSERT_EQ(table.getOffset(n), 100 * n) << n;
-    EXPECT_EQ(table.entries[500].generation, 3);
+    EXPECT_EQ(table.getGeneration(500), 3);
     EXPECT_EQ(table.getOffset(501), 0);
 
     EXPECT_EQ(table.removeLastObject(), 500);
     EXPECT_EQ(table.getOffset(500), 0);  // beyond entryCount now
-    EXPECT_EQ(table.addObject(7, 0, 'f'), 501);
+    EXPECT_EQ(table.addObject(7, 0, 'f'), 500);
     EXPECT_EQ(table.getOffset(500), 7);
     EXPECT_EQ(table.getType(500), 'f');
 }
 
 TEST(NewXrefTable, RemoveLastObjectKeepsObjectZero) {
-    C_pdfXrefTable table;
+    XrefTable table;
     table.addObject(10, 0, 'n');
     EXPECT_EQ(table.removeLastObject(), 1);
     EXPECT_EQ(table.removeLastObject(), 0);
-    EXPECT_EQ(table.entryCount, 1);
+    EXPECT_EQ(table.entryCount(), 1);
 }
 
 TEST(NewXrefTable, SetOffsetKeepsThePreviousOne) {
-    C_pdfXrefTable table;
+    XrefTable table;
     for (int i = 0; i < 3; ++i) table.addObject(0, 0, 'n');
     table.setOffset(3, 1234);
     table.setOffset(3, 5678);
@@ -74,7 +81,7 @@ TEST(NewXrefTable, SetOffsetKeepsThePreviousOne) {
     EXPECT_EQ(table.getPreviousOffset(2), 0);
 
     table.setOffset(4, 99);  // not below entryCount: nothing
-    EXPECT_EQ(table.entryCount, 4);
+    EXPECT_EQ(table.entryCount(), 4);
     EXPECT_EQ(table.getOffset(4), 0);
     EXPECT_EQ(table.getPreviousOffset(4), 0);
     EXPECT_EQ(table.getPreviousOffset(100000), 0);
@@ -84,19 +91,19 @@ TEST(NewXrefTable, SetOffsetKeepsThePreviousOne) {
 TEST(NewXrefTable, WriteXrefExactBytes) {
     ScratchFolder folder;
     const std::string path = (folder / "out.pdf").string();
-    std::FILE* stream = std::fopen(path.c_str(), "wb+");
-    ASSERT_NE(stream, nullptr);
-    std::fputs("%PDF-1.4\r\n", stream);
+    ObjectWriter file;
+    ASSERT_TRUE(file.create(path));
+    file.write("%PDF-1.4\r\n");
 
-    C_pdfXrefTable table;
+    XrefTable& table = file.table();
     EXPECT_STREQ(table.setVersion(1, 4), "1.4");
     table.addObject(10, 0, 'n');
     table.addObject(1234567, 2, 'n');
     table.addObject(0, 0, 'f');
     table.setRootObject(2);
     table.setInfoObject(1);
-    EXPECT_EQ(table.writeXref(stream), 0);
-    std::fclose(stream);
+    file.writeCrossReferenceSection();
+    ASSERT_TRUE(file.close());
 
     const std::string expected =
         "%PDF-1.4\r\n"
@@ -113,22 +120,18 @@ TEST(NewXrefTable, WriteXrefExactBytes) {
 TEST(NewXrefTable, ProtectedOutputWritesTheSameIdTwice) {
     ScratchFolder folder;
     const std::string path = (folder / "out.pdf").string();
-    C_pdfXrefTable table;
+    XrefTable table;
     table.addObject(10, 0, 'n');
     table.makeId();
-    const std::string id = table.fileId[0].render(true);
-    ASSERT_EQ(table.fileId[0].length, 16);
-    EXPECT_EQ(table.fileId[1].render(true), id);
+    const std::string id = table.fileId(0).render(true);
+    ASSERT_EQ(table.fileId(0).length(), 16);
+    EXPECT_EQ(table.fileId(1).render(true), id);
     table.makeId();  // already has an identifier: unchanged
-    EXPECT_EQ(table.fileId[0].render(true), id);
-    EXPECT_EQ(table.fileId[1].render(true), id);
+    EXPECT_EQ(table.fileId(0).render(true), id);
+    EXPECT_EQ(table.fileId(1).render(true), id);
 
-    table.encryptObject = 5;
-    std::FILE* stream = std::fopen(path.c_str(), "wb+");
-    ASSERT_NE(stream, nullptr);
-    table.writeXref(stream);
-    std::fclose(stream);
-    const std::string written = testing_support::readFile(path);
+    table.setEncryptObject(5);
+    const std::string written = table.sectionText(0);
     std::smatch match;
     ASSERT_TRUE(std::regex_search(written, match,
                                   std::regex("/Encrypt 5 0 R\r\n/ID \\[<([0-9a-f]{32})><([0-9a-f]{32})>\\]\r\n>>")))
@@ -138,9 +141,9 @@ TEST(NewXrefTable, ProtectedOutputWritesTheSameIdTwice) {
 }
 
 TEST(NewXrefTable, VersionDigits) {
-    C_pdfXrefTable table;
+    XrefTable table;
     EXPECT_STREQ(table.setVersion(1, 7), "1.7");
-    EXPECT_STREQ(table.version, "1.7");
+    EXPECT_STREQ(table.version(), "1.7");
 }
 
 // ---- the reader ----
@@ -152,9 +155,9 @@ TEST_F(XrefReader, ReadsOneSection) {
     pdf.object(4, "<</Producer (x)>>");
     pdf.finish("/Root 1 0 R /Info 4 0 R /ID [<00ff10><00ff10>]");
     auto table = read(pdf.text);
-    EXPECT_FALSE(table->writable);
-    EXPECT_STREQ(table->version, "1.6");
-    EXPECT_EQ(table->entryCount, 5);
+    EXPECT_FALSE(table->isWritable());
+    EXPECT_STREQ(table->version(), "1.6");
+    EXPECT_EQ(table->entryCount(), 5);
     EXPECT_EQ(table->getOffset(1), static_cast<std::int64_t>(pdf.offsetOf(1)));
     EXPECT_EQ(table->getOffset(2), static_cast<std::int64_t>(pdf.offsetOf(2)));
     EXPECT_EQ(table->getOffset(3), 0);
@@ -163,11 +166,11 @@ TEST_F(XrefReader, ReadsOneSection) {
     EXPECT_EQ(table->getType(4), 'n');
     EXPECT_EQ(table->getOffset(5), 0);
     EXPECT_EQ(table->getOffset(-1), 0);
-    EXPECT_EQ(table->rootObject, 1);
-    EXPECT_EQ(table->infoObject, 4);
-    EXPECT_EQ(table->encryptObject, 0);
-    EXPECT_EQ(table->fileId[0].render(true), "00ff10");
-    EXPECT_EQ(table->fileId[1].length, 0);
+    EXPECT_EQ(table->rootObject(), 1);
+    EXPECT_EQ(table->infoObject(), 4);
+    EXPECT_EQ(table->encryptObject(), 0);
+    EXPECT_EQ(table->fileId(0).render(true), "00ff10");
+    EXPECT_EQ(table->fileId(1).length(), 0);
 
     // A read table is not changed by the operations of a new file's table.
     EXPECT_EQ(table->addObject(1, 0, 'n'), 0);
@@ -175,26 +178,25 @@ TEST_F(XrefReader, ReadsOneSection) {
     table->setOffset(1, 77);
     table->setRootObject(9);
     EXPECT_EQ(table->getOffset(1), static_cast<std::int64_t>(pdf.offsetOf(1)));
-    EXPECT_EQ(table->rootObject, 1);
-    std::FILE* sink = std::fopen((folder / "sink").string().c_str(), "wb+");
-    ASSERT_NE(sink, nullptr);
-    EXPECT_EQ(table->writeXref(sink), 0);
-    EXPECT_EQ(std::ftell(sink), 0);
-    std::fclose(sink);
+    EXPECT_EQ(table->rootObject(), 1);
+    EXPECT_TRUE(table->sectionText(100).empty());
 }
 
 TEST_F(XrefReader, NotAPdfOrNoStartxref) {
-    EXPECT_EQ(C_pdfXrefTable((folder / "missing.pdf").string()).entryCount, 0);
-    EXPECT_EQ(read("")->entryCount, 0);
-    EXPECT_EQ(read("%PD")->entryCount, 0);
-    EXPECT_EQ(read(" %PDF-1.4\r\n" + pdf_test_files::flatPdf(1))->entryCount, 0);  // header not at offset 0
+    std::string missing = "stale";
+    EXPECT_FALSE(platform::readWholeFile((folder / "missing.pdf").string(), missing));
+    EXPECT_TRUE(missing.empty());
+    EXPECT_EQ(XrefTable::readFrom(missing).entryCount(), 0);
+    EXPECT_EQ(read("")->entryCount(), 0);
+    EXPECT_EQ(read("%PD")->entryCount(), 0);
+    EXPECT_EQ(read(" %PDF-1.4\r\n" + pdf_test_files::flatPdf(1))->entryCount(), 0);  // header not at offset 0
 
     std::string noStartxref = pdf_test_files::flatPdf(1);
     noStartxref.replace(noStartxref.rfind("startxref"), 9, "startXref");
     noStartxref.replace(0, 8, "%PDF-1.3");
     auto table = read(noStartxref);
-    EXPECT_EQ(table->entryCount, 0);
-    EXPECT_STREQ(table->version, "1.3");
+    EXPECT_EQ(table->entryCount(), 0);
+    EXPECT_STREQ(table->version(), "1.3");
 }
 
 // A file of exactly size bytes whose last bytes are ending (after "%%EOF").
@@ -229,10 +231,10 @@ TEST_F(XrefReader, TailKeysOfASmallFileAreSearchedToTheEnd) {
         const std::string bytes = fileOfSize(c.size, "/Info 9\r\n");
         ASSERT_EQ(bytes.size(), c.size);
         auto table = read(bytes);
-        EXPECT_EQ(table->tailLength, std::min<std::int64_t>(static_cast<std::int64_t>(c.size), 1050)) << c.size;
-        EXPECT_EQ(table->entryCount, 3) << c.size;
-        EXPECT_EQ(table->rootObject, 1) << c.size;
-        EXPECT_EQ(table->infoObject, c.info) << c.size;
+        EXPECT_EQ(table->tailLength(), std::min<std::int64_t>(static_cast<std::int64_t>(c.size), 1050)) << c.size;
+        EXPECT_EQ(table->entryCount(), 3) << c.size;
+        EXPECT_EQ(table->rootObject(), 1) << c.size;
+        EXPECT_EQ(table->infoObject(), c.info) << c.size;
     }
 }
 
@@ -269,18 +271,18 @@ TEST_F(XrefReader, IncrementalUpdateTakesNewerEntries) {
     pdf.section(newer, "<</Size 6/Root 1 0 R/Prev " + std::to_string(olderAt) + ">>");
 
     auto table = read(pdf.text);
-    ASSERT_EQ(table->entryCount, 6);
+    ASSERT_EQ(table->entryCount(), 6);
     EXPECT_EQ(table->getOffset(0), 0);
-    EXPECT_EQ(table->entries[0].generation, 65535);
+    EXPECT_EQ(table->getGeneration(0), 65535);
     EXPECT_EQ(table->getType(0), 'f');
     EXPECT_EQ(table->getOffset(1), static_cast<std::int64_t>(old.at(1)));
     EXPECT_EQ(table->getOffset(2), static_cast<std::int64_t>(old.at(2)));
-    EXPECT_EQ(table->entries[2].generation, 0);
+    EXPECT_EQ(table->getGeneration(2), 0);
     EXPECT_EQ(table->getType(2), 'n');
     EXPECT_EQ(table->getOffset(3), static_cast<std::int64_t>(pdf.offsetOf(3)));
-    EXPECT_EQ(table->entries[3].generation, 1);
+    EXPECT_EQ(table->getGeneration(3), 1);
     EXPECT_EQ(table->getOffset(4), 9);
-    EXPECT_EQ(table->entries[4].generation, 2);
+    EXPECT_EQ(table->getGeneration(4), 2);
     EXPECT_EQ(table->getType(4), 'f');
     EXPECT_EQ(table->getOffset(5), static_cast<std::int64_t>(pdf.offsetOf(5)));
 }
@@ -300,10 +302,10 @@ TEST_F(XrefReader, TrailerKeysComeFromTheTailFirst) {
                   "<</Size 2/Root 1 0 R/Info 6 0 R/Encrypt 7 0 R/ID [<bb><bb>]/Prev " + std::to_string(olderAt) + ">>");
     ASSERT_LT(small.text.size(), 1050u);
     auto table = read(small.text);
-    EXPECT_EQ(table->rootObject, 2);
-    EXPECT_EQ(table->infoObject, 5);
-    EXPECT_EQ(table->encryptObject, 7);
-    EXPECT_EQ(table->fileId[0].render(true), "aa");
+    EXPECT_EQ(table->rootObject(), 2);
+    EXPECT_EQ(table->infoObject(), 5);
+    EXPECT_EQ(table->encryptObject(), 7);
+    EXPECT_EQ(table->fileId(0).render(true), "aa");
 
     // Older trailers outside the tail: the tail's, then the chain's, newest first.
     PdfBuilder large;
@@ -316,10 +318,10 @@ TEST_F(XrefReader, TrailerKeysComeFromTheTailFirst) {
     large.raw("%" + std::string(2000, 'x') + "\r\n");
     large.section(oneEntrySubsection(large.offsetOf(1)), "<</Size 2/Root 1 0 R/Prev " + std::to_string(middleAt) + ">>");
     table = read(large.text);
-    EXPECT_EQ(table->rootObject, 1);
-    EXPECT_EQ(table->infoObject, 6);
-    EXPECT_EQ(table->encryptObject, 8);
-    EXPECT_EQ(table->fileId[0].render(true), "bb");
+    EXPECT_EQ(table->rootObject(), 1);
+    EXPECT_EQ(table->infoObject(), 6);
+    EXPECT_EQ(table->encryptObject(), 8);
+    EXPECT_EQ(table->fileId(0).render(true), "bb");
 }
 
 TEST_F(XrefReader, NoTrailerInTheTailSizesTheTableBySubsections) {
@@ -330,9 +332,9 @@ TEST_F(XrefReader, NoTrailerInTheTailSizesTheTableBySubsections) {
     pdf.object(2, "<</N 2>>");
     pdf.section(pdf.wholeSubsection(), "<</Size 100/Root 1 0 R/Info 2 0 R/Pad (" + std::string(1200, 'p') + ")>>");
     auto table = read(pdf.text);
-    EXPECT_EQ(table->entryCount, 3);
-    EXPECT_EQ(table->rootObject, 1);
-    EXPECT_EQ(table->infoObject, 2);
+    EXPECT_EQ(table->entryCount(), 3);
+    EXPECT_EQ(table->rootObject(), 1);
+    EXPECT_EQ(table->infoObject(), 2);
     EXPECT_EQ(table->getOffset(2), static_cast<std::int64_t>(pdf.offsetOf(2)));
 }
 
@@ -342,9 +344,9 @@ TEST_F(XrefReader, SectionLargerThanTheFirstRead) {
     for (int n = 2; n < 600; ++n) pdf.object(n, "null");
     pdf.finish("/Root 1 0 R/Info 599 0 R");
     auto table = read(pdf.text);
-    ASSERT_EQ(table->entryCount, 600);
+    ASSERT_EQ(table->entryCount(), 600);
     for (int n = 1; n < 600; ++n) ASSERT_EQ(table->getOffset(n), static_cast<std::int64_t>(pdf.offsetOf(n))) << n;
-    EXPECT_EQ(table->infoObject, 599);
+    EXPECT_EQ(table->infoObject(), 599);
 }
 
 TEST_F(XrefReader, SizeSmallerOrLargerThanTheListedObjects) {
@@ -355,17 +357,17 @@ TEST_F(XrefReader, SizeSmallerOrLargerThanTheListedObjects) {
     PdfBuilder smaller = pdf;
     smaller.section(subsection, "<</Size 3/Root 1 0 R>>");
     auto table = read(smaller.text);
-    EXPECT_EQ(table->entryCount, 6);
+    EXPECT_EQ(table->entryCount(), 6);
     EXPECT_EQ(table->getOffset(5), static_cast<std::int64_t>(pdf.offsetOf(5)));
 
     PdfBuilder larger = pdf;
     larger.section(subsection, "<</Size 50/Root 1 0 R>>");
     table = read(larger.text);
-    EXPECT_EQ(table->entryCount, 50);
+    EXPECT_EQ(table->entryCount(), 50);
     EXPECT_EQ(table->getOffset(5), static_cast<std::int64_t>(pdf.offsetOf(5)));
     for (int n : {6, 20, 49, 50, 1000}) EXPECT_EQ(table->getOffset(n), 0) << n;
     EXPECT_EQ(table->getType(49), 0);
-    EXPECT_EQ(table->getNewNumber(49), 0);
+    EXPECT_EQ(table->getGeneration(49), 0);
 }
 
 TEST_F(XrefReader, EntryLinesWithAnyLineEnd) {
@@ -378,10 +380,10 @@ TEST_F(XrefReader, EntryLinesWithAnyLineEnd) {
                         entryLine(static_cast<std::int64_t>(pdf.offsetOf(2)), 4, 'n', lineEnd),
                     "<</Size 3/Root 1 0 R>>");
         auto table = read(pdf.text);
-        ASSERT_EQ(table->entryCount, 3);
+        ASSERT_EQ(table->entryCount(), 3);
         EXPECT_EQ(table->getOffset(1), static_cast<std::int64_t>(pdf.offsetOf(1)));
         EXPECT_EQ(table->getOffset(2), static_cast<std::int64_t>(pdf.offsetOf(2)));
-        EXPECT_EQ(table->entries[2].generation, 4);
+        EXPECT_EQ(table->getGeneration(2), 4);
         EXPECT_EQ(table->getType(2), 'n');
     }
 }
@@ -425,8 +427,8 @@ TEST_F(XrefReader, DamagedSectionsKeepWhatWasRead) {
         if (pdf.text.find("startxref", xrefAt) == std::string::npos) pdf.raw("\r\nstartxref\r\n");
         pdf.raw(std::to_string(xrefAt) + "\r\n%%EOF\r\n");
         auto table = read(pdf.text);
-        if (c.entryCount < 0) EXPECT_GE(table->entryCount, 3) << c.name;
-        else EXPECT_EQ(table->entryCount, c.entryCount) << c.name;
+        if (c.entryCount < 0) EXPECT_GE(table->entryCount(), 3) << c.name;
+        else EXPECT_EQ(table->entryCount(), c.entryCount) << c.name;
         const std::int64_t expected = c.offsetOf1 < 0 ? static_cast<std::int64_t>(pdf.offsetOf(1)) : c.offsetOf1;
         EXPECT_EQ(table->getOffset(1), expected) << c.name;
     }
@@ -456,11 +458,11 @@ TEST_F(XrefReader, StartxrefNotAtAClassicTableIsUnreadable) {
     for (const Case& c : cases) {
         const std::string bytes = body.text + "startxref\r\n" + c.startxref + "\r\n%%EOF\r\n";
         auto table = read(bytes);
-        EXPECT_EQ(table->entryCount, 0) << c.name;
-        EXPECT_TRUE(table->entries.empty()) << c.name;
+        EXPECT_EQ(table->entryCount(), 0) << c.name;
+        EXPECT_TRUE(table->storedEntryCount() == 0u) << c.name;
         const std::string path = (folder / "input.pdf").string();
         writeFile(path, bytes);
-        C_pdfFile input(path, C_pdfFile::kInput);
+        PdfInput input(path);
         EXPECT_FALSE(input.isOpen()) << c.name;
         EXPECT_EQ(input.firstPage(), 0) << c.name;
     }
@@ -481,7 +483,7 @@ TEST_F(XrefReader, PrevChainThatReturnsEnds) {
     std::snprintf(prev, sizeof prev, "%010zu", secondAt);
     pdf.text.replace(pdf.text.find("/Prev 0000000000") + 6, 10, prev);
     auto table = read(pdf.text);
-    EXPECT_EQ(table->entryCount, 3);
+    EXPECT_EQ(table->entryCount(), 3);
     EXPECT_EQ(table->getOffset(1), static_cast<std::int64_t>(pdf.offsetOf(1)));
     EXPECT_EQ(table->getOffset(2), static_cast<std::int64_t>(pdf.offsetOf(2)));
 
@@ -490,7 +492,7 @@ TEST_F(XrefReader, PrevChainThatReturnsEnds) {
     const std::size_t at = self.text.size();
     self.section(oneEntrySubsection(self.offsetOf(1)), "<</Size 2/Root 1 0 R/Prev " + std::to_string(at) + ">>");
     table = read(self.text);
-    EXPECT_EQ(table->entryCount, 2);
+    EXPECT_EQ(table->entryCount(), 2);
     EXPECT_EQ(table->getOffset(1), static_cast<std::int64_t>(self.offsetOf(1)));
 }
 

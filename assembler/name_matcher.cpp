@@ -1,5 +1,5 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
-#include "str_matcher.h"
+#include "name_matcher.h"
 
 #include <pcre2.h>
 
@@ -27,37 +27,36 @@ std::vector<std::string> splitPieces(const std::string& text, bool noSplit) {
 
 }  // namespace
 
-strMatcher::strMatcher(const std::string& patternText, bool noSplit, std::int32_t options)
-    : options(options), compileOptions((options & kCaseless) ? PCRE2_CASELESS : 0u) {
+NameMatcher::NameMatcher(const std::string& patternText, bool noSplit, std::int32_t options)
+    : matchOptions(options), libraryOptions((options & kCaseless) ? PCRE2_CASELESS : 0u) {
     if (patternText.empty()) return;
 
     for (const std::string& piece : splitPieces(patternText, noSplit)) {
-        S_compiledPattern compiled;
+        CompiledPattern compiled;
         PCRE2_SIZE errorOffset = 0;
-        compiled.code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(piece.data()), piece.size(), compileOptions,
+        compiled.code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(piece.data()), piece.size(), libraryOptions,
                                       &compiled.compileError, &errorOffset, nullptr);
         compiled.errorOffset = errorOffset;
         if (compiled.code == nullptr) continue;  // a piece the library refuses is dropped
         pcre2_jit_compile(compiled.code, PCRE2_JIT_COMPLETE);  // the interpreter serves when JIT is missing
         patterns.push_back(compiled);
     }
-    count = static_cast<std::int32_t>(patterns.size());
-    if (count > 0) matchData = pcre2_match_data_create(kMatchPairs, nullptr);
+    if (!patterns.empty()) matchData = pcre2_match_data_create(kMatchPairs, nullptr);
 }
 
-strMatcher::~strMatcher() {
-    for (S_compiledPattern& compiled : patterns) pcre2_code_free(compiled.code);
+NameMatcher::~NameMatcher() {
+    for (CompiledPattern& compiled : patterns) pcre2_code_free(compiled.code);
     pcre2_match_data_free(matchData);
 }
 
-std::int32_t strMatcher::matches(const std::string& name) const {
-    if (matchData == nullptr) return 0;
+bool NameMatcher::matches(const std::string& name) const {
+    if (matchData == nullptr) return false;
     const auto subject = reinterpret_cast<PCRE2_SPTR>(name.data());
-    for (const S_compiledPattern& compiled : patterns) {
+    for (const CompiledPattern& compiled : patterns) {
         // 0 means the match data could not hold every group the match set.
-        if (pcre2_match(compiled.code, subject, name.size(), 0, 0, matchData, nullptr) > 0) return 1;
+        if (pcre2_match(compiled.code, subject, name.size(), 0, 0, matchData, nullptr) > 0) return true;
     }
-    return 0;
+    return false;
 }
 
 std::string regexLibraryVersion() {

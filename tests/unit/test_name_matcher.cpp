@@ -1,5 +1,5 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
-#include "str_matcher.h"
+#include "name_matcher.h"
 
 #include <gtest/gtest.h>
 #include <pcre2.h>
@@ -14,12 +14,12 @@ struct MatchCase {
     bool noSplit;
     std::int32_t options;
     std::string name;
-    std::int32_t expected;
+    bool expected;
 };
 
-constexpr std::int32_t kCaseless = strMatcher::kCaseless;
+constexpr std::int32_t kCaseless = NameMatcher::kCaseless;
 
-TEST(StrMatcher, MatchesByTable) {
+TEST(NameMatcher, MatchesByTable) {
     const std::vector<MatchCase> cases = {
         // caseless only when asked
         {"abc", false, kCaseless, "xABCx", 1},
@@ -55,41 +55,40 @@ TEST(StrMatcher, MatchesByTable) {
         {"", false, 0, "anything", 0},
     };
     for (const MatchCase& c : cases) {
-        strMatcher matcher(c.pattern, c.noSplit, c.options);
+        NameMatcher matcher(c.pattern, c.noSplit, c.options);
         EXPECT_EQ(matcher.matches(c.name), c.expected)
             << "pattern \"" << c.pattern << "\" noSplit " << c.noSplit << " options " << c.options << " name \""
             << c.name << "\"";
     }
 }
 
-TEST(StrMatcher, CountsTheExpressionsThatCompiled) {
+TEST(NameMatcher, CountsTheExpressionsThatCompiled) {
     const std::vector<std::pair<const char*, std::int32_t>> cases = {
         {"", 0}, {"a", 1}, {"a;", 1}, {";a", 2}, {";", 1}, {";;", 2}, {"a;b,c", 3}, {"a(;b", 1}, {"(;[", 0},
     };
     for (const auto& [pattern, expected] : cases) {
-        strMatcher matcher(pattern, false, kCaseless);
-        EXPECT_EQ(matcher.count, expected) << "pattern \"" << pattern << "\"";
-        EXPECT_EQ(matcher.patterns.size(), static_cast<std::size_t>(expected));
+        NameMatcher matcher(pattern, false, kCaseless);
+        EXPECT_EQ(matcher.patternCount(), expected) << "pattern \"" << pattern << "\"";
     }
 }
 
-TEST(StrMatcher, CompileOptionsFollowTheCaselessBit) {
-    strMatcher caseless("a", false, kCaseless | 4);
-    EXPECT_EQ(caseless.options, kCaseless | 4);
-    EXPECT_EQ(caseless.compileOptions, static_cast<std::uint32_t>(PCRE2_CASELESS));
-    strMatcher exact("a", false, 4);
-    EXPECT_EQ(exact.compileOptions, 0u);
+TEST(NameMatcher, CompileOptionsFollowTheCaselessBit) {
+    NameMatcher caseless("a", false, kCaseless | 4);
+    EXPECT_EQ(caseless.options(), kCaseless | 4);
+    EXPECT_EQ(caseless.compileOptions(), static_cast<std::uint32_t>(PCRE2_CASELESS));
+    NameMatcher exact("a", false, 4);
+    EXPECT_EQ(exact.compileOptions(), 0u);
 }
 
 // A match that sets group 10 or above does not fit in the match data and
 // counts as no match; a pattern with many groups still matches when the
 // match sets only low ones.
-TEST(StrMatcher, MatchSettingGroupTenOrAboveDoesNotCount) {
-    EXPECT_EQ(strMatcher::kMatchPairs, 10u);
+TEST(NameMatcher, MatchSettingGroupTenOrAboveDoesNotCount) {
+    EXPECT_EQ(NameMatcher::kMatchPairs, 10u);
     struct GroupCase {
         const char* pattern;
         const char* name;
-        std::int32_t expected;
+        bool expected;
     };
     const std::vector<GroupCase> cases = {
         {"(a)(b)(c)(d)(e)(f)(g)(h)(i)", "abcdefghi", 1},
@@ -100,16 +99,16 @@ TEST(StrMatcher, MatchSettingGroupTenOrAboveDoesNotCount) {
         {"(?:a)(?:b)(?:c)(?:d)(?:e)(?:f)(?:g)(?:h)(?:i)(?:j)(?:k)", "abcdefghijk", 1},
     };
     for (const GroupCase& c : cases) {
-        strMatcher matcher(c.pattern, true, 0);
-        ASSERT_EQ(matcher.count, 1) << c.pattern;
+        NameMatcher matcher(c.pattern, true, 0);
+        ASSERT_EQ(matcher.patternCount(), 1) << c.pattern;
         EXPECT_EQ(matcher.matches(c.name), c.expected) << c.pattern;
     }
     // A later expression still gets its chance.
-    strMatcher both("(a)(b)(c)(d)(e)(f)(g)(h)(i)(j);j", false, 0);
-    EXPECT_EQ(both.matches("abcdefghij"), 1);
+    NameMatcher both("(a)(b)(c)(d)(e)(f)(g)(h)(i)(j);j", false, 0);
+    EXPECT_TRUE(both.matches("abcdefghij"));
 }
 
-TEST(StrMatcher, LibraryVersionIsTheLinkedOne) {
+TEST(NameMatcher, LibraryVersionIsTheLinkedOne) {
     const std::string version = regexLibraryVersion();
     const std::string expectedStart = std::to_string(PCRE2_MAJOR) + "." + std::to_string(PCRE2_MINOR);
     EXPECT_EQ(version.rfind(expectedStart, 0), 0u) << version;

@@ -8,13 +8,13 @@
 struct pcre2_real_code_8;
 struct pcre2_real_match_data_8;
 
-struct S_compiledPattern {
+struct CompiledPattern {
     pcre2_real_code_8* code = nullptr;
     int compileError = 0;            // the library's error code, kept, never reported
     std::size_t errorOffset = 0;
 };
 
-class strMatcher {
+class NameMatcher {
 public:
     static constexpr std::int32_t kCaseless = 1;
     // Match data of 10 pairs (the whole match and groups 1 to 9): a match that
@@ -23,20 +23,23 @@ public:
 
     // Splits patternText at ";" and "," unless noSplit; each piece that
     // compiles is kept, the others are dropped silently.
-    strMatcher(const std::string& patternText, bool noSplit, std::int32_t options);
-    ~strMatcher();
-    strMatcher(const strMatcher&) = delete;
-    strMatcher& operator=(const strMatcher&) = delete;
+    NameMatcher(const std::string& patternText, bool noSplit, std::int32_t options);
+    ~NameMatcher();
+    NameMatcher(const NameMatcher&) = delete;
+    NameMatcher& operator=(const NameMatcher&) = delete;
 
-    // 1 when any expression matches name anywhere, else 0.
-    std::int32_t matches(const std::string& name) const;
-
-    std::int32_t count = 0;
-    std::int32_t options = 0;
-    std::uint32_t compileOptions = 0;
-    std::vector<S_compiledPattern> patterns;
+    // Whether any expression matches name anywhere.
+    bool matches(const std::string& name) const;
+    // The expressions kept.
+    std::int32_t patternCount() const { return static_cast<std::int32_t>(patterns.size()); }
+    std::int32_t options() const { return matchOptions; }
+    // The library's options the pieces are compiled with.
+    std::uint32_t compileOptions() const { return libraryOptions; }
 
 private:
+    std::int32_t matchOptions = 0;
+    std::uint32_t libraryOptions = 0;
+    std::vector<CompiledPattern> patterns;
     pcre2_real_match_data_8* matchData = nullptr;
 };
 

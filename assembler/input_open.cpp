@@ -1,0 +1,158 @@
+// Opening an input: its bytes, table and security handler, then the catalog
+// as far as the pages, form fields, document information, bookmarks and
+// name trees.
+#include <algorithm>
+
+#include "messages.h"
+#include "pdf_input.h"
+#include "pdf_lexer.h"
+#include "platform/platform.h"
+
+namespace {
+
+using lexer::isDigit;
+using lexer::npos;
+
+// Text of an object up to (not including) its first "endobj"; empty when it has none.
+std::string_view bodyOf(std::string_view text) {
+    const std::size_t endobj = lexer::firstOccurrence(text, "endobj");
+    return endobj == npos ? std::string_view() : text.substr(0, endobj);
+}
+
+}  // namespace
+
+PdfInput::PdfInput(const std::string& name) : filePath(name.substr(0, std::min(name.size(), kPathLength))) {
+    open(name);
+}
+
+PdfInput::~PdfInput() { freePageTree(); }
+
+void PdfInput::open(const std::string& name) {
+    // The whole file is read at once; every object is then read from memory.
+    platform::readWholeFile(name, fileBytes);
+    xref = std::make_unique<XrefTable>(XrefTable::readFrom(fileBytes));
+    if (xref->entryCount() == 0) {
+        xref.reset();
+        return;
+    }
+    encrypt = std::make_unique<SecurityHandler>(xref.get(), fileBytes);
+
+    const std::int32_t root = xref->rootObject();
+    if (xref->getOffset(root) == 0) diagnostic(kDiagnosticRootWithoutOffset, root);
+    std::string rootText;
+    if (!readDecryptedObject(root, rootText)) return;
+    readCatalog(rootText);
+}
+
+void PdfInput::readCatalog(std::string_view rootText) {
+    const std::string_view catalog = bodyOf(rootText);
+
+    // The catalog's keys are read where their names first occur.
+    const std::size_t pages = lexer::valueAfterKey(catalog, "/Pages");
+    if (pages == npos) return;
+    pagesRoot = lexer::readObjectNumber(catalog.substr(pages));
+    if (const std::size_t at = lexer::valueAfterKey(catalog, "/Outlines"); at != npos)
+        outlineRoot = lexer::readObjectNumber(catalog.substr(at));
+    if (const std::size_t at = lexer::valueAfterKey(catalog, "/Names"); at != npos) {
+        namesDictionary = lexer::readObjectNumber(catalog.substr(at));
+        readNamesDictionary();
+        if (!namesRead) return;
+    }
+    if (const std::size_t at = lexer::valueAfterKey(catalog, "/AcroForm"); at != npos) readAcroForm(catalog, at);
+    if (!readPageCount()) return;
+    readInfo();
+    if (outlineRoot != 0) readOutlineRoot();
+}
+
+void PdfInput::readNamesDictionary() {
+    std::string text;
+    if (!readObject(namesDictionary, text)) return;
+    const std::string_view dictionary(text);
+    for (NameTree& tree : names) {
+        // The category's name, then the number after the blanks that follow it.
+        const std::size_t found = lexer::firstOccurrence(dictionary, tree.category);
+        if (found == npos) continue;
+        std::size_t pos = dictionary.find(' ', found);
+        pos = lexer::skipSpaces(dictionary, pos == npos ? dictionary.size() : pos);
+        if (pos >= dictionary.size()) continue;
+        const std::int32_t root = lexer::readObjectNumber(dictionary.substr(pos));
+        readNameTree(root, tree.entries);
+        tree.treeObject = root;
+    }
+    namesRead = true;
+}
+
+void PdfInput::readAcroForm(std::string_view catalog, std::size_t afterKey) {
+    // The value decides: an object number, or a dictionary written in place.
+    std::size_t valuePos = lexer::skipWhiteSpace(catalog, afterKey);
+    if (valuePos < catalog.size() && isDigit(catalog[valuePos])) {
+        formObject = lexer::readObjectNumber(catalog.substr(valuePos));
+        if (xref->getOffset(formObject) == 0) return;
+        std::string text;
+        if (!readDecryptedObject(formObject, text)) return;
+        std::size_t open = text.find('<');
+        if (open != std::string::npos) readFormDictionary(std::string_view(text).substr(open));
+        return;
+    }
+    // Any other value (null, a name) is no form: the next "<" would belong to another key.
+    if (catalog.compare(std::min(valuePos, catalog.size()), 2, "<<") != 0) return;
+    formObject = -1;
+    readFormDictionary(catalog.substr(valuePos));
+}
+
+void PdfInput::readFormDictionary(std::string_view text) {
+    if (text.substr(0, 2) != "<<") return;
+    // The dictionary as far as the first ">" of the ">>" that closes it; its
+    // keys are read where their names first occur.
+    const std::size_t end = lexer::plainDictionaryEnd(text.substr(2));
+    const std::string_view form = text.substr(0, end == npos ? text.size() : end);
+
+    if (std::size_t scan = lexer::valueAfterKey(form, "/Fields"); scan != npos) {
+        while (scan < form.size()) {
+            while (scan < form.size() && !isDigit(form[scan]) && form[scan] != ']') ++scan;
+            if (scan >= form.size() || form[scan] == ']') break;
+            fieldNumbers.push_back(lexer::readObjectNumber(form.substr(scan)));
+            std::size_t r = form.find('R', scan);
+            scan = r == npos ? form.size() : r + 1;
+        }
+    }
+    if (const std::size_t at = lexer::valueAfterKey(form, "/DA"); at != npos) {
+        std::size_t valuePos = lexer::skipWhiteSpace(form, at);
+        formAppearance.parseString(form.substr(std::min(valuePos, form.size())));
+    }
+    if (const std::size_t at = lexer::valueAfterKey(form, "/DR"); at != npos)
+        formResources = lexer::readObjectNumber(form.substr(at));
+}
+
+std::vector<std::int32_t> PdfInput::fields() const {
+    // A field numbered 0 ends the list.
+    const auto end = std::find(fieldNumbers.begin(), fieldNumbers.end(), 0);
+    return std::vector<std::int32_t>(fieldNumbers.begin(), end);
+}
+
+bool PdfInput::readPageCount() {
+    std::string text;
+    readObject(pagesRoot, text);  // the text to the end of the file when "endobj" is missing
+    const std::string_view pages(text);
+    const lexer::KeyLookup lookup = lexer::findKey(pages, "/Count");
+    if (!lookup.found()) return false;
+    const std::int64_t count = lexer::readInteger(pages.substr(lookup.valuePos));
+    // A file cannot hold more pages than objects.
+    declaredPageCount = static_cast<std::int32_t>(std::clamp<std::int64_t>(count, 0, xref->entryCount()));
+    return true;
+}
+
+void PdfInput::readInfo() {
+    if (xref->infoObject() == 0) return;
+    std::string text;
+    if (!readDecryptedObject(xref->infoObject(), text)) return;
+    const std::size_t limit = lexer::firstOccurrence(text, "endobj");
+    if (limit == npos) return;
+    std::string_view values = std::string_view(text).substr(0, limit);
+    for (std::size_t i = 0; i < kInformationKeyCount; ++i) {
+        const std::size_t at = lexer::valueAfterKey(values, kInformationKeys[i]);
+        if (at == npos) continue;
+        std::size_t valuePos = lexer::skipWhiteSpace(values, at);
+        if (valuePos < values.size()) info.value(i).parseString(values.substr(valuePos));
+    }
+}

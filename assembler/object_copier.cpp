@@ -1,0 +1,190 @@
+// Copying objects: input objects are read as bytes, decrypted when the input
+// is protected, and written into the output with their indirect references
+// renumbered.
+#include "object_copier.h"
+
+#include <algorithm>
+
+#include "messages.h"
+#include "object_writer.h"
+#include "pdf_input.h"
+#include "pdf_lexer.h"
+
+namespace {
+
+// One " R" of an object's text before its stream: a reference when the
+// bytes before it are an object number and a generation.
+struct ReferenceMark {
+    std::size_t blank = 0;         // position of the blank before "R"
+    std::size_t numberStart = 0;   // first digit of the object number; 0 when no reference
+    std::int32_t objectNumber = 0;
+    bool isReference = false;
+};
+
+std::vector<ReferenceMark> referenceMarks(std::string_view text, std::size_t from, std::size_t bound) {
+    std::vector<ReferenceMark> marks;
+    const std::string_view searched = text.substr(0, bound);
+    std::size_t pos = from;
+    while (pos < bound) {
+        std::size_t found = lexer::firstOccurrence(searched, " R", pos);
+        if (found == std::string_view::npos) break;
+        ReferenceMark mark;
+        mark.blank = found;
+        const std::size_t back = lexer::referenceStartDistance(searched, found);
+        if (back > 0) {
+            mark.isReference = true;
+            mark.numberStart = found - back;
+            mark.objectNumber = lexer::readObjectNumber(text.substr(mark.numberStart));
+        }
+        marks.push_back(mark);
+        pos = found + 2;
+    }
+    return marks;
+}
+
+}  // namespace
+
+// Frames of the copy in progress: an object whose references are being
+// copied before it is written.
+struct ObjectCopier::CopyFrame {
+    std::int32_t outputNumber = 0;
+    std::string text;
+    std::size_t bodyStart = 0;
+    std::size_t bodyEnd = 0;
+    std::vector<ReferenceMark> marks;
+    std::vector<std::int32_t> copied;  // output numbers, one per reference mark
+    std::size_t next = 0;
+    std::int32_t lastCopied = -1;
+};
+
+ObjectCopier::ObjectCopier(PdfInput& input, ObjectWriter& outputFile, PageReferences pageReferences)
+    : source(&input), output(&outputFile), pages(pageReferences) {}
+
+std::int32_t ObjectCopier::numberFor(std::int32_t objectNumber) const {
+    const auto found = newNumbers.find(objectNumber);
+    return found == newNumbers.end() ? 0 : found->second;
+}
+
+void ObjectCopier::assignNumber(std::int32_t objectNumber, std::int32_t outputNumber) {
+    newNumbers[objectNumber] = outputNumber;
+}
+
+// Starts the copy of input object k: gives its number at once when it needs
+// no copy (already copied, a page to come, unreadable), or pushes its frame.
+std::int32_t ObjectCopier::beginCopy(std::int32_t k, std::vector<CopyFrame>& frames) {
+    if (!source->isOpen() || !output->isOpen()) return 0;
+    if (source->table().getOffset(k) == 0) return 0;
+    if (std::int32_t known = numberFor(k); known != 0) return known;
+    if (pages == PageReferences::reservePlaces && source->isPageObject(k)) {
+        const std::int32_t reserved = output->reserveFreeObject();
+        assignNumber(k, reserved);
+        return reserved;
+    }
+    CopyFrame frame;
+    frame.outputNumber = output->reserveObject();
+    assignNumber(k, frame.outputNumber);
+    if (!source->readDecryptedObject(k, frame.text)) {
+        frame.text.clear();  // no "endobj" before the end of the file: written as null
+    }
+    std::string_view text(frame.text);
+    // The header's "obj" is looked for in the first 5000 bytes only.
+    const std::size_t endobj = lexer::firstOccurrence(text, "endobj");
+    const std::size_t header = lexer::firstOccurrence(text.substr(0, std::min<std::size_t>(text.size(), 5000)), "obj");
+    if (endobj == lexer::npos || header == lexer::npos || header + 3 > endobj) {
+        frame.text.clear();
+    } else {
+        frame.bodyStart = header + 3;
+        frame.bodyEnd = endobj;
+        const std::size_t stream = lexer::streamKeywordPosition(text.substr(0, frame.bodyEnd));
+        std::size_t bound = stream != lexer::npos ? stream : frame.bodyEnd;
+        frame.marks = referenceMarks(text, frame.bodyStart, std::max(bound, frame.bodyStart));
+    }
+    frames.push_back(std::move(frame));
+    return -1;
+}
+
+void ObjectCopier::writeCopiedObject(const CopyFrame& frame) {
+    output->beginObject(frame.outputNumber);
+    if (frame.text.empty()) {
+        output->write("\r\nnull\r\n");
+        output->endObject();
+        return;
+    }
+    std::string_view text(frame.text);
+    std::size_t written = frame.bodyStart;
+    std::size_t referenceIndex = 0;
+    for (const ReferenceMark& mark : frame.marks) {
+        if (!mark.isReference) continue;
+        output->write(text.substr(written, mark.numberStart - written));
+        output->write(referenceText(frame.copied[referenceIndex++]));
+        written = mark.blank + 2;
+    }
+    output->write(text.substr(written, frame.bodyEnd - written));
+    output->endObject();
+}
+
+std::int32_t ObjectCopier::copyObject(std::int32_t objectNumber) {
+    std::vector<CopyFrame> frames;
+    std::int32_t result = beginCopy(objectNumber, frames);
+    if (result >= 0) return result;
+    result = frames.front().outputNumber;
+
+    // Depth first without recursion: each object is numbered when first met
+    // and written after everything it refers to.
+    while (!frames.empty()) {
+        CopyFrame& frame = frames.back();
+        if (frame.next < frame.marks.size()) {
+            const ReferenceMark mark = frame.marks[frame.next];
+            if (!mark.isReference) {
+                ++frame.next;
+                if (frame.lastCopied == 0) {
+                    std::string_view text(frame.text);
+                    std::size_t from = mark.blank >= 3 ? mark.blank - 3 : 0;
+                    diagnostic(kDiagnosticNotAReference, 6, std::string(text.substr(from, 6)).c_str());
+                }
+                continue;
+            }
+            std::int32_t copied = beginCopy(mark.objectNumber, frames);
+            if (copied >= 0) {
+                CopyFrame& same = frames.back();
+                same.copied.push_back(copied);
+                same.lastCopied = copied;
+                ++same.next;
+            }
+            continue;
+        }
+        writeCopiedObject(frame);
+        const std::int32_t done = frame.outputNumber;
+        frames.pop_back();
+        if (!frames.empty()) {
+            CopyFrame& parent = frames.back();
+            parent.copied.push_back(done);
+            parent.lastCopied = done;
+            ++parent.next;
+        }
+    }
+    return result;
+}
+
+std::string ObjectCopier::copyReferences(std::string_view value) {
+    std::string result;
+    result.reserve(value.size() + 16);
+    std::size_t pos = lexer::skipBeforePlainValue(value, 0);
+    while (pos < value.size()) {
+        std::size_t found = lexer::firstOccurrence(value, " R", pos);
+        if (found == std::string_view::npos) {
+            result.append(value.substr(pos));
+            break;
+        }
+        const std::size_t back = lexer::referenceStartDistance(value, found);
+        if (back > 0 && found - back >= pos) {
+            std::size_t numberStart = found - back;
+            result.append(value.substr(pos, numberStart - pos));
+            result += referenceText(copyObject(lexer::readObjectNumber(value.substr(numberStart))));
+        } else {
+            result.append(value.substr(pos, found + 2 - pos));
+        }
+        pos = found + 2;
+    }
+    return result;
+}

@@ -1,0 +1,67 @@
+// Copying objects of one input into one output: each input object is given
+// one new number in the output, the first time it is met, and every indirect
+// reference in copied text is rewritten to the new number with generation 0.
+// A copier holds the renumbering of one input into one output; another output
+// (the next part of a split run) takes a new copier.
+//
+// Its sources: objects and references (object_copier.cpp), pages (page_copy.cpp).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class ObjectWriter;
+class PdfInput;
+
+enum class PageInsertion { inserted, outputNotCreated, notAPage, outputClosed, noSuchPage, noOffset };
+
+class ObjectCopier {
+public:
+    // Whether the pages of the input that copied references reach are copied
+    // as objects (a whole-file copy) or only numbered: a join writes each
+    // page itself, under the number a reference reserved for it.
+    enum class PageReferences { reservePlaces, copyPages };
+
+    ObjectCopier(PdfInput& input, ObjectWriter& output, PageReferences pages);
+
+    PdfInput& input() { return *source; }
+
+    // The output number of input object objectNumber, copying it first (and
+    // everything it refers to) when it has none yet; 0 for an object the
+    // input does not hold.
+    std::int32_t copyObject(std::int32_t objectNumber);
+    // value with every reference "n g R" rewritten to the copied object.
+    std::string copyReferences(std::string_view value);
+
+    // The output number given to input object objectNumber, 0 for none yet.
+    std::int32_t numberFor(std::int32_t objectNumber) const;
+    void assignNumber(std::int32_t objectNumber, std::int32_t outputNumber);
+
+    struct CopiedPage {
+        PageInsertion result = PageInsertion::inserted;
+        std::int32_t objectNumber = 0;  // the page object written, when inserted
+    };
+    // Writes page n (from 1) of the input as a page object whose parent is
+    // parentObject, with its resources, media box, contents, crop box,
+    // rotation and annotations; the objects these refer to are copied.
+    CopiedPage copyPage(std::int32_t pageIndex, std::int32_t parentObject);
+
+private:
+    struct CopyFrame;
+    std::int32_t beginCopy(std::int32_t objectNumber, std::vector<CopyFrame>& frames);
+    void writeCopiedObject(const CopyFrame& frame);
+    std::int32_t pageObjectNumber(std::int32_t page);
+    std::string resourcesOf(std::string_view pageBody);
+    std::string mediaBoxOf(std::string_view pageBody);
+    std::vector<std::pair<std::string, std::string>> copiedPageKeys(std::string_view pageBody);
+    void copyPageKeysByScan(std::string_view body, std::vector<std::pair<std::string, std::string>>& copiedKeys);
+
+    PdfInput* source;
+    ObjectWriter* output;
+    PageReferences pages;
+    std::unordered_map<std::int32_t, std::int32_t> newNumbers;
+};

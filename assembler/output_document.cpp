@@ -1,0 +1,140 @@
+// The output's settings, the objects written around its pages when it is
+// closed (document information, page tree root, form, catalog) and closing.
+#include "pdf_output.h"
+
+#include <algorithm>
+
+#include "messages.h"
+#include "platform/platform.h"
+#include "version.h"
+
+namespace {
+
+std::int32_t restrictionWord(const std::string& letters) {
+    std::uint32_t word = static_cast<std::uint32_t>(SecurityHandler::kNothingWithheld);
+    for (char c : letters) {
+        switch (c) {
+            case 'p': word &= ~4u; break;
+            case 'm': word &= ~8u; break;
+            case 's': word &= ~16u; break;
+            case 'a': word &= ~32u; break;
+            default: break;
+        }
+    }
+    return static_cast<std::int32_t>(word);
+}
+
+std::string numberText(std::int32_t number) { return std::to_string(static_cast<unsigned>(number)); }
+
+}  // namespace
+
+PdfOutput::PdfOutput(const std::string& name) : filePath(name.substr(0, std::min(name.size(), kPathLength))) {
+    if (!file.create(filePath)) return;
+    file.table().setVersion(1, 4);
+    file.writeHeader();
+    pageTreeRoot = file.reserveObject();
+    created = true;
+}
+
+PdfOutput::~PdfOutput() { close(); }
+
+void PdfOutput::setSecurityAndInfo(const std::optional<std::string>& userPassword,
+                                   const std::optional<std::string>& ownerPassword, bool neverEncrypt,
+                                   const std::optional<std::string>& restrictionLetters, std::int32_t keyLength,
+                                   const std::vector<InformationPair>& informationPairs) {
+    if (userPassword || ownerPassword || restrictionLetters || keyLength != 0) {
+        if (!encrypt) encrypt = std::make_unique<SecurityHandler>(&file.table());
+        if (userPassword) encrypt->setUserPassword(userPassword->c_str());
+        if (ownerPassword) encrypt->setOwnerPassword(ownerPassword->c_str());
+        if (restrictionLetters) encrypt->setPermissions(restrictionWord(*restrictionLetters));
+        encrypt->setKeyLength(keyLength);
+    }
+    if (neverEncrypt) setNoEncryption(true);
+    for (const InformationPair& pair : informationPairs)
+        setInfo(pair.key, pair.value.data(), static_cast<std::int32_t>(pair.value.size()));
+}
+
+void PdfOutput::writeInfoObject() {
+    const std::int32_t number = file.beginNewObject();
+    file.table().setInfoObject(number);
+    std::string text = "\r\n<<\r\n/Producer (Folvane version ";
+    text += kFolvaneVersion;
+    text += ")\r\n";
+    for (std::size_t i = 0; i < kInformationKeyCount; ++i) {
+        const PdfString& value = information.value(i);
+        if (value.length() == 0) continue;
+        text += kInformationKeys[i];
+        text += " (" + value.render(true) + ")\r\n";
+    }
+    file.write(text + ">>\r\n");
+    file.endObject();
+}
+
+void PdfOutput::writePageTreeRoot() {
+    file.beginObject(pageTreeRoot);
+    std::string text = "\r\n<<\r\n/Type /Pages\r\n/Count " + numberText(pageCount()) + "\r\n/Kids [\r\n";
+    for (std::int32_t page : pageObjects) text += "   " + referenceText(page) + "\r\n";
+    file.write(text + "]\r\n>>\r\n");
+    file.endObject();
+}
+
+void PdfOutput::writeAcroForm() {
+    file.beginObject(formObject);
+    std::string text = "\r\n<<\r\n /Fields [ ";
+    for (std::int32_t field : fieldNumbers) text += referenceText(field) + " ";
+    text += "]\r\n";
+    // A hexadecimal /DA keeps its form.
+    if (formAppearance.length() > 0) text += "/DA " + formAppearance.delimitedText() + "\r\n";
+    if (formResources != 0) text += "/DR " + referenceText(formResources) + "\r\n";
+    file.write(text + ">>\r\n");
+    file.endObject();
+}
+
+void PdfOutput::writeCatalog() {
+    const std::int32_t number = file.beginNewObject();
+    file.table().setRootObject(number);
+    std::string text = "\r\n<<\r\n/Type /Catalog\r\n/Pages " + referenceText(pageTreeRoot) + "\r\n";
+    if (namesDictionary != 0) text += "/Names " + referenceText(namesDictionary) + "\r\n";
+    if (formObject != 0) text += "/AcroForm " + referenceText(formObject) + "\r\n";
+    if (outlinesDone) text += "/PageMode /UseOutlines\r\n/Outlines " + referenceText(outlineRoot) + "\r\n";
+    file.write(text + ">>\r\n");
+    file.endObject();
+}
+
+bool PdfOutput::close() {
+    if (!created) return false;
+    if (closed) return true;
+    bool succeeded = true;
+    bool encrypted = false;
+    bool protectFailed = false;
+    if (file.isOpen()) {
+        writeInfoObject();
+        if (!copyMode) {
+            writePageTreeRoot();
+            if (formObject != 0) writeAcroForm();
+            if (namesGathered) writeNameTrees();
+            if (!outlines.empty()) writeOutlines();
+            writeCatalog();
+        }
+        if (encrypt && !noEncryption && encrypt->protectsOutput()) {
+            encrypted = writeEncryptedCopy();
+            protectFailed = !encrypted;
+            succeeded = encrypted;
+        }
+        if (succeeded) file.writeCrossReferenceSection();
+        if (!file.close()) succeeded = false;
+    }
+    if (protectFailed) {
+        // An output that was to be protected must not stay readable in the clear.
+        platform::removeFile(filePath);
+    }
+    if (encrypted) {
+        if (!platform::renameFile(scratchPath, filePath)) {
+            diagnostic(kDiagnosticCannotRenameEncryptedCopy, scratchPath.c_str(), filePath.c_str());
+            platform::removeFile(filePath);
+            succeeded = false;
+        }
+    }
+    closed = true;
+    return succeeded;
+}

@@ -1,0 +1,55 @@
+// The encrypted copy of a protected output: every object of the finished
+// plain file written again, encrypted, into a scratch file that then takes
+// the output's name.
+#include "output_encryption.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "messages.h"
+#include "object_reader.h"
+#include "object_writer.h"
+#include "pdf_output.h"
+#include "platform/platform.h"
+#include "security_handler.h"
+
+void writeEncryptedObjects(SecurityHandler& handler, std::string_view plain, ObjectWriter& destination) {
+    handler.prepareForOutput();
+    handler.readObjectsFrom(plain);
+    XrefTable& table = destination.table();
+    std::string text;
+    for (std::int32_t k = 1; k < table.entryCount(); ++k) {
+        const std::int64_t offset = table.getOffset(k);
+        if (offset == 0) {
+            if (table.getType(k) != 'f') diagnostic(kDiagnosticObjectWithoutOffset, k);
+            continue;
+        }
+        readWholeObject(plain, offset, text, handler.indirectLengths(k, true));
+        handler.cryptObjectText(text, true);
+        destination.writeObject(k, text + "\r\n");
+    }
+    handler.readObjectsFrom({});
+
+    const std::int32_t number = destination.reserveObject();
+    destination.writeObject(number, handler.encryptDictionaryText(number));
+    table.setEncryptObject(number);
+}
+
+// Writes every object again, encrypted, into a scratch file that then takes
+// the output's place. False when the scratch file cannot be made.
+bool PdfOutput::writeEncryptedCopy() {
+    scratchPath = filePath + "." + std::to_string(static_cast<long long>(std::time(nullptr))) + ".pdf";
+    if (!file.switchTo(scratchPath)) {
+        diagnostic(kDiagnosticCannotCreateEncryptedCopy, scratchPath.c_str(), std::strerror(errno));
+        scratchPath.clear();
+        return false;
+    }
+    file.writeHeader();
+    // The plain output is read back whole; its objects are read from memory.
+    std::string plain;
+    platform::readWholeFile(filePath, plain);
+    writeEncryptedObjects(*encrypt, plain, file);
+    return true;
+}

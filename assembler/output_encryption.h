@@ -1,0 +1,15 @@
+// The encryption pass of a protected output.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+class ObjectWriter;
+class SecurityHandler;
+
+// Writes every object of the finished plain output (its bytes plain; its
+// table that of destination, whose offsets the pass moves to the new file)
+// again, encrypted, into destination, then the /Encrypt dictionary, which
+// the table's trailer then names. The handler is made ready for output
+// first; its table must be destination's.
+void writeEncryptedObjects(SecurityHandler& handler, std::string_view plain, ObjectWriter& destination);

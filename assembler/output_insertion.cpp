@@ -1,0 +1,101 @@
+// Inserting into the output: single pages through a copier, whole files with
+// their fields, bookmarks and name trees, and the update copy of one file.
+#include "pdf_output.h"
+
+#include "pdf_input.h"
+#include "pdf_lexer.h"
+
+namespace {
+
+int versionDigit(char c) { return lexer::isDigit(c) ? c - '0' : 4; }
+
+}  // namespace
+
+ObjectCopier PdfOutput::copierFor(PdfInput& input) {
+    using Pages = ObjectCopier::PageReferences;
+    return ObjectCopier(input, file, copyMode ? Pages::copyPages : Pages::reservePlaces);
+}
+
+PageInsertion PdfOutput::insertPage(ObjectCopier& copier, std::int32_t pageIndex) {
+    if (closed) return PageInsertion::outputClosed;
+    const ObjectCopier::CopiedPage page = copier.copyPage(pageIndex, pageTreeRoot);
+    if (page.result == PageInsertion::inserted) pageObjects.push_back(page.objectNumber);
+    return page.result;
+}
+
+bool PdfOutput::takeInputRestrictions(PdfInput& input) {
+    if (!input.isProtected()) return true;
+    if (!encrypt) encrypt = std::make_unique<SecurityHandler>(&file.table());
+    SecurityHandler* inputHandler = input.securityHandler();
+    if (!inputHandler || !inputHandler->authenticate()) {
+        error = FileError::cannotDecrypt;
+        return false;
+    }
+    if (noEncryption && withholdsPermission(inputHandler->permissions())) {
+        error = FileError::restricted;
+        return false;
+    }
+    encrypt->withholdAlso(inputHandler->permissions());
+    return true;
+}
+
+std::unique_ptr<PdfInput> PdfOutput::openForInsertion(const std::string& inputPath) {
+    if (closed) {
+        error = FileError::closed;
+        return nullptr;
+    }
+    auto input = std::make_unique<PdfInput>(inputPath);
+    if (!input->isOpen()) {
+        error = FileError::unreadable;
+        return nullptr;
+    }
+    if (!takeInputRestrictions(*input)) return nullptr;
+    return input;
+}
+
+std::optional<std::int32_t> PdfOutput::insertFile(const std::string& inputPath) {
+    std::unique_ptr<PdfInput> input = openForInsertion(inputPath);
+    if (!input) return std::nullopt;
+    ObjectCopier copier = copierFor(*input);
+
+    const bool hasFields = input->acroFormObject() != 0 && input->fieldCount() > 0;
+    if (hasFields && formObject == 0) formObject = file.reserveObject();
+
+    std::int32_t inserted = 0;
+    const std::int32_t pages = input->firstPage() == 0 ? 0 : input->listedPageCount();
+    for (std::int32_t number = 1; number <= pages; ++number) {
+        if (insertPage(copier, number) == PageInsertion::inserted) ++inserted;
+    }
+
+    if (hasFields) insertFields(*input, copier);
+    if (carryOutlines) importOutlines(*input, copier);
+    if (input->namesObject() != 0) mergeNameTrees(*input, copier);
+    return inserted;
+}
+
+void PdfOutput::insertFields(PdfInput& input, ObjectCopier& copier) {
+    for (std::int32_t field : input.fields()) {
+        if (std::int32_t copied = copier.copyObject(field); copied != 0) fieldNumbers.push_back(copied);
+    }
+    if (input.defaultAppearance().length() > 0) formAppearance.copyFrom(input.defaultAppearance());
+    if (input.defaultResources() != 0 && formResources == 0)
+        formResources = copier.copyObject(input.defaultResources());
+}
+
+bool PdfOutput::copyFile(const std::string& inputPath) {
+    std::unique_ptr<PdfInput> input = openForInsertion(inputPath);
+    if (!input) return false;
+    copyMode = true;
+
+    // The copy keeps the version of the file it replaces.
+    const char* version = input->table().version();
+    file.table().setVersion(versionDigit(version[0]), versionDigit(version[2]));
+    file.rewriteHeader();
+
+    // No page tree of its own: the number reserved for it is given back.
+    file.table().removeLastObject();
+    ObjectCopier copier = copierFor(*input);
+    file.table().setRootObject(copier.copyObject(input->table().rootObject()));
+    close();
+    return true;
+}

@@ -1,0 +1,226 @@
+// Copying a page: the page object is written anew with the keys a page takes
+// along (its resources and media box, inherited from an ancestor when the
+// page has none of its own, its contents, crop box, rotation and
+// annotations), and the objects these keys refer to are copied.
+#include <algorithm>
+#include <functional>
+#include <set>
+
+#include "messages.h"
+#include "object_copier.h"
+#include "object_writer.h"
+#include "page_keys.h"
+#include "pdf_input.h"
+#include "pdf_lexer.h"
+
+namespace {
+
+constexpr const char* kDefaultMediaBox = "[0 0 604 818]";
+// Bound of every walk up a /Parent chain, which a damaged file may close.
+constexpr int kMaxAncestors = 4096;
+
+// The value of key in the dictionary of an object's text.
+bool findValue(std::string_view text, std::string_view key, std::string_view& value) {
+    const lexer::KeyLookup lookup = lexer::findKey(text, key);
+    if (!lookup.found()) return false;
+    value = lookup.value(text);
+    return true;
+}
+
+std::int32_t referencedObject(std::string_view value) {
+    std::size_t pos = lexer::skipWhiteSpaceAndComments(value, 0);
+    if (pos >= value.size() || !lexer::isDigit(value[pos])) return 0;
+    return lexer::readObjectNumber(value.substr(pos));
+}
+
+bool isReferenceValue(std::string_view value) {
+    return !value.empty() && value.back() == 'R' && referencedObject(value) != 0;
+}
+
+// Walks up the /Parent chain from text to the nearest ancestor that holds
+// key: text then holds that ancestor and value the key's value. A parent
+// without offset is reported through onMissing. False when the chain ends
+// first (no /Parent, a loop, an unreadable ancestor, or too long a chain).
+bool ancestorValue(PdfInput& input, std::string& text, std::string_view key, std::string_view& value,
+                   const std::function<void(std::int32_t)>& onMissing) {
+    std::set<std::int32_t> visited;
+    for (int step = 0; step < kMaxAncestors; ++step) {
+        std::string_view parentValue;
+        if (!findValue(text, "/Parent", parentValue)) return false;
+        const std::int32_t parent = referencedObject(parentValue);
+        if (!visited.insert(parent).second) return false;
+        if (input.table().getOffset(parent) == 0) {
+            onMissing(parent);
+            return false;
+        }
+        if (!input.readDecryptedObject(parent, text)) return false;
+        if (findValue(text, key, value)) return true;
+    }
+    return false;
+}
+
+// The first array of text, "[" through the first "]" after it.
+bool firstArray(std::string_view text, std::string& array) {
+    std::size_t open = text.find('[');
+    std::size_t close = open == std::string_view::npos ? open : text.find(']', open);
+    if (close == std::string_view::npos) return false;
+    array.assign(text.substr(open, close - open + 1));
+    return true;
+}
+
+bool isPageType(std::string_view pageText) {
+    std::string_view type;
+    if (!findValue(pageText, "/Type", type)) return false;
+    std::string_view name = type.substr(lexer::skipBeforePlainValue(type, 0));
+    if (name.substr(0, 5) != "/Page") return false;
+    return name.size() == 5 || name[5] != 's';
+}
+
+// The keys a page object takes from its input besides /Resources and /MediaBox.
+bool isCopiedPageKey(PageKey key) {
+    return key == PageKey::contents || key == PageKey::cropBox || key == PageKey::rotate ||
+           key == PageKey::annotations || key == PageKey::bclPrivateAnnotations;
+}
+
+struct OwnPageKey {
+    std::string_view name;
+    std::string_view value;
+};
+
+// The own keys of the page dictionary with their values, in order.
+bool pageKeys(std::string_view pageText, std::vector<OwnPageKey>& keys) {
+    const lexer::OwnKeysEnd end = lexer::forEachOwnKey(
+        pageText, [&](std::size_t, std::string_view name, std::size_t valuePos, std::size_t valueEnd) {
+            if (valueEnd != std::string_view::npos)
+                keys.push_back(OwnPageKey{name, pageText.substr(valuePos, valueEnd - valuePos)});
+            return true;
+        });
+    return end == lexer::OwnKeysEnd::kClosed;
+}
+
+}  // namespace
+
+ObjectCopier::CopiedPage ObjectCopier::copyPage(std::int32_t pageIndex, std::int32_t parentObject) {
+    const std::int32_t page = source->pageByIndex(pageIndex);
+    if (page == 0) return {PageInsertion::noSuchPage};
+    if (!source->isOpen() || !output->isOpen()) return {PageInsertion::outputNotCreated};
+    if (source->table().getOffset(page) == 0) {
+        diagnostic(kDiagnosticPageWithoutOffset, page);
+        return {PageInsertion::noOffset};
+    }
+    std::string pageText;
+    if (!source->readDecryptedObject(page, pageText)) return {PageInsertion::notAPage};
+    const std::size_t endobj = lexer::firstOccurrence(pageText, "endobj");
+    std::string_view body = std::string_view(pageText).substr(0, endobj == lexer::npos ? pageText.size() : endobj);
+    if (!isPageType(body)) return {PageInsertion::notAPage};
+
+    // The number comes first: what the page's own keys lead back to (its
+    // annotations' /P, say) refers to it.
+    const std::int32_t number = pageObjectNumber(page);
+    const std::string resources = resourcesOf(body);
+    const std::string mediaBox = mediaBoxOf(body);
+    const std::vector<std::pair<std::string, std::string>> copiedKeys = copiedPageKeys(body);
+
+    output->beginObject(number);
+    std::string text = "\r\n<<\r\n/Type /Page\r\n/Parent " + referenceText(parentObject) + "\r\n/Resources " +
+                       resources + "\r\n/MediaBox " + mediaBox + "\r\n";
+    for (const auto& [name, rewritten] : copiedKeys) text += name + " " + rewritten + "\r\n";
+    text += ">>\r\n";
+    output->write(text);
+    output->endObject();
+    return {PageInsertion::inserted, number};
+}
+
+// A number reserved by a reference is taken over; a page inserted again gets
+// an object of its own, since a page tree lists each page object once.
+std::int32_t ObjectCopier::pageObjectNumber(std::int32_t page) {
+    XrefTable& table = output->table();
+    const std::int32_t reserved = numberFor(page);
+    if (reserved != 0 && table.getType(reserved) != 'n') {
+        table.setType(reserved, 'n');
+        return reserved;
+    }
+    const std::int32_t number = output->reserveObject();
+    if (reserved == 0) assignNumber(page, number);
+    return number;
+}
+
+std::string ObjectCopier::resourcesOf(std::string_view pageBody) {
+    std::string resources;
+    std::string_view value;
+    if (findValue(pageBody, "/Resources", value)) {
+        resources = copyReferences(value);
+    } else {
+        std::string text(pageBody);
+        const bool found = ancestorValue(*source, text, "/Resources", value, [](std::int32_t parent) {
+            diagnostic(kDiagnosticResourcesAncestorWithoutOffset, parent);
+        });
+        if (found) resources = copyReferences(value);
+    }
+    return resources.empty() ? "<<>>" : resources;
+}
+
+// The /MediaBox array of a page, or of the nearest ancestor that has one.
+std::string ObjectCopier::mediaBoxOf(std::string_view pageBody) {
+    auto boxOf = [&](std::string_view value) -> std::string {
+        std::string box;
+        if (isReferenceValue(value)) {
+            std::string boxObject;
+            if (!source->readDecryptedObject(referencedObject(value), boxObject)) return kDefaultMediaBox;
+            return firstArray(boxObject, box) ? box : kDefaultMediaBox;
+        }
+        return firstArray(value, box) ? box : kDefaultMediaBox;
+    };
+
+    std::string_view value;
+    if (findValue(pageBody, "/MediaBox", value)) return boxOf(value);
+    std::string text(pageBody);
+    const bool found = ancestorValue(*source, text, "/MediaBox", value,
+                                     [](std::int32_t) { diagnostic(kDiagnosticMediaBoxAncestorWithoutOffset); });
+    return found ? boxOf(value) : kDefaultMediaBox;
+}
+
+std::vector<std::pair<std::string, std::string>> ObjectCopier::copiedPageKeys(std::string_view pageBody) {
+    std::vector<std::pair<std::string, std::string>> copiedKeys;
+    std::vector<OwnPageKey> keys;
+    if (pageKeys(pageBody, keys)) {
+        for (const OwnPageKey& own : keys) {
+            const PageKey key = pageKeyNamed(own.name);
+            if (isCopiedPageKey(key)) copiedKeys.emplace_back(pageKeyName(key), copyReferences(own.value));
+        }
+    } else {
+        copyPageKeysByScan(pageBody, copiedKeys);
+    }
+    return copiedKeys;
+}
+
+// The page keys of a dictionary that the lexical reading cannot follow, found
+// by the plain scan from "/" to "/".
+void ObjectCopier::copyPageKeysByScan(std::string_view body,
+                                      std::vector<std::pair<std::string, std::string>>& copiedKeys) {
+    std::size_t open = body.find('<');
+    if (open == std::string_view::npos) return;
+    std::string_view content = body.substr(std::min(body.size(), open + 2));
+    // The dictionary's content, as far as the ">>" that closes it.
+    const std::size_t end = lexer::plainDictionaryEnd(content);
+    if (end != lexer::npos) content = content.substr(0, end - 2);
+    std::size_t pos = 0;
+    while (pos < content.size()) {
+        std::size_t slash = content.find('/', pos);
+        if (slash == std::string_view::npos) return;
+        pos = slash;
+        std::string_view rest = content.substr(pos);
+        const PageKey key = pageKeyAt(rest);
+        if (isCopiedPageKey(key)) {
+            pos += static_cast<std::size_t>(pageKeyLength(key));
+            std::string_view valueText = content.substr(pos);
+            const std::size_t valueEnd = lexer::plainValueLength(valueText);
+            copiedKeys.emplace_back(pageKeyName(key), copyReferences(valueText.substr(0, valueEnd)));
+            pos += std::max<std::size_t>(valueEnd, 1);
+            continue;
+        }
+        std::size_t stop = content.find_first_of(key == PageKey::none ? " " : " /[<", pos + 1);
+        pos = stop == std::string_view::npos ? content.size() : stop;
+        if (pos < content.size()) pos += std::max<std::size_t>(lexer::plainValueLength(content.substr(pos)), 1);
+    }
+}

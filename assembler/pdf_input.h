@@ -1,0 +1,152 @@
+// One input PDF file opened for reading: its whole bytes, cross-reference
+// table, security handler, catalog, page tree, form fields, document
+// information, bookmarks and name trees as read.
+//
+// Its sources: reading objects (input_objects.cpp), opening and the catalog
+// (input_open.cpp), the page tree (input_page_tree.cpp), bookmarks
+// (input_outlines.cpp), name trees (input_name_trees.cpp).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "document_information.h"
+#include "name_tree.h"
+#include "outline_item.h"
+#include "pdf_string.h"
+#include "security_handler.h"
+#include "xref_table.h"
+
+enum class PageNodeKind { other, intermediate, page };
+
+struct PageNode {
+    std::int32_t objectNumber = 0;
+    PageNodeKind kind = PageNodeKind::other;
+    PageNode* parent = nullptr;
+    std::int32_t childCount = 0;
+    std::vector<std::unique_ptr<PageNode>> children;  // null where a kid was not read
+};
+
+class PdfInput {
+public:
+    static constexpr std::size_t kPathLength = 254;
+
+    explicit PdfInput(const std::string& name);
+    ~PdfInput();
+    PdfInput(const PdfInput&) = delete;
+    PdfInput& operator=(const PdfInput&) = delete;
+
+    // Open when its cross-reference table could be read.
+    bool isOpen() const { return xref != nullptr; }
+    // The name it was opened with, cut to kPathLength characters.
+    const std::string& path() const { return filePath; }
+    const XrefTable& table() const { return *xref; }
+    bool isProtected() const { return xref && xref->encryptObject() != 0; }
+    // Every input that opens has one; it also tells that it is not protected.
+    SecurityHandler* securityHandler() { return encrypt.get(); }
+    const SecurityHandler* securityHandler() const { return encrypt.get(); }
+
+    // Reading an object into text, through its "endobj", as the file holds
+    // it; the second decrypts it when the file is protected and opens. False
+    // when the file ends before "endobj" (text then holds the rest of the file).
+    bool readObject(std::int32_t objectNumber, std::string& text) const;
+    bool readDecryptedObject(std::int32_t objectNumber, std::string& text);
+
+    // The catalog.
+    std::int32_t pagesObject() const { return pagesRoot; }
+    // The page count the page tree's root declares, at most the object count.
+    std::int32_t pageCount() const { return declaredPageCount; }
+
+    // Document information.
+    std::int32_t getInfo(char* buffer, std::int32_t size, std::string_view key) const {
+        return info.render(buffer, size, key);
+    }
+    std::string getInfoText(std::string_view key) const { return info.text(key); }
+
+    // The page tree, read at the first request into a list of its pages in
+    // document order.
+    std::int32_t firstPage();
+    std::int32_t nextPage();
+    // Page n (from 1), 0 when there is none.
+    std::int32_t pageByIndex(std::int32_t n);
+    bool isPageObject(std::int32_t objectNumber) const;
+    std::int32_t listedPageCount() const { return static_cast<std::int32_t>(pageList.size()); }
+    const PageNode* pageTree() const { return pageTreeRoot.get(); }
+
+    // The interactive form: its object (-1 for a form written in the
+    // catalog, 0 for none), its fields up to the first number 0 of /Fields.
+    std::int32_t acroFormObject() const { return formObject; }
+    std::vector<std::int32_t> fields() const;
+    std::int32_t fieldCount() const { return static_cast<std::int32_t>(fields().size()); }
+    const PdfString& defaultAppearance() const { return formAppearance; }
+    std::int32_t defaultResources() const { return formResources; }
+
+    // Bookmarks, read depth first into one list.
+    std::int32_t outlinesObject() const { return outlineRoot; }
+    std::int32_t outlineFirst() const { return outlineFirstItem; }
+    std::int32_t outlineLast() const { return outlineLastItem; }
+    std::int32_t outlineCount() const { return outlineRootCount; }
+    const std::vector<OutlineItem>& outlineItems() const { return outlines; }
+
+    // Name trees, one flat list per category in file order.
+    std::int32_t namesObject() const { return namesDictionary; }
+    bool hasNames() const { return namesRead; }
+    const NameTree& nameTree(std::size_t category) const { return names[category]; }
+
+private:
+    bool decryptsObjects() const;
+    void open(const std::string& name);
+    void readCatalog(std::string_view rootText);
+    void readNamesDictionary();
+    void readAcroForm(std::string_view catalog, std::size_t afterKey);
+    void readFormDictionary(std::string_view text);
+    bool readPageCount();
+    void readInfo();
+
+    void readPageTree();
+    void freePageTree();
+    std::vector<std::int32_t> kidsOf(std::string_view body, std::size_t valuePos) const;
+
+    void readOutlineRoot();
+    void readOutlineItems(std::int32_t objectNumber);
+    bool readOutlineItem(std::int32_t n, OutlineItem& item);
+    std::int32_t destinationPage(std::int32_t objectNumber) const;
+
+    struct NameTreeWalk;
+    void readNameTree(std::int32_t objectNumber, NameList& into);
+    void readNameNode(std::int32_t objectNumber, NameTreeWalk& walk, int depth);
+    std::size_t readNameKey(std::string_view view, std::size_t pos, PdfString& key);
+
+    std::string filePath;
+    std::string fileBytes;
+    std::unique_ptr<XrefTable> xref;
+    std::unique_ptr<SecurityHandler> encrypt;
+
+    std::int32_t pagesRoot = 0;
+    std::int32_t declaredPageCount = 0;
+    DocumentInformation info;
+
+    std::unique_ptr<PageNode> pageTreeRoot;
+    std::vector<PageNode*> pageList;               // page nodes in document order
+    std::unordered_set<std::int32_t> pageObjects;  // object numbers of pageList
+    std::int32_t pageCursor = -1;                  // -1 until the page list is built
+
+    std::int32_t formObject = 0;
+    std::vector<std::int32_t> fieldNumbers;  // as listed, a 0 among them included
+    PdfString formAppearance;
+    std::int32_t formResources = 0;
+
+    std::int32_t outlineRoot = 0;
+    std::int32_t outlineFirstItem = 0;
+    std::int32_t outlineLastItem = 0;
+    std::int32_t outlineRootCount = 0;
+    std::vector<OutlineItem> outlines;
+
+    std::int32_t namesDictionary = 0;
+    bool namesRead = false;
+    NameTrees names = emptyNameTrees();
+};

@@ -1,0 +1,189 @@
+// The lexer: every scan of PDF text the assembler makes, in one place.
+//
+// The assembler builds no syntax tree: it finds what it needs in an object's
+// bytes with the scans below. Two kinds live here:
+//  - lexical scans, which follow PDF's rules for white space, comments,
+//    strings, names, numbers, references, dictionaries and arrays;
+//  - plain scans (named "plain..." or "firstOccurrence"), which read bytes as
+//    they come, without telling a string or a nested dictionary apart. Where
+//    the program's results rest on such a reading (the first "/Pages" of a
+//    catalog, the first "endobj" after an offset, ...), the plain scan is
+//    used on purpose.
+// Every scan takes the bytes it may look at as a string_view and never reads
+// outside it. Positions are byte offsets; npos stands for "none".
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace lexer {
+
+inline constexpr std::size_t npos = std::string_view::npos;
+
+// The largest object number a PDF may use.
+inline constexpr std::int32_t kMaxObjectNumber = 8388607;
+
+// An object number read from a file: 0 (no object) when it is negative or
+// above kMaxObjectNumber.
+std::int32_t objectNumberFrom(std::int64_t value);
+
+// ---- Characters -----------------------------------------------------------
+
+bool isDigit(char c);
+bool isHexDigit(char c);
+// PDF white space: NUL, tab, line feed, form feed, carriage return, space.
+bool isWhiteSpace(char c);
+// ( ) < > [ ] { } / %
+bool isDelimiter(char c);
+bool isRegular(char c);
+// What a decimal number may be preceded by, as the C library's atoi reads it:
+// space, tab, line feed, vertical tab, form feed, carriage return.
+bool isNumberSpace(char c);
+// Bytes below 32.
+bool isControl(char c);
+
+// ---- White space ----------------------------------------------------------
+
+// Position past PDF white space from pos.
+std::size_t skipWhiteSpace(std::string_view text, std::size_t pos);
+// Position past PDF white space and comments from pos.
+std::size_t skipWhiteSpaceAndComments(std::string_view text, std::size_t pos);
+// Position past the blanks (the space character alone) from pos.
+std::size_t skipSpaces(std::string_view text, std::size_t pos);
+// Position past the bytes up to and including the space character (control
+// bytes and blanks) from pos.
+std::size_t skipControlAndSpaces(std::string_view text, std::size_t pos);
+
+// ---- Numbers --------------------------------------------------------------
+
+// The decimal integer at text (leading number space skipped, optional sign),
+// read as the C library's atoi reads it; 0 when there is no digit. Stays
+// within text and saturates instead of overflowing.
+std::int64_t readInteger(std::string_view text);
+// readInteger held within the int32 range.
+std::int32_t readInt32(std::string_view text);
+std::int32_t clampToInt32(std::int64_t value);
+// The object number readInteger reads at text (see objectNumberFrom).
+std::int32_t readObjectNumber(std::string_view text);
+// The run of digits at pos as an unsigned number that saturates at its
+// largest value; pos moves past the run.
+std::uint64_t readDigits(std::string_view text, std::size_t& pos);
+
+// ---- Strings ----------------------------------------------------------------
+
+// Position of the delimiter that closes the string opened at text[0] ("(" with
+// ")", "<" with ">"), or 0 when it does not close within limit characters or
+// within text. The opening delimiter nests; a backslash makes the character
+// after it ordinary. This is the one scanner of a string's end: a string
+// value is read (PdfString) as far as it, and a literal string's extent
+// among other values is taken from it.
+std::size_t closingDelimiterPosition(std::string_view text, char open, char close, std::size_t limit);
+// Just past the literal string that opens at pos ("("), or npos.
+std::size_t literalStringEnd(std::string_view text, std::size_t pos);
+// Just past the hexadecimal string that opens at pos ("<"), among other
+// values: its first ">", since hex digits and white space hold none. A
+// string whose bytes do nest ("<41<42>") is then refused by its reader.
+std::size_t hexStringEnd(std::string_view text, std::size_t pos);
+// Just past the string, literal or hexadecimal, that opens at pos.
+std::size_t stringEnd(std::string_view text, std::size_t pos);
+
+// ---- Values -------------------------------------------------------------------
+
+// Position just past the PDF value that starts at pos (after white space and
+// comments): a dictionary, array, string, name, number, indirect reference or
+// keyword. npos when the value does not end within text.
+std::size_t valueEnd(std::string_view text, std::size_t pos);
+
+struct KeyLookup {
+    enum Result { kFound, kAbsent, kUnreadable } result = kUnreadable;
+    std::size_t keyPos = 0;    // position of the key's "/"
+    std::size_t keyEnd = 0;    // just past the key
+    std::size_t valuePos = 0;  // first byte of the value
+    std::size_t valueEnd = 0;  // just past the value
+    bool found() const { return result == kFound; }
+    std::string_view value(std::string_view text) const { return text.substr(valuePos, valueEnd - valuePos); }
+};
+
+// Looks key (with its "/") up among the keys of the first dictionary of text.
+KeyLookup findOwnKey(std::string_view text, std::string_view key);
+
+// The same, but when the dictionary cannot be read the first occurrence of
+// key anywhere in text is taken, its value measured by plainValueLength. The
+// result is kFound or kAbsent.
+KeyLookup findKey(std::string_view text, std::string_view key);
+
+// Visits the own keys of the first dictionary of text in order: the key's
+// position, its name, and where its value begins and ends (valueEnd is npos
+// when the value does not end within text). A visitor that returns false
+// stops the walk.
+using OwnKeyVisitor =
+    std::function<bool(std::size_t keyPos, std::string_view name, std::size_t valuePos, std::size_t valueEnd)>;
+enum class OwnKeysEnd { kClosed, kStopped, kUnreadable };
+OwnKeysEnd forEachOwnKey(std::string_view text, const OwnKeyVisitor& visit);
+
+// Object numbers of the references "n g R" of an array, read from pos (just
+// inside its "[") to its "]"; a number that is no object number gives 0.
+std::vector<std::int32_t> arrayReferences(std::string_view text, std::size_t pos);
+
+// ---- Object text ------------------------------------------------------------
+
+// Position of the value of an object's text, just after "n g obj" and the
+// white space and comments behind it; npos when the text holds no "obj".
+std::size_t objectValuePosition(std::string_view objectText);
+
+// First byte of the stream data after the "stream" keyword at keyword: past
+// the keyword, a carriage return when there is one, and the line feed.
+std::size_t streamDataStart(std::string_view objectText, std::size_t keyword);
+
+// Position of the "stream" keyword that follows the dictionary of an object's
+// text, npos when the object has no stream. When the dictionary cannot be
+// read the first "stream" bytes of the text are taken, as a plain search would.
+std::size_t streamKeywordPosition(std::string_view objectText);
+
+// The first two integers of an object's text: "n g obj". Digits past 2^40 no
+// longer add to a number; the security handler uses their low 31 bits.
+void objectHeaderNumbers(std::string_view objectText, std::int32_t& number, std::int32_t& generation);
+
+// ---- Plain scans --------------------------------------------------------------
+
+// Position of the first occurrence of needle in text at or after from, or
+// npos (also for an empty needle).
+std::size_t firstOccurrence(std::string_view text, std::string_view needle, std::size_t from = 0);
+
+// Just past the first occurrence of key in text, where a plain reading takes
+// its value to begin; npos when text does not hold key.
+std::size_t valueAfterKey(std::string_view text, std::string_view key);
+// The integer read just past the first occurrence of key; found tells whether
+// text holds key at all (0 when it does not).
+std::int64_t integerAfterKey(std::string_view text, std::string_view key, bool& found);
+// The integer read one byte past the first occurrence of key: the byte after
+// the key is taken as its separator, whatever it is. The trailer is read so.
+std::int64_t integerAfterKeyAndSeparator(std::string_view text, std::string_view key, bool& found);
+
+// Position of key before the object's first "endobj" (or, when the bytes hold
+// none, before "stream"); npos when absent or when the bytes hold neither.
+std::size_t firstOccurrenceInDictionary(std::string_view key, std::string_view objectText);
+
+// content begins just after the "<<" that opens a dictionary. Returns the
+// position just past the matching ">>", or npos when the text ends before the
+// dictionary closes. Only "<<" and ">>" pairs are counted: a string holding
+// them is not told apart.
+std::size_t plainDictionaryEnd(std::string_view content);
+
+// Position just past the value that begins at text (control bytes, blanks and
+// bytes above 127 before it passed over), read the plain way: parentheses
+// nest without escapes, a number takes a following "g R" along only across
+// blanks, a name or keyword runs to the next delimiter-like byte. Never more
+// than text.size().
+std::size_t plainValueLength(std::string_view text);
+// Position past the control bytes, blanks and bytes above 127 from pos.
+std::size_t skipBeforePlainValue(std::string_view text, std::size_t pos);
+
+// blankPos is the position of the blank of an " R" in text. Returns the
+// distance back to the first digit of the object number, or 0 when no
+// reference "n g R" (numbers and generations separated by blanks) ends there.
+std::size_t referenceStartDistance(std::string_view text, std::size_t blankPos);
+
+}  // namespace lexer

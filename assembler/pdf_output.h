@@ -1,0 +1,159 @@
+// The output being written: its file and table, its settings (information,
+// passwords, permissions, key length), the pages inserted, the form fields,
+// bookmarks and name trees gathered from the inputs, and its closing.
+//
+// Its sources: settings and closing (output_document.cpp), inserting pages
+// and whole files (output_insertion.cpp), bookmarks (output_outlines.cpp),
+// name trees (output_name_trees.cpp), the encrypted copy (output_encryption.cpp).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document_information.h"
+#include "name_tree.h"
+#include "object_copier.h"
+#include "object_writer.h"
+#include "outline_item.h"
+#include "pdf_string.h"
+#include "security_handler.h"
+
+class PdfInput;
+
+// Why a whole file could not be inserted.
+enum class FileError { none, unreadable, closed, restricted, cannotDecrypt };
+
+class PdfOutput {
+public:
+    static constexpr std::size_t kPathLength = 254;
+
+    // Creates the file at name (cut to kPathLength characters) with its header.
+    explicit PdfOutput(const std::string& name);
+    // Closes the output when it is still open.
+    ~PdfOutput();
+    PdfOutput(const PdfOutput&) = delete;
+    PdfOutput& operator=(const PdfOutput&) = delete;
+
+    bool isOpen() const { return created; }
+    bool isClosed() const { return closed; }
+    const std::string& path() const { return filePath; }
+
+    // Settings. Any password, restriction letters ("p", "m", "s", "a") or key
+    // length gives the output a security handler.
+    void setSecurityAndInfo(const std::optional<std::string>& userPassword,
+                            const std::optional<std::string>& ownerPassword, bool neverEncrypt,
+                            const std::optional<std::string>& restrictionLetters, std::int32_t keyLength,
+                            const std::vector<InformationPair>& informationPairs);
+    void setNoEncryption(bool flag) { noEncryption = flag; }
+    // Whole-file insertion carries the inputs' bookmarks too.
+    void setCarryOutlines(bool flag) { carryOutlines = flag; }
+    // The index of key among the document-information keys, -1 when it is none.
+    std::int32_t setInfo(std::string_view key, const void* data, std::int32_t length) {
+        return information.set(key, data, length);
+    }
+    std::int32_t getInfo(char* buffer, std::int32_t size, std::string_view key) const {
+        return information.render(buffer, size, key);
+    }
+    std::string getInfoText(std::string_view key) const { return information.text(key); }
+    const PdfString& info(std::size_t index) const { return information.value(index); }
+
+    // The copier of one input into this output.
+    ObjectCopier copierFor(PdfInput& input);
+    // Inserts page n (from 1) of the copier's input at the end of the page list.
+    PageInsertion insertPage(ObjectCopier& copier, std::int32_t pageIndex);
+    // Carries a protected input's restrictions into this output; false, with
+    // lastError cannotDecrypt or restricted, when it does not open or may not
+    // be taken in.
+    bool takeInputRestrictions(PdfInput& input);
+    // Inserts every page of the file, its form fields, name trees and, when
+    // carried, bookmarks. The pages inserted, or nullopt (see lastError).
+    std::optional<std::int32_t> insertFile(const std::string& inputPath);
+    // The update copy: every object of the file reached from its catalog,
+    // under the version of the file; then the output is closed.
+    bool copyFile(const std::string& inputPath);
+    FileError lastError() const { return error; }
+
+    // Bookmarks of a text file, one a line ("id parent position page title").
+    bool loadOutlines(const std::string& name);
+    // Writes the bookmarks, once; false when there are none loaded or the
+    // output is closed or they were written already.
+    bool writeOutlines();
+
+    // Writes what remains (information, page tree root, form, name trees,
+    // bookmarks, catalog), the encrypted copy when the output is protected,
+    // and the cross-reference section. False when a step failed.
+    bool close();
+
+    // What the output holds so far.
+    std::int32_t pagesObject() const { return pageTreeRoot; }
+    std::int32_t pageCount() const { return static_cast<std::int32_t>(pageObjects.size()); }
+    const std::vector<std::int32_t>& pages() const { return pageObjects; }
+    std::int32_t acroFormObject() const { return formObject; }
+    const std::vector<std::int32_t>& fields() const { return fieldNumbers; }
+    const PdfString& defaultAppearance() const { return formAppearance; }
+    std::int32_t defaultResources() const { return formResources; }
+    std::int32_t outlinesObject() const { return outlineRoot; }
+    std::int32_t outlineFirst() const { return outlineFirstItem; }
+    std::int32_t outlineLast() const { return outlineLastItem; }
+    std::int32_t outlineCount() const { return outlineTopCount; }
+    const std::vector<OutlineItem>& outlineItems() const { return outlines; }
+    bool outlinesLoaded() const { return outlinesGathered; }
+    bool outlinesWritten() const { return outlinesDone; }
+    bool hasNames() const { return namesGathered; }
+    std::int32_t namesObject() const { return namesDictionary; }
+    const NameTree& nameTree(std::size_t category) const { return names[category]; }
+    const SecurityHandler* securityHandler() const { return encrypt.get(); }
+    const XrefTable& table() const { return file.table(); }
+
+private:
+    std::unique_ptr<PdfInput> openForInsertion(const std::string& inputPath);
+    void insertFields(PdfInput& input, ObjectCopier& copier);
+
+    void importOutlines(const PdfInput& input, ObjectCopier& copier);
+    void linkLoadedOutlines(std::size_t first);
+    void mergeNameTrees(const PdfInput& input, ObjectCopier& copier);
+    void writeNameTrees();
+
+    void writeInfoObject();
+    void writePageTreeRoot();
+    void writeAcroForm();
+    void writeCatalog();
+    bool writeEncryptedCopy();
+
+    std::string filePath;
+    ObjectWriter file;
+    bool created = false;
+    bool closed = false;
+    FileError error = FileError::none;
+    // A whole-file copy: no page tree, form or catalog of its own.
+    bool copyMode = false;
+    bool noEncryption = false;
+    bool carryOutlines = false;
+    std::unique_ptr<SecurityHandler> encrypt;
+    DocumentInformation information;
+    std::string scratchPath;  // the encrypted copy while closing writes it
+
+    std::int32_t pageTreeRoot = 0;
+    std::vector<std::int32_t> pageObjects;
+
+    std::int32_t formObject = 0;
+    std::vector<std::int32_t> fieldNumbers;
+    PdfString formAppearance;
+    std::int32_t formResources = 0;
+
+    std::int32_t outlineRoot = 0;
+    std::int32_t outlineFirstItem = 0;
+    std::int32_t outlineLastItem = 0;
+    std::int32_t outlineTopCount = 0;
+    std::vector<OutlineItem> outlines;
+    bool outlinesGathered = false;
+    bool outlinesDone = false;
+
+    bool namesGathered = false;
+    std::int32_t namesDictionary = 0;
+    NameTrees names = emptyNameTrees();
+};

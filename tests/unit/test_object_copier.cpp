@@ -1,0 +1,150 @@
+// Copying objects of one input into an output: each input object copied once
+// per copier, its references renumbered; a copier for another output starts
+// its numbering afresh.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "object_copier.h"
+#include "object_writer.h"
+#include "pdf_input.h"
+#include "pdf_test_files.h"
+#include "test_support.h"
+#include "written_pdf.h"
+
+namespace {
+
+using pdf_test_files::PdfBuilder;
+using testing_support::ScratchFolder;
+
+// A catalog (1), pages node (2), one page (3) and objects 4 -> 5 -> 4 that
+// refer to each other and to the page.
+std::string inputFile() {
+    PdfBuilder pdf;
+    pdf.object(1, "<</Type/Catalog/Pages 2 0 R>>");
+    pdf.object(2, "<</Type/Pages/Count 1/Kids [3 0 R]>>");
+    pdf.object(3, "<</Type/Page/Parent 2 0 R/MediaBox [0 0 10 10]>>");
+    pdf.object(4, "<</Next 5 0 R/Page 3 0 R>>");
+    pdf.object(5, "<</Back 4 0 R/Text (x)>>");
+    pdf.finish();
+    return pdf.text;
+}
+
+class Copier : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing_support::writeFile(folder / "in.pdf", inputFile());
+        input = std::make_unique<PdfInput>((folder / "in.pdf").string());
+        ASSERT_TRUE(input->isOpen());
+        input->firstPage();  // the page list, so that page 3 is known as a page
+    }
+    ScratchFolder folder;
+    std::unique_ptr<PdfInput> input;
+};
+
+TEST_F(Copier, EachObjectOnceWithItsReferencesRenumbered) {
+    ObjectWriter output;
+    ASSERT_TRUE(output.create((folder / "out.pdf").string()));
+    output.reserveObject();  // object 1, as an output's page tree root
+    ObjectCopier copier(*input, output, ObjectCopier::PageReferences::reservePlaces);
+    const std::int32_t first = copier.copyObject(4);
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(copier.copyObject(4), first) << "copied once";
+    EXPECT_EQ(copier.numberFor(4), first);
+    const std::int32_t next = copier.numberFor(5);
+    const std::int32_t page = copier.numberFor(3);
+    EXPECT_EQ(next, 3);
+    EXPECT_EQ(page, 4) << "the page is given a number when first met";
+    EXPECT_EQ(output.table().getType(page), 'f') << "a place kept for the page, written later";
+    EXPECT_EQ(copier.copyObject(40), 0) << "an object the input does not hold";
+    EXPECT_EQ(copier.copyReferences("[4 0 R 40 0 R (5 0 R)]"), "[2 0 R 0 0 R (3 0 R)]")
+        << "every reference rewritten, inside strings too";
+    ASSERT_TRUE(output.close());
+
+    written_pdf::WrittenPdf written(testing_support::readFile(folder / "out.pdf"));
+    EXPECT_EQ(written.body(first), "\r\n<</Next 3 0 R/Page 4 0 R>>\r\n");
+    EXPECT_EQ(written.body(next), "\r\n<</Back 2 0 R/Text (x)>>\r\n");
+    EXPECT_EQ(written.copies(page), 0u);
+}
+
+TEST_F(Copier, AnotherOutputNumbersAfresh) {
+    for (const char* name : {"one.pdf", "two.pdf"}) {
+        SCOPED_TRACE(name);
+        ObjectWriter output;
+        ASSERT_TRUE(output.create((folder / name).string()));
+        ObjectCopier copier(*input, output, ObjectCopier::PageReferences::reservePlaces);
+        EXPECT_EQ(copier.numberFor(4), 0);
+        EXPECT_EQ(copier.copyObject(4), 1);
+    }
+}
+
+TEST_F(Copier, AWholeFileCopyCopiesThePagesToo) {
+    ObjectWriter output;
+    ASSERT_TRUE(output.create((folder / "copy.pdf").string()));
+    ObjectCopier copier(*input, output, ObjectCopier::PageReferences::copyPages);
+    EXPECT_EQ(copier.copyObject(1), 1);
+    for (std::int32_t n : {2, 3}) EXPECT_EQ(output.table().getType(copier.numberFor(n)), 'n') << n;
+    EXPECT_EQ(copier.numberFor(4), 0) << "not reached from the catalog";
+}
+
+TEST_F(Copier, PagesTakeOverTheirReservedPlace) {
+    ObjectWriter output;
+    ASSERT_TRUE(output.create((folder / "out.pdf").string()));
+    const std::int32_t root = output.reserveObject();
+    ObjectCopier copier(*input, output, ObjectCopier::PageReferences::reservePlaces);
+    copier.copyObject(4);
+    const std::int32_t reserved = copier.numberFor(3);
+    const ObjectCopier::CopiedPage page = copier.copyPage(1, root);
+    EXPECT_EQ(page.result, PageInsertion::inserted);
+    EXPECT_EQ(page.objectNumber, reserved);
+    EXPECT_EQ(output.table().getType(reserved), 'n');
+    const ObjectCopier::CopiedPage again = copier.copyPage(1, root);
+    EXPECT_NE(again.objectNumber, reserved) << "a page inserted again is an object of its own";
+    EXPECT_EQ(copier.copyPage(2, root).result, PageInsertion::noSuchPage);
+    ASSERT_TRUE(output.close());
+    written_pdf::WrittenPdf written(testing_support::readFile(folder / "out.pdf"));
+    EXPECT_EQ(written.body(reserved),
+              "\r\n<<\r\n/Type /Page\r\n/Parent 1 0 R\r\n/Resources <<>>\r\n/MediaBox [0 0 10 10]\r\n>>\r\n");
+}
+
+TEST(ObjectWriterTest, FramesObjectsAndRecordsTheirOffsets) {
+    ScratchFolder folder;
+    const std::string plain = (folder / "plain.pdf").string();
+    const std::string copy = (folder / "copy.pdf").string();
+    ObjectWriter file;
+    ASSERT_TRUE(file.create(plain));
+    file.table().setVersion(1, 4);
+    file.writeHeader();
+    EXPECT_EQ(file.position(), 17);
+    const std::int32_t reserved = file.reserveObject();
+    const std::int32_t placeholder = file.reserveFreeObject();
+    EXPECT_EQ(reserved, 1);
+    EXPECT_EQ(placeholder, 2);
+    EXPECT_EQ(file.table().getType(placeholder), 'f');
+    const std::int32_t written = file.beginNewObject();
+    EXPECT_EQ(written, 3);
+    EXPECT_EQ(file.table().getOffset(written), 17);
+    file.write("\r\nnull\r\n");
+    file.endObject();
+    file.beginObject(reserved);
+    EXPECT_EQ(file.table().getOffset(reserved), 40);
+    file.write(" true ");
+    file.endObject();
+    file.table().setVersion(1, 7);
+    file.rewriteHeader();
+
+    // The bytes go on in another file; the first keeps what it was given.
+    ASSERT_TRUE(file.switchTo(copy));
+    EXPECT_EQ(file.position(), 0);
+    file.writeObject(written, "3 0 obj false endobj\r\n");
+    EXPECT_EQ(file.table().getOffset(written), 0);
+    EXPECT_EQ(file.table().getPreviousOffset(written), 17);
+    EXPECT_FALSE(file.switchTo((folder / "missing" / "x.pdf").string()));
+    ASSERT_TRUE(file.close());
+    EXPECT_FALSE(file.close()) << "closed once";
+    EXPECT_EQ(testing_support::readFile(plain),
+              std::string("%PDF-1.7\r\n%\xE9\xE0\xE8\xF9\r\n", 17) + "3 0 obj\r\nnull\r\nendobj\r\n1 0 obj true endobj\r\n");
+    EXPECT_EQ(testing_support::readFile(copy), "3 0 obj false endobj\r\n");
+}
+
+}  // namespace

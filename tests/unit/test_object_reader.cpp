@@ -1,0 +1,116 @@
+// Reading objects out of a file's bytes held in memory.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+#include <string>
+
+#include "object_reader.h"
+
+namespace {
+
+std::string objectOfSize(std::size_t bodySize) {
+    return "7 0 obj\r\n<</Length " + std::to_string(bodySize) + ">>stream\r\n" + std::string(bodySize, 'x') +
+           "\r\nendstream\r\nendobj\r\n";
+}
+
+TEST(ReadObjectText, ReadsThroughEndobj) {
+    const std::string prefix = "%PDF-1.4\r\n";
+    const std::string object = "1 0 obj\r\n<</Type/Catalog>>\r\nendobj\r\n";
+    const std::string file = prefix + object + "2 0 obj\r\nnull\r\nendobj\r\n";
+    std::string text = "old content";
+    EXPECT_TRUE(readObjectText(file, static_cast<std::int64_t>(prefix.size()), text));
+    EXPECT_EQ(text, object.substr(0, object.find("endobj") + 6));
+}
+
+TEST(ReadObjectText, LargeObjectsAreReadWhole) {
+    for (std::size_t body : {5000u, 20000u, 300000u}) {
+        const std::string object = objectOfSize(body);
+        const std::string file = "junk" + object + "trailer";
+        std::string text;
+        EXPECT_TRUE(readObjectText(file, 4, text)) << body;
+        EXPECT_EQ(text, object.substr(0, object.rfind("endobj") + 6)) << body;
+    }
+}
+
+TEST(ReadObjectText, FindsTheFirstEndobjWhereverItStands) {
+    for (std::size_t seam : {4096u, 4096u + 8192u}) {
+        for (std::size_t start = seam - 6; start <= seam; ++start) {
+            const std::string file = std::string(start, 'a') + "endobj" + std::string(100, 'b') + "endobj";
+            std::string text;
+            EXPECT_TRUE(readObjectText(file, 0, text)) << start;
+            EXPECT_EQ(text.size(), start + 6) << start;
+        }
+    }
+}
+
+TEST(ReadObjectText, EndOfFileBeforeEndobj) {
+    const std::string file = "1 0 obj\r\n<</A 1>>\r\n" + std::string(10000, 'z') + "endob";
+    std::string text;
+    EXPECT_FALSE(readObjectText(file, 0, text));
+    EXPECT_EQ(text, file);
+    EXPECT_FALSE(readObjectText(file, 9, text));
+    EXPECT_EQ(text, file.substr(9));
+}
+
+TEST(ReadObjectText, OffsetOutsideTheFile) {
+    const std::string file = "1 0 obj null endobj";
+    std::string text = "stale";
+    EXPECT_FALSE(readObjectText(file, static_cast<std::int64_t>(file.size()) + 100, text));
+    EXPECT_TRUE(text.empty());
+    text = "stale";
+    EXPECT_FALSE(readObjectText(file, -1, text));
+    EXPECT_TRUE(text.empty());
+    EXPECT_FALSE(readObjectText({}, 0, text));
+    // An "endobj" that begins before the offset is not seen.
+    EXPECT_FALSE(readObjectText(file, 14, text));
+    EXPECT_EQ(text, "ndobj");
+}
+
+TEST(FileWindow, UpToSizeBytes) {
+    const std::string file = "0123456789";
+    EXPECT_EQ(fileWindow(file, 2, 4), "2345");
+    EXPECT_EQ(fileWindow(file, 7, 100), "789");
+    EXPECT_EQ(fileWindow(file, 50, 4), "");
+    EXPECT_EQ(fileWindow(file, -5, 4), "");
+    EXPECT_EQ(fileWindow({}, 0, 4), "");
+    EXPECT_EQ(fileWindow(file, 0, 0), "");
+}
+
+TEST(ReadWholeObject, StreamDataHoldingEndobjIsReadThroughItsLength) {
+    struct Case {
+        const char* name;
+        std::string object;
+        std::size_t expectedEnd;  // just past the "endobj" that ends the object
+    };
+    const std::string data = "q endobj Q";
+    const std::string whole = "5 0 obj\n<< /Length 10 >>\nstream\n" + data + "\nendstream\nendobj";
+    const std::string wrongLength = "5 0 obj\n<< /Length 3 >>\nstream\n" + data + "\nendstream\nendobj";
+    const std::string pastTheEnd = "5 0 obj\n<< /Length 900 >>\nstream\n" + data + "\nendstream\nendobj";
+    const std::string indirect = "5 0 obj\n<< /Length 6 0 R >>\nstream\n" + data + "\nendstream\nendobj";
+    const std::vector<Case> cases = {
+        {"the length is right", whole, whole.size()},
+        {"the length ends before the first endobj", wrongLength, wrongLength.find("endobj") + 6},
+        {"the length runs past the file", pastTheEnd, pastTheEnd.find("endobj") + 6},
+        {"an indirect length", indirect, indirect.size()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = c.object + "\n6 0 obj 10 endobj\n";
+        std::string text;
+        EXPECT_TRUE(readWholeObject(file, 0, text, [&](std::int32_t n) -> std::int64_t {
+            return n == 6 ? numberObjectValue(file, static_cast<std::int64_t>(c.object.size()) + 1) : -1;
+        }));
+        EXPECT_EQ(text, c.object.substr(0, c.expectedEnd));
+    }
+}
+
+TEST(NumberObjectValue, FirstDigitsAfterTheHeader) {
+    const std::string file = "%PDF\n12 0 obj\n345\nendobj\n13 0 obj /x endobj";
+    EXPECT_EQ(numberObjectValue(file, 5), 345);
+    EXPECT_EQ(numberObjectValue(file, 0), -1);
+    EXPECT_EQ(numberObjectValue(file, static_cast<std::int64_t>(file.find("13 0 obj"))), -1);
+    EXPECT_EQ(numberObjectValue(file, 500), -1);
+}
+
+}  // namespace
