@@ -60,6 +60,12 @@ std::int32_t PdfInput::pageByIndex(std::int32_t n) {
     return pageList[static_cast<std::size_t>(n - 1)]->objectNumber;
 }
 
+std::int32_t PdfInput::treePageCount() {
+    if (!isOpen()) return 0;
+    if (pageCursor < 0) firstPage();
+    return listedPageCount();
+}
+
 bool PdfInput::isPageObject(std::int32_t objectNumber) const { return pageObjects.count(objectNumber) != 0; }
 
 void PdfInput::freePageTree() {

@@ -25,6 +25,10 @@ inline constexpr const char* kMsgErrorWithFile = "error with file %s <----------
 inline constexpr const char* kMsgCannotDecryptFile = "impossible de d\xE9" "chiffrer le fichier %s\r\n";
 inline constexpr const char* kMsgPageInserted = "page %u of file %s inserted...\r\n";
 inline constexpr const char* kMsgCannotInsertPage = "can't insert page %u of file %s <--------------\r\n";
+// Pages of a range that lie beyond the last page of the input, in the order
+// of the range, and the input's page count.
+inline constexpr const char* kMsgCannotInsertPages =
+    "can't insert pages %u to %u of file %s: it has %u page(s) <--------------\r\n";
 inline constexpr const char* kMsgFileInserted = "%s inserted (%u page(s)).\r\n";
 inline constexpr const char* kMsgRestrictedInput =
     "can't insert a file having access restriction <---------\r\n";

@@ -86,39 +86,94 @@ private:
     std::size_t pos = 0;
 };
 
+// The walk of one call: the pages inserted, the positions walked, and what
+// stops it (the room) or passes pages over (the start index).
+class PageWalk {
+public:
+    PageWalk(PdfOutput& output, ObjectCopier& copier, std::int64_t startIndex, std::int32_t room, std::FILE* stream)
+        : output(output), copier(copier), input(copier.input()), startIndex(startIndex), room(room),
+          stream(stream), lastPage(input.treePageCount()) {}
+
+    // Walks the range first to end; false once the room is full. Only the
+    // pages the input holds are walked one by one: the pages of the range
+    // beyond its last page are one step with one message, so the work is
+    // bounded by the input whatever the numbers say.
+    bool walkRange(std::int64_t first, std::int64_t end) {
+        if (first <= end) {
+            if (first <= lastPage && !walkPages(first, std::min(end, lastPage))) return false;
+            return end <= lastPage || walkMissing(std::max(first, lastPage + 1), end);
+        }
+        if (first > lastPage && !walkMissing(first, std::max(end, lastPage + 1))) return false;
+        // Down to the end as given: page 0 is walked and fails like any page.
+        return end > lastPage || walkPages(std::min(first, lastPage), end);
+    }
+
+    std::int32_t inserted() const { return count; }
+    std::int64_t lastPosition() const { return position; }
+
+private:
+    // One position; false when the room is full before it.
+    bool step() {
+        if (count >= room) return false;
+        ++position;
+        return true;
+    }
+
+    bool walkPages(std::int64_t first, std::int64_t end) {
+        const std::int64_t direction = first <= end ? 1 : -1;
+        for (std::int64_t page = first;; page += direction) {
+            if (!step()) return false;
+            if (position >= startIndex) insertOne(static_cast<std::int32_t>(page));
+            if (page == end) return true;
+        }
+    }
+
+    void insertOne(std::int32_t page) {
+        const unsigned shown = static_cast<unsigned>(page);
+        if (output.insertPage(copier, page) == PageInsertion::inserted) {
+            ++count;
+            message(stream, kMsgPageInserted, shown, input.path().c_str());
+        } else {
+            message(stream, kMsgCannotInsertPage, shown, input.path().c_str());
+        }
+    }
+
+    bool walkMissing(std::int64_t first, std::int64_t end) {
+        if (!step()) return false;
+        if (position < startIndex) return true;
+        if (first == end)
+            message(stream, kMsgCannotInsertPage, static_cast<unsigned>(first), input.path().c_str());
+        else
+            message(stream, kMsgCannotInsertPages, static_cast<unsigned>(first), static_cast<unsigned>(end),
+                    input.path().c_str(), static_cast<unsigned>(lastPage));
+        return true;
+    }
+
+    PdfOutput& output;
+    ObjectCopier& copier;
+    PdfInput& input;
+    std::int64_t startIndex;
+    std::int32_t room;
+    std::FILE* stream;
+    std::int64_t lastPage;
+    std::int32_t count = 0;
+    std::int64_t position = 0;
+};
+
 }  // namespace
 
 std::int32_t insertPageList(std::string_view spec, PdfOutput& output, ObjectCopier& copier, std::int32_t startIndex,
                             std::int32_t room, std::FILE* stream, std::int64_t* lastPosition) {
-    const PdfInput& input = copier.input();
-    if (room < 1) room = kUnlimitedRoom;
-    std::int32_t count = 0;
-    std::int64_t position = 0;
-    if (lastPosition) *lastPosition = 0;
-    SpecReader reader(spec, input.pageCount());
+    PageWalk walk(output, copier, startIndex, room < 1 ? kUnlimitedRoom : room, stream);
+    SpecReader reader(spec, copier.input().pageCount());
     reader.skipSeparators();
-    while (!reader.atEnd()) {
+    bool roomLeft = true;
+    while (roomLeft && !reader.atEnd()) {
         std::int32_t first = 0, end = 0;
         reader.readItem(first, end);
         reader.skipSeparators();
-        if (first == 0) continue;
-        const std::int64_t step = first <= end ? 1 : -1;
-        for (std::int64_t page = first;; page += step) {
-            if (count >= room) return count;
-            ++position;
-            if (lastPosition) *lastPosition = position;
-            if (position >= startIndex) {
-                const PageInsertion result = output.insertPage(copier, static_cast<std::int32_t>(page));
-                const unsigned shown = static_cast<unsigned>(page);
-                if (result == PageInsertion::inserted) {
-                    ++count;
-                    message(stream, kMsgPageInserted, shown, input.path().c_str());
-                } else {
-                    message(stream, kMsgCannotInsertPage, shown, input.path().c_str());
-                }
-            }
-            if (page == end) break;
-        }
+        if (first != 0) roomLeft = walk.walkRange(first, end);
     }
-    return count;
+    if (lastPosition) *lastPosition = walk.lastPosition();
+    return walk.inserted();
 }

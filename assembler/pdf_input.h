@@ -75,6 +75,9 @@ public:
     std::int32_t pageByIndex(std::int32_t n);
     bool isPageObject(std::int32_t objectNumber) const;
     std::int32_t listedPageCount() const { return static_cast<std::int32_t>(pageList.size()); }
+    // The pages the tree holds, read at the first request: pages 1 to this
+    // number can be inserted, whatever /Count declares.
+    std::int32_t treePageCount();
     const PageNode* pageTree() const { return pageTreeRoot.get(); }
 
     // The interactive form: its object (-1 for a form written in the

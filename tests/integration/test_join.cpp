@@ -128,6 +128,7 @@ INSTANTIATE_TEST_SUITE_P(JoinRun, OutputExclusion, ::testing::ValuesIn(kExclusio
 struct Step {
     int page;
     bool inserted = true;
+    int missingTo = 0;  // not 0: the pages from page to missingTo lie beyond the input's last page
 };
 
 struct SpecCase {
@@ -146,6 +147,11 @@ std::vector<Step> steps(const std::vector<int>& pages) {
     return all;
 }
 
+std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 TEST_P(PageSpecification, InsertsThePagesInOrder) {
     FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf", "pdftotext");
     const SpecCase& c = GetParam();
@@ -160,6 +166,9 @@ TEST_P(PageSpecification, InsertsThePagesInOrder) {
         if (step.inserted) {
             inserted.push_back(step.page);
             expected += "page " + page + " of file ./x.pdf inserted...\r\n";
+        } else if (step.missingTo != 0) {
+            expected += "can't insert pages " + page + " to " + std::to_string(step.missingTo) +
+                        " of file ./x.pdf: it has 10 page(s) <--------------\r\n";
         } else {
             expected += "can't insert page " + page + " of file ./x.pdf <--------------\r\n";
         }
@@ -184,7 +193,14 @@ const std::vector<SpecCase> kSpecCases = {
     {"ZeroSwallowsItsRange", "0-5", {}},
     {"EmptySpecification", "", {}},
     {"BeyondTheEnd", "12", {{12, false}}},
-    {"PartlyBeyondTheEnd", "9-12", {{9}, {10}, {11, false}, {12, false}}},
+    // A range stops at the last page, with one line for the pages beyond it.
+    {"PartlyBeyondTheEnd", "9-12", {{9}, {10}, {11, false, 12}}},
+    {"OneBeyondTheEnd", "9-11", {{9}, {10}, {11, false}}},
+    {"FarBeyondTheEnd", "1-100000", steps(pageRange(1, 10)) + std::vector<Step>{{11, false, 100000}}},
+    {"WhollyBeyondTheEnd", "11-20 2", {{11, false, 20}, {2}}},
+    {"DownFromBeyondTheEnd", "100000-9", {{100000, false, 11}, {10}, {9}}},
+    {"DownToZeroFromBeyondTheEnd", "15-0", std::vector<Step>{{15, false, 11}} + steps(pageRange(10, 1)) +
+                                               std::vector<Step>{{0, false}}},
     {"DownToZero", "3-0", {{3}, {2}, {1}, {0, false}}},
     {"SamePageTwice", "2 2 1", steps({2, 2, 1})},
 };

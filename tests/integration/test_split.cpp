@@ -134,6 +134,13 @@ const std::vector<SplitCase> kSplitCases = {
      {{"out_01.pdf", run("t.pdf", {1, 2, 3, 4, 5})}, {"out_02.pdf", run("t.pdf", {6, 7, 8})}},
      "",
      {"can't insert page 12 of file ./t.pdf <--------------\r\n", "page 5 of file ./t.pdf inserted...\r\n"}},
+    // The pages past the last one are one line, printed once across the parts.
+    {"RangePastTheLastPage",
+     {{"t.pdf", 10}},
+     {"-lP5", "-p1-100000", "-mt\\.pdf", "-dout.pdf"},
+     {{"out_01.pdf", run("t.pdf", pageRange(1, 5))}, {"out_02.pdf", run("t.pdf", pageRange(6, 10))}},
+     "",
+     {"can't insert pages 11 to 100000 of file ./t.pdf: it has 10 page(s) <--------------\r\n"}},
     {"NothingInsertedLeavesNoFile", {{"t.pdf", 10}}, {"-lP5", "-p0", "-mt\\.pdf", "-dout.pdf"}, {}},
     {"ScriptInputsContinueTheParts",
      {{"a.pdf", 3}, {"b.pdf", 4}},
