@@ -25,6 +25,13 @@ std::vector<std::string> splitPieces(const std::string& text, bool noSplit) {
     return pieces;
 }
 
+std::string errorMessage(int errorCode) {
+    std::vector<PCRE2_UCHAR> buffer(256);
+    const int length = pcre2_get_error_message(errorCode, buffer.data(), buffer.size());
+    if (length < 0) return "error " + std::to_string(errorCode);
+    return std::string(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(length));
+}
+
 }  // namespace
 
 NameMatcher::NameMatcher(const std::string& patternText, bool noSplit, std::int32_t options)
@@ -33,11 +40,14 @@ NameMatcher::NameMatcher(const std::string& patternText, bool noSplit, std::int3
 
     for (const std::string& piece : splitPieces(patternText, noSplit)) {
         CompiledPattern compiled;
+        int errorCode = 0;
         PCRE2_SIZE errorOffset = 0;
         compiled.code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(piece.data()), piece.size(), libraryOptions,
-                                      &compiled.compileError, &errorOffset, nullptr);
-        compiled.errorOffset = errorOffset;
-        if (compiled.code == nullptr) continue;  // a piece the library refuses is dropped
+                                      &errorCode, &errorOffset, nullptr);
+        if (compiled.code == nullptr) {
+            refused.push_back({piece, errorMessage(errorCode), errorOffset});
+            continue;
+        }
         pcre2_jit_compile(compiled.code, PCRE2_JIT_COMPLETE);  // the interpreter serves when JIT is missing
         patterns.push_back(compiled);
     }

@@ -10,8 +10,13 @@ struct pcre2_real_match_data_8;
 
 struct CompiledPattern {
     pcre2_real_code_8* code = nullptr;
-    int compileError = 0;            // the library's error code, kept, never reported
-    std::size_t errorOffset = 0;
+};
+
+// A piece of a pattern text that the library would not compile.
+struct RefusedPiece {
+    std::string piece;
+    std::string reason;       // the library's message
+    std::size_t offset = 0;   // where in the piece the library stopped
 };
 
 class NameMatcher {
@@ -22,7 +27,7 @@ public:
     static constexpr std::uint32_t kMatchPairs = 10;
 
     // Splits patternText at ";" and "," unless noSplit; each piece that
-    // compiles is kept, the others are dropped silently.
+    // compiles is kept, the others are dropped and listed in refusedPieces.
     NameMatcher(const std::string& patternText, bool noSplit, std::int32_t options);
     ~NameMatcher();
     NameMatcher(const NameMatcher&) = delete;
@@ -32,6 +37,8 @@ public:
     bool matches(const std::string& name) const;
     // The expressions kept.
     std::int32_t patternCount() const { return static_cast<std::int32_t>(patterns.size()); }
+    // The pieces dropped, in the order of the text.
+    const std::vector<RefusedPiece>& refusedPieces() const { return refused; }
     std::int32_t options() const { return matchOptions; }
     // The library's options the pieces are compiled with.
     std::uint32_t compileOptions() const { return libraryOptions; }
@@ -40,6 +47,7 @@ private:
     std::int32_t matchOptions = 0;
     std::uint32_t libraryOptions = 0;
     std::vector<CompiledPattern> patterns;
+    std::vector<RefusedPiece> refused;
     pcre2_real_match_data_8* matchData = nullptr;
 };
 

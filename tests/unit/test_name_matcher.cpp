@@ -80,6 +80,29 @@ TEST(NameMatcher, CompileOptionsFollowTheCaselessBit) {
     EXPECT_EQ(exact.compileOptions(), 0u);
 }
 
+// Each piece the library refuses is kept with the library's reason and the
+// offset in the piece where it stopped, in the order of the text.
+TEST(NameMatcher, RefusedPiecesKeepTheLibrarysReasonAndOffset) {
+    NameMatcher matcher("a(;b;[c,*d", false, kCaseless);
+    EXPECT_EQ(matcher.patternCount(), 1);
+    ASSERT_EQ(matcher.refusedPieces().size(), 3u);
+    const std::vector<std::pair<std::string, std::size_t>> expected = {{"a(", 2}, {"[c", 2}, {"*d", 0}};
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        const RefusedPiece& refused = matcher.refusedPieces()[k];
+        EXPECT_EQ(refused.piece, expected[k].first);
+        EXPECT_EQ(refused.offset, expected[k].second) << refused.piece;
+    }
+    EXPECT_EQ(matcher.refusedPieces()[0].reason, "missing closing parenthesis");
+    EXPECT_EQ(matcher.refusedPieces()[1].reason, "missing terminating ] for character class");
+    EXPECT_EQ(matcher.refusedPieces()[2].reason, "quantifier does not follow a repeatable item");
+    // With noSplit the whole text is the one piece.
+    NameMatcher whole("a;(", true, 0);
+    ASSERT_EQ(whole.refusedPieces().size(), 1u);
+    EXPECT_EQ(whole.refusedPieces()[0].piece, "a;(");
+    EXPECT_EQ(whole.refusedPieces()[0].offset, 3u);
+    EXPECT_TRUE(NameMatcher("a;b", false, 0).refusedPieces().empty());
+}
+
 // A match that sets group 10 or above does not fit in the match data and
 // counts as no match; a pattern with many groups still matches when the
 // match sets only low ones.
