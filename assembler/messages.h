@@ -73,6 +73,10 @@ inline constexpr const char* kDiagnosticNoRoomToEncrypt = "erreur ici - buffer p
 inline constexpr const char* kDiagnosticCannotCreateEncryptedCopy = "can't create the encrypted copy %s: %s\r\n";
 inline constexpr const char* kDiagnosticCannotRenameEncryptedCopy =
     "can't rename %s to %s: the encrypted output keeps the first name\r\n";
+// A piece of a name pattern that the regular-expression library refused:
+// the piece, the library's reason and where in the piece it stopped.
+inline constexpr const char* kDiagnosticRefusedPattern =
+    "can't compile the regular expression \"%s\": %s at offset %llu <--------------\r\n";
 
 #if defined(__GNUC__)
 #define FOLVANE_PRINTF_LIKE(formatIndex) __attribute__((format(printf, formatIndex, formatIndex + 1)))

@@ -9,6 +9,7 @@
 #include "file_list.h"
 #include "messages.h"
 #include "page_spec.h"
+#include "pdf_lexer.h"
 #include "pdf_input.h"
 #include "pdf_output.h"
 #include "platform/platform.h"
@@ -17,7 +18,49 @@
 
 namespace {
 
-constexpr std::size_t kScriptLineRoom = 4096;
+// Part n of a split run: "%s_%02i.pdf" of the base name and n.
+std::string partFileName(const std::string& base, std::int32_t number) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "_%02i.pdf", static_cast<int>(number));
+    return base + suffix;
+}
+
+// Whether name is that of some part 1, 2, ... of base: base, "_", the part
+// number as partFileName writes it, ".pdf".
+bool isPartFileName(const std::string& base, const std::string& name) {
+    const std::string_view text(name);
+    constexpr std::string_view kExtension = ".pdf";
+    if (text.size() <= base.size() + 1 + kExtension.size() || !text.starts_with(base) ||
+        text[base.size()] != '_' || !text.ends_with(kExtension))
+        return false;
+    const std::string_view digits = text.substr(base.size() + 1, text.size() - base.size() - 1 - kExtension.size());
+    if (!std::all_of(digits.begin(), digits.end(), lexer::isDigit) || digits.size() > 10) return false;
+    const std::uint64_t number = std::stoull(std::string(digits));
+    if (number < 1 || number > INT32_MAX) return false;
+    return partFileName(base, static_cast<std::int32_t>(number)) == name;
+}
+
+// The files the run writes, left out of its inputs by their exact names:
+// the output, or every part of a split run.
+ExcludedFiles filesWritten(const std::string& outputValue, bool splitting) {
+    if (!splitting) return exactFile(outputValue);
+    auto [folder, base] = splitFolderAndName(outputValue);
+    return {folder, [base = std::move(base)](const std::string& name) { return isPartFileName(base, name); }};
+}
+
+// One line of the script file, its line feed included; false at the end.
+// The line ends at a NUL byte, as text does.
+bool readScriptLine(std::FILE* script, std::string& line) {
+    line.clear();
+    int c = 0;
+    while ((c = std::fgetc(script)) != EOF) {
+        line += static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    if (line.empty()) return false;
+    line.erase(std::min(line.find('\0'), line.size()));
+    return true;
+}
 
 class JoinRun {
 public:
@@ -26,11 +69,7 @@ public:
     int run();
 
 private:
-    std::string partName(std::int32_t number) const {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, "_%02i.pdf", static_cast<int>(number));
-        return outputValue + suffix;
-    }
+    std::string partName(std::int32_t number) const { return partFileName(outputValue, number); }
 
     // An output created with the run's settings, when it could be created.
     std::unique_ptr<PdfOutput> createOutput(const std::string& name) {
@@ -109,7 +148,8 @@ int JoinRun::run() {
 }
 
 void JoinRun::insertPatternInputs() {
-    fileList = std::make_unique<FileList>("", namePattern->c_str(), outputValue.c_str(), settings.fileListFlags);
+    const ExcludedFiles excluded = filesWritten(outputValue, splitting);
+    fileList = std::make_unique<FileList>("", namePattern->c_str(), nullptr, settings.fileListFlags, &excluded);
     if (fileList->count() <= 0) {
         message(stream, kMsgNoMatchingFile);
         return;
@@ -188,8 +228,8 @@ void JoinRun::insertScriptInputs() {
         message(stream, kMsgCannotOpenScript, scriptFile->c_str());
         return;
     }
-    char line[kScriptLineRoom];
-    while (std::fgets(line, sizeof line, script)) {
+    std::string line;
+    while (readScriptLine(script, line)) {
         if (static_cast<unsigned char>(line[0]) < 0x20) continue;
         std::string_view text(line);
         const std::size_t blank = text.find(' ');

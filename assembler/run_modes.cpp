@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "file_list.h"
 #include "messages.h"
 #include "platform/platform.h"
 #include "name_matcher.h"
@@ -102,8 +101,6 @@ int runFolvane(int argc, const char* const argv[]) {
         case ScanOutcome::proceed:
             break;
     }
-    // The scratch list files go into the folder the scan ended in.
-    setScratchFolder(platform::kCurrentFolderPrefix);
     const int exitValue = runMode(settings);
     if (settings.savedFolder.has_value()) platform::setCurrentFolder(*settings.savedFolder);
     return exitValue;

@@ -1,6 +1,7 @@
 #include "platform.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,22 +14,19 @@ namespace platform {
 
 namespace {
 
-std::string joinPath(const std::string& folder, const char* name) {
-    if (folder.empty() || folder.back() == kPathSeparator) return folder + name;
-    return folder + kPathSeparator + name;
-}
-
 bool isDotOrDotDot(const char* name) {
     return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
 }
 
-// stat follows links, so a link to a directory counts as a directory and
-// carries the identity of the directory it leads to.
-DirectoryEntry describeEntry(const std::string& folder, const char* name) {
+// Looked up relative to the open folder, so that an entry is described
+// however long the folder's path is. stat follows links, so a link to a
+// directory counts as a directory and carries the identity of the directory
+// it leads to.
+DirectoryEntry describeEntry(int folder, const char* name) {
     DirectoryEntry entry;
     entry.name = name;
     struct stat info {};
-    if (stat(joinPath(folder, name).c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (fstatat(folder, name, &info, 0) == 0 && S_ISDIR(info.st_mode)) {
         entry.isDirectory = true;
         entry.device = static_cast<std::uint64_t>(info.st_dev);
         entry.inode = static_cast<std::uint64_t>(info.st_ino);
@@ -44,7 +42,7 @@ bool listDirectory(const std::string& folder, std::vector<DirectoryEntry>& entri
     if (stream == nullptr) return false;
     while (const dirent* found = readdir(stream)) {
         if (isDotOrDotDot(found->d_name)) continue;
-        entries.push_back(describeEntry(folder, found->d_name));
+        entries.push_back(describeEntry(dirfd(stream), found->d_name));
     }
     closedir(stream);
     return true;

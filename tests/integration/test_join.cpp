@@ -80,8 +80,8 @@ TEST(JoinRun, FrontEndRoadJoinsThePageFilesInNameOrder) {
         << "no scratch file is left behind";
 }
 
-// The output is excluded by its own name taken as a caseless, unanchored
-// pattern: an old output and layout.pdf ("out" + one character + "pdf") stay out.
+// The output is excluded by its exact name: an old output stays out, and
+// layout.pdf, whose name holds "out", "t" and "pdf", is an input like any other.
 struct ExclusionCase {
     const char* name;
     std::string pattern;
@@ -114,9 +114,11 @@ TEST_P(OutputExclusion, OutputAndLookalikesAreNoInputs) {
 }
 
 const std::vector<ExclusionCase> kExclusionCases = {
-    {"EveryPdf", ".*\\.pdf", {"a.pdf", "zeta.pdf"},
-     std::string(kRunHeader) + "./a.pdf inserted (2 page(s)).\r\n./zeta.pdf inserted (1 page(s)).\r\n" + endLine(3)},
-    {"OnlyLookalikes", "out", {}, std::string(kRunHeader) + "no matching file <--------------\r\n" + endLine(0)},
+    {"EveryPdf", ".*\\.pdf", {"a.pdf", "layout.pdf", "zeta.pdf"},
+     std::string(kRunHeader) + "./a.pdf inserted (2 page(s)).\r\n./layout.pdf inserted (3 page(s)).\r\n" +
+         "./zeta.pdf inserted (1 page(s)).\r\n" + endLine(6)},
+    {"OnlyLookalikes", "out", {"layout.pdf"},
+     std::string(kRunHeader) + "./layout.pdf inserted (3 page(s)).\r\n" + endLine(3)},
 };
 
 INSTANTIATE_TEST_SUITE_P(JoinRun, OutputExclusion, ::testing::ValuesIn(kExclusionCases),

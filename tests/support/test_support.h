@@ -1,6 +1,8 @@
 // Helpers shared by the tests: scratch folders, files, and running programs.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,8 +31,12 @@ public:
         path_ = made ? fs::path(made) : fs::path();
     }
     ~ScratchFolder() {
+        if (path_.empty()) return;
         std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
+        fs::remove_all(path_, ignored);
+        // Folders deeper than the system's path limit: rm works level by level.
+        if (fs::exists(path_, ignored))
+            std::system(("rm -rf '" + path_.string() + "' >/dev/null 2>&1").c_str());
     }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -45,6 +51,27 @@ private:
 inline void writeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Makes the folders under root one level at a time (each call names one
+// level relative to the one before), so that the whole path may pass the
+// system's path limit, and writes bytes into the file name at the deepest.
+inline bool makeDeepFile(const fs::path& root, const std::vector<std::string>& folders, const std::string& name,
+                         const std::string& bytes) {
+    int folder = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    for (const std::string& level : folders) {
+        if (folder < 0) return false;
+        mkdirat(folder, level.c_str(), 0755);
+        const int next = openat(folder, level.c_str(), O_RDONLY | O_DIRECTORY);
+        close(folder);
+        folder = next;
+    }
+    if (folder < 0) return false;
+    const int file = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    close(folder);
+    if (file < 0) return false;
+    const bool written = write(file, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    return close(file) == 0 && written;
 }
 
 inline std::string readFile(const fs::path& path) {

@@ -29,8 +29,9 @@ std::vector<std::string> readAll(FileList& list) {
     return names;
 }
 
-std::vector<std::string> listed(const char* folder, const char* include, const char* exclude, std::int32_t flags) {
-    FileList list(folder, include, exclude, flags);
+std::vector<std::string> listed(const char* folder, const char* include, const char* exclude, std::int32_t flags,
+                                const ExcludedFiles* excluded = nullptr) {
+    FileList list(folder, include, exclude, flags, excluded);
     std::vector<std::string> names = readAll(list);
     EXPECT_EQ(list.count(), static_cast<std::int32_t>(names.size()));
     return names;
@@ -43,22 +44,16 @@ void makeFiles(const fs::path& folder, const std::vector<std::string>& names) {
     }
 }
 
-// Works inside a scratch folder made current, with the scratch list files kept
-// in a folder of their own unless a test says otherwise.
+// Works inside a scratch folder made current.
 class FileListTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(platform::getCurrentFolder(startFolder));
         ASSERT_TRUE(platform::setCurrentFolder(work.path().string()));
-        ASSERT_GE(setScratchFolder(scratch.path().string()), 0);
     }
-    void TearDown() override {
-        platform::setCurrentFolder(startFolder);
-        setScratchFolder(".");
-    }
+    void TearDown() override { platform::setCurrentFolder(startFolder); }
 
     ScratchFolder work;
-    ScratchFolder scratch;
     std::string startFolder;
 };
 
@@ -121,32 +116,33 @@ TEST_F(FileListTest, DirectoriesAreNeverListedAndDotFoldersNeverWalked) {
               (std::vector<std::string>{"./.top.pdf", "./plain.pdf", "./x.pdf/inside.pdf"}));
 }
 
-TEST_F(FileListTest, ScratchFileLiesInTheScratchFolderAndIsListedThere) {
-    setScratchFolder("./");
-    EXPECT_EQ(scratchFolder(), ".");
-    makeFiles(work.path(), {"a.pdf"});
+// The names are held by the list itself: no file is made in the listed
+// folder (or anywhere else), a file of the user's that bears the name a
+// scratch list once had is an ordinary file, and lists alive together
+// keep their own names.
+TEST_F(FileListTest, NamesAreHeldInMemory) {
+    makeFiles(work.path(), {"a.pdf", "listeFichier_1.tmp", "listeFichier_2.tmp", "sub/b.pdf"});
+    const std::string users = "the user's own file\r\n";
+    writeFile(work / "listeFichier_1.tmp", users);
+    const std::vector<std::string> before = {"a.pdf", "listeFichier_1.tmp", "listeFichier_2.tmp", "sub"};
+    auto folderNames = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(work.path())) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
     {
-        FileList list(nullptr, ".*", nullptr, kAscending);
-        EXPECT_EQ(list.listPath(), "./listeFichier_1.tmp");
-        EXPECT_TRUE(platform::fileExists("listeFichier_1.tmp"));
-        EXPECT_EQ(readAll(list), (std::vector<std::string>{"./a.pdf", "./listeFichier_1.tmp"}));
-        EXPECT_EQ(testing_support::readFile(work / "listeFichier_1.tmp"), "./a.pdf\r\n./listeFichier_1.tmp\r\n");
+        FileList everything(nullptr, ".*", nullptr, kAscending);
+        FileList pdfOnly(nullptr, "pdf", nullptr, kAscending | kRecurse);
+        EXPECT_EQ(folderNames(), before) << "no scratch file while the lists live";
+        EXPECT_EQ(readAll(everything),
+                  (std::vector<std::string>{"./a.pdf", "./listeFichier_1.tmp", "./listeFichier_2.tmp"}));
+        EXPECT_EQ(readAll(pdfOnly), (std::vector<std::string>{"./a.pdf", "./sub/b.pdf"}));
+        EXPECT_EQ(everything.count(), 3);
+        EXPECT_EQ(pdfOnly.count(), 2);
     }
-    EXPECT_FALSE(platform::fileExists("listeFichier_1.tmp"));
-}
-
-TEST_F(FileListTest, EachLiveListHasItsOwnScratchFile) {
-    const std::string base = scratch.path().string() + "/listeFichier_";
-    auto first = std::make_unique<FileList>(nullptr, nullptr, nullptr, kAscending);
-    auto second = std::make_unique<FileList>(nullptr, nullptr, nullptr, kAscending);
-    EXPECT_EQ(first->listPath(), base + "1.tmp");
-    EXPECT_EQ(second->listPath(), base + "2.tmp");
-    second.reset();
-    EXPECT_FALSE(platform::fileExists(base + "2.tmp"));
-    EXPECT_TRUE(platform::fileExists(base + "1.tmp"));
-    first.reset();
-    FileList again(nullptr, nullptr, nullptr, kAscending);
-    EXPECT_EQ(again.listPath(), base + "1.tmp");
+    EXPECT_EQ(folderNames(), before);
+    EXPECT_EQ(testing_support::readFile(work / "listeFichier_1.tmp"), users);
 }
 
 TEST_F(FileListTest, ReadingBackRestartsAndStopsAtTheEnd) {
@@ -173,8 +169,7 @@ TEST_F(FileListTest, FailuresGiveAnEmptyList) {
     EXPECT_EQ(listed(nullptr, "(", nullptr, kAscending), std::vector<std::string>{});  // no include expression
     EXPECT_EQ(listed(nullptr, nullptr, "(", kAscending), std::vector<std::string>{"./a.pdf"});  // rejects nothing
 
-    setScratchFolder((work / "no-such-folder").string());
-    FileList list(nullptr, nullptr, nullptr, kAscending);
+    FileList list("missing", nullptr, nullptr, kAscending);
     EXPECT_EQ(list.count(), 0);
     std::string name;
     EXPECT_FALSE(list.firstFile(name));
@@ -206,67 +201,92 @@ TEST_F(FileListTest, LinksLeadingBackDoNotMakeTheWalkEndless) {
 }
 
 TEST_F(FileListTest, LinkToAFolderIsWalkedAsAFolder) {
+    ScratchFolder scratch;
     makeFiles(work.path(), {"real/r.pdf"});
     fs::create_directory_symlink(work / "real", scratch / "linked");
     EXPECT_EQ(listed((scratch.path().string() + "/").c_str(), "pdf", nullptr, kAscending | kRecurse),
               (std::vector<std::string>{scratch.path().string() + "/linked/r.pdf"}));
 }
 
-// Five nested folders of 250-character names: walking the fifth from the fourth
-// makes a search text ("./", four names, "*.*", the fifth name) above 1023.
-TEST_F(FileListTest, TooLongPathEndsTheWalkOfItsFolder) {
-    const std::string a(250, 'a'), b(250, 'b'), c(250, 'c'), d(250, 'd'), e(250, 'e');
-    const std::string deep = a + "/" + b + "/" + c + "/" + d;
-    makeFiles(work.path(), {"top.pdf", a + "/1.pdf", a + "/" + b + "/2.pdf", a + "/" + b + "/" + c + "/3.pdf",
-                            deep + "/" + e + "/5.pdf"});
-    // Below the top folder the count is that of the names written.
-    EXPECT_EQ(listed(nullptr, "pdf", nullptr, kAscending | kRecurse),
-              (std::vector<std::string>{"./" + a + "/1.pdf", "./" + a + "/" + b + "/2.pdf",
-                                        "./" + a + "/" + b + "/" + c + "/3.pdf", "./top.pdf"}));
-    // In the top folder the count is -1.
-    FileList list(deep.c_str(), nullptr, nullptr, kAscending | kRecurse);
-    EXPECT_EQ(list.count(), -1);
+// Sub-folders are walked as deep as the system opens them: a path of more
+// than 1023 bytes is walked like any other, and a folder whose path the
+// system refuses (more than 4096 bytes) contributes no names while the walk
+// goes on around it.
+TEST_F(FileListTest, DeepFoldersAreWalkedAsFarAsTheSystemOpensThem) {
+    std::vector<std::string> levels;
+    for (char c = 'a'; c <= 'q'; ++c) levels.push_back(std::string(250, c));  // 17 levels of 251 bytes
+    const std::vector<std::string> toFifth(levels.begin(), levels.begin() + 5);
+    const std::vector<std::string> toSixteenth(levels.begin(), levels.end() - 1);
+    auto pathOf = [](const std::vector<std::string>& folders) {
+        std::string path = ".";
+        for (const std::string& level : folders) path += "/" + level;
+        return path;
+    };
+    const std::string fifth = pathOf(toFifth);
+    const std::string sixteenth = pathOf(toSixteenth);
+    ASSERT_GT(fifth.size(), 1023u);
+    ASSERT_LT(sixteenth.size() + 7, 4096u) << "16.pdf lies within the system's limit";
+    ASSERT_GT(pathOf(levels).size(), 4096u);
+
+    ASSERT_TRUE(testing_support::makeDeepFile(work.path(), toFifth, "5.pdf", "x"));
+    ASSERT_TRUE(testing_support::makeDeepFile(work.path(), toFifth, "z.pdf", "x"));
+    ASSERT_TRUE(testing_support::makeDeepFile(work.path(), levels, "17.pdf", "x"));
+    ASSERT_TRUE(testing_support::makeDeepFile(work.path(), toSixteenth, "16.pdf", "x"));
+    makeFiles(work.path(), {"top.pdf", levels[0] + "/1.pdf"});
+
+    EXPECT_EQ(listed(nullptr, "", nullptr, kAscending | kRecurse),
+              (std::vector<std::string>{"./" + levels[0] + "/1.pdf", fifth + "/5.pdf", sixteenth + "/16.pdf",
+                                        fifth + "/z.pdf", "./top.pdf"}));
 }
 
-// A top folder text of 770 characters, "*.*" and a 250-character sub-folder
-// name make exactly 1023: still walked; one character more is too long.
-TEST_F(FileListTest, PathLimitBoundary) {
-    const std::string a(255, 'a'), b(255, 'b'), c(255, 'c'), e(250, 'e');
-    const std::string top = "./" + a + "/" + b + "/" + c + "/";
-    ASSERT_EQ(top.size(), 770u);
-    makeFiles(work.path(), {a + "/" + b + "/" + c + "/" + e + "/6.pdf"});
-    EXPECT_EQ(listed(top.c_str(), nullptr, nullptr, kAscending | kRecurse),
-              (std::vector<std::string>{top + e + "/6.pdf"}));
-    const std::string longer = ".//" + a + "/" + b + "/" + c + "/";
-    FileList list(longer.c_str(), nullptr, nullptr, kAscending | kRecurse);
-    EXPECT_EQ(list.count(), -1);
-}
-
-TEST(SetScratchFolder, StoresTheTextWithoutOneTrailingSeparator) {
-    struct TempCase {
-        std::string text;
-        std::int32_t result;
-        std::string stored;
+// The files a list leaves out by their exact names: only those of the
+// folder named, by the folder's identity, and only the names taken.
+TEST_F(FileListTest, ExcludedFilesGoByFolderAndExactName) {
+    makeFiles(work.path(), {"out.pdf", "about.pdf", "OUT.pdf", "out_pdf.txt", "layout.pdf", "a+b,c.pdf", "ab.pdf",
+                            "c.pdf", "[x].pdf", "x.pdf", "sub/out.pdf", "sub/in.pdf"});
+    ScratchFolder elsewhere;
+    fs::create_directory_symlink(work / "sub", elsewhere / "linked");
+    const std::string absolute = work.path().string() + "/out.pdf";
+    struct ExclusionCase {
+        std::string path;                  // the file left out, as a run names it
+        std::vector<std::string> missing;  // what the list no longer holds
     };
-    const std::vector<TempCase> cases = {
-        {"./", 1, "."},
-        {"/tmp/", 4, "/tmp"},
-        {"/tmp", 4, "/tmp"},
-        {"C:/temp/", 7, "C:/temp"},
-        {"a//", 2, "a/"},
-        {"/", 0, ""},
-        {std::string(999, 'x'), 999, std::string(999, 'x')},
-        {std::string(998, 'x') + "/", 998, std::string(998, 'x')},
+    const std::vector<ExclusionCase> cases = {
+        {"out.pdf", {"./out.pdf"}},
+        {"./out.pdf", {"./out.pdf"}},
+        {absolute, {"./out.pdf"}},
+        {"sub/../out.pdf", {"./out.pdf"}},
+        {"a+b,c.pdf", {"./a+b,c.pdf"}},
+        {"[x].pdf", {"./[x].pdf"}},
+        {"sub/out.pdf", {"./sub/out.pdf"}},
+        {(elsewhere / "linked" / "out.pdf").string(), {"./sub/out.pdf"}},  // the folder by another name
+        {"missing/out.pdf", {}},
+        {"", {}},
+        {"sub/", {}},
     };
-    for (const TempCase& c : cases) {
-        EXPECT_EQ(setScratchFolder(c.text), c.result) << c.text;
-        EXPECT_EQ(scratchFolder(), c.stored) << c.text;
+    const std::vector<std::string> all = listed(nullptr, nullptr, nullptr, kAscending | kRecurse);
+    ASSERT_EQ(all.size(), 12u);
+    for (const ExclusionCase& c : cases) {
+        const ExcludedFiles excluded = exactFile(c.path);
+        std::vector<std::string> expected;
+        for (const std::string& name : all)
+            if (std::find(c.missing.begin(), c.missing.end(), name) == c.missing.end()) expected.push_back(name);
+        EXPECT_EQ(listed(nullptr, nullptr, nullptr, kAscending | kRecurse, &excluded), expected)
+            << "excluding \"" << c.path << "\"";
     }
-    setScratchFolder("/kept");
-    EXPECT_EQ(setScratchFolder(std::string(1000, 'x')), -1);
-    EXPECT_EQ(setScratchFolder(std::string(999, 'x') + "/"), -1);
-    EXPECT_EQ(scratchFolder(), "/kept");
-    setScratchFolder(".");
+    // The test decides which names of the folder go.
+    const ExcludedFiles pdfOfTop{"", [](const std::string& name) { return name.ends_with(".pdf"); }};
+    EXPECT_EQ(listed(nullptr, nullptr, nullptr, kAscending | kRecurse, &pdfOfTop),
+              (std::vector<std::string>{"./out_pdf.txt", "./sub/in.pdf", "./sub/out.pdf"}));
+}
+
+TEST(SplitFolderAndName, CutsAfterTheLastSeparator) {
+    using Parts = std::pair<std::string, std::string>;
+    EXPECT_EQ(splitFolderAndName("out.pdf"), Parts("", "out.pdf"));
+    EXPECT_EQ(splitFolderAndName("./out.pdf"), Parts("./", "out.pdf"));
+    EXPECT_EQ(splitFolderAndName("/a/b/out.pdf"), Parts("/a/b/", "out.pdf"));
+    EXPECT_EQ(splitFolderAndName("sub/"), Parts("sub/", ""));
+    EXPECT_EQ(splitFolderAndName(""), Parts("", ""));
 }
 
 }  // namespace
