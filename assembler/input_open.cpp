@@ -21,7 +21,7 @@ std::string_view bodyOf(std::string_view text) {
 
 }  // namespace
 
-PdfInput::PdfInput(const std::string& name) : filePath(name.substr(0, std::min(name.size(), kPathLength))) {
+PdfInput::PdfInput(const std::string& name) : filePath(name) {
     open(name);
 }
 

@@ -28,7 +28,7 @@ std::string numberText(std::int32_t number) { return std::to_string(static_cast<
 
 }  // namespace
 
-PdfOutput::PdfOutput(const std::string& name) : filePath(name.substr(0, std::min(name.size(), kPathLength))) {
+PdfOutput::PdfOutput(const std::string& name) : filePath(name) {
     if (!file.create(filePath)) return;
     file.table().setVersion(1, 4);
     file.writeHeader();

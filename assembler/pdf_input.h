@@ -33,8 +33,6 @@ struct PageNode {
 
 class PdfInput {
 public:
-    static constexpr std::size_t kPathLength = 254;
-
     explicit PdfInput(const std::string& name);
     ~PdfInput();
     PdfInput(const PdfInput&) = delete;
@@ -42,7 +40,7 @@ public:
 
     // Open when its cross-reference table could be read.
     bool isOpen() const { return xref != nullptr; }
-    // The name it was opened with, cut to kPathLength characters.
+    // The name it was opened with.
     const std::string& path() const { return filePath; }
     const XrefTable& table() const { return *xref; }
     bool isProtected() const { return xref && xref->encryptObject() != 0; }

@@ -29,9 +29,7 @@ enum class FileError { none, unreadable, closed, restricted, cannotDecrypt };
 
 class PdfOutput {
 public:
-    static constexpr std::size_t kPathLength = 254;
-
-    // Creates the file at name (cut to kPathLength characters) with its header.
+    // Creates the file at name with its header.
     explicit PdfOutput(const std::string& name);
     // Closes the output when it is still open.
     ~PdfOutput();

@@ -305,18 +305,31 @@ TEST(CreateOutputTest, HeaderAndTableOfANewOutput) {
     EXPECT_EQ(readFile(path).substr(0, 17), std::string("%PDF-1.4\r\n%\xE9\xE0\xE8\xF9\r\n", 17));
 }
 
-TEST(CreateOutputTest, NameIsCutTo254Characters) {
+// The name is taken whole, however long; a name the system refuses (a file
+// name longer than it takes) creates nothing, under no shorter name either.
+TEST(CreateOutputTest, NameIsTakenWhole) {
     ScratchFolder folder;
     const std::string prefix = folder.path().string() + "/";
     ASSERT_LT(prefix.size(), 40u);
-    const std::string name = prefix + std::string(300 - prefix.size(), 'n');
+    const std::string sub(200, 'd');
+    fs::create_directory(folder / sub);
+    const std::string name = prefix + sub + "/" + std::string(200, 'n') + ".pdf";
+    ASSERT_GT(name.size(), 400u);
     {
         PdfOutput output(name);
         ASSERT_TRUE(output.isOpen());
-        EXPECT_EQ(output.path(), name.substr(0, 254));
+        EXPECT_EQ(output.path(), name);
     }
-    EXPECT_TRUE(fs::exists(name.substr(0, 254)));
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+    EXPECT_TRUE(fs::exists(name));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / sub), fs::directory_iterator()), 1);
+
+    const std::string tooLong = prefix + std::string(300, 'n');
+    {
+        PdfOutput output(tooLong);
+        EXPECT_FALSE(output.isOpen());
+        EXPECT_EQ(output.path(), tooLong);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1) << "only the sub-folder";
 }
 
 TEST(CreateOutputTest, OutputInAMissingFolderIsNotOpenAndCreatesNothing) {
