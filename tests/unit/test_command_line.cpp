@@ -313,7 +313,9 @@ TEST(WildcardTranslation, StopsAtTheLengthLimit) {
     // "^" plus at most 4997 more characters, then "$": 4999 characters and
     // the terminator fill the 5000-byte buffer exactly.
     const std::string letters = translateWildcards(std::string(6000, 'a'));
-    EXPECT_EQ(letters, "^" + std::string(4997, 'a') + "$");
+    std::string expectedLetters = "^";
+    expectedLetters.append(4997, 'a').append("$");
+    EXPECT_EQ(letters, expectedLetters);
 
     // Two-character pieces: 2498 of them reach 4997, the next would not fit.
     const std::string dots = translateWildcards(std::string(3000, '.'));
