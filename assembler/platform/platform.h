@@ -39,4 +39,38 @@ bool removeFile(const std::string& path);
 bool renameFile(const std::string& from, const std::string& to);
 bool fileExists(const std::string& path);
 
+// ---- Files written through a descriptor --------------------------------------
+// Each of these returns false on failure with the system's reason in errno.
+
+// What a written file would replace at path (a symbolic link followed):
+// nothing, a file this process may write (any file, when anyFile is set),
+// something else it may write (a device, a pipe), or something it may not
+// write or that is a folder.
+enum class TargetKind { missing, file, special, unusable };
+TargetKind targetKind(const std::string& path, bool anyFile);
+// The folder for scratch files that belong beside no file, with its separator.
+std::string scratchFolder();
+// Opens an existing file (a device, say) for writing over its content.
+bool openForWriting(const std::string& path, int& descriptor);
+// Writes the whole content of the file at path into destination.
+bool copyFileInto(const std::string& path, int destination);
+// Creates a new, empty file of a name no other file has, in the folder of
+// beside and named after it; its descriptor and name. When beside names an
+// existing file, the new one takes its permission bits (and its owner, where
+// the system allows).
+bool createScratchFile(const std::string& beside, int& descriptor, std::string& scratchPath);
+// Writes all of size bytes, going on after a partial write or an interruption.
+bool writeAll(int descriptor, const char* data, std::size_t size);
+// Writes size bytes at offset, leaving the file position alone.
+bool writeAt(int descriptor, const char* data, std::size_t size, std::int64_t offset);
+// Makes the written bytes durable.
+bool syncFile(int descriptor);
+bool closeDescriptor(int descriptor);
+// Makes a rename in the folder of path durable; failures are not reported.
+void syncFolderOf(const std::string& path);
+// Whether descriptor and path name the same file.
+bool isSameFile(int descriptor, const std::string& path);
+// The system's reason for errno value error, as text.
+std::string reasonText(int error);
+
 }  // namespace platform
