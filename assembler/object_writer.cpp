@@ -73,18 +73,16 @@ void ObjectWriter::flushBuffer() {
 
 void ObjectWriter::write(std::string_view bytes) {
     if (descriptor < 0 || bytes.empty()) return;
-    if (buffer.size() + bytes.size() <= kBufferSize) {
-        buffer.insert(buffer.end(), bytes.begin(), bytes.end());
+    // Large data (stream data, mostly) goes straight from where it lies, the
+    // input's memory, without a copy into the buffer.
+    if (bytes.size() >= kDirectWrite) {
+        flushBuffer();
+        if (failure == 0 && !platform::writeAll(descriptor, bytes.data(), bytes.size())) recordFailure();
+        written += static_cast<std::int64_t>(bytes.size());
         return;
     }
-    flushBuffer();
-    if (bytes.size() < kBufferSize) {
-        buffer.insert(buffer.end(), bytes.begin(), bytes.end());
-        return;
-    }
-    // Large data goes straight from where it lies.
-    if (failure == 0 && !platform::writeAll(descriptor, bytes.data(), bytes.size())) recordFailure();
-    written += static_cast<std::int64_t>(bytes.size());
+    if (buffer.size() + bytes.size() > kBufferSize) flushBuffer();
+    buffer.insert(buffer.end(), bytes.begin(), bytes.end());
 }
 
 void ObjectWriter::writeHeader() {

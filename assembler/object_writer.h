@@ -20,6 +20,8 @@
 class ObjectWriter {
 public:
     static constexpr std::size_t kBufferSize = std::size_t{1} << 18;
+    // Pieces from this size on are written without passing through the buffer.
+    static constexpr std::size_t kDirectWrite = std::size_t{1} << 15;
 
     ObjectWriter() = default;
     // Removes the scratch files of a file that was not committed.

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -34,6 +36,31 @@ bool setCurrentFolder(const std::string& folder);
 // bytes empty) when the file cannot be opened; a read error ends the bytes
 // where it happened.
 bool readWholeFile(const std::string& path, std::string& bytes);
+
+// The bytes of a file read whole, in storage that is filled without being
+// cleared first and that serves file after file when it is kept.
+class FileBytes {
+public:
+    std::string_view view() const { return {storage.get(), length}; }
+    std::size_t capacity() const { return room; }
+    void swap(FileBytes& other) noexcept {
+        storage.swap(other.storage);
+        std::swap(room, other.room);
+        std::swap(length, other.length);
+    }
+
+private:
+    friend bool readWholeFile(const std::string& path, FileBytes& bytes);
+    // Room for size bytes, keeping the first length bytes.
+    void reserve(std::size_t size);
+
+    std::unique_ptr<char[]> storage;
+    std::size_t room = 0;
+    std::size_t length = 0;
+};
+
+// readWholeFile into bytes, whose storage is used again when it is large enough.
+bool readWholeFile(const std::string& path, FileBytes& bytes);
 
 bool removeFile(const std::string& path);
 bool renameFile(const std::string& from, const std::string& to);

@@ -97,6 +97,35 @@ bool readWholeFile(const std::string& path, std::string& bytes) {
     return true;
 }
 
+void FileBytes::reserve(std::size_t size) {
+    if (size <= room) return;
+    // Left uninitialised: the bytes read fill it.
+    std::unique_ptr<char[]> larger(new char[size]);
+    if (length > 0) std::memcpy(larger.get(), storage.get(), length);
+    storage = std::move(larger);
+    room = size;
+}
+
+bool readWholeFile(const std::string& path, FileBytes& bytes) {
+    bytes.length = 0;
+    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) return false;
+    constexpr std::size_t kFirstPiece = std::size_t{1} << 16;
+    struct stat info {};
+    const bool sized = fstat(file, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+    // One byte more than the size, so that the end of the file is met in one read.
+    bytes.reserve(sized ? static_cast<std::size_t>(info.st_size) + 1 : kFirstPiece);
+    while (true) {
+        if (bytes.length == bytes.room) bytes.reserve(bytes.room * 2);
+        const ssize_t got = read(file, bytes.storage.get() + bytes.length, bytes.room - bytes.length);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        bytes.length += static_cast<std::size_t>(got);
+    }
+    close(file);
+    return true;
+}
+
 bool removeFile(const std::string& path) { return std::remove(path.c_str()) == 0; }
 
 bool renameFile(const std::string& from, const std::string& to) {
