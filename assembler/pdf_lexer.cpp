@@ -357,6 +357,30 @@ std::size_t valueEnd(std::string_view text, std::size_t pos) {
     return end;
 }
 
+namespace {
+
+// The walk of forEachOwnKey with any callable visitor, called directly.
+template <typename Visitor>
+OwnKeysEnd walkOwnKeys(std::string_view text, Visitor&& visit) {
+    std::size_t open = text.find("<<");
+    if (open == npos) return OwnKeysEnd::kUnreadable;
+    std::size_t pos = open + 2;
+    while (true) {
+        pos = skipWhiteSpaceAndComments(text, pos);
+        if (pos >= text.size()) return OwnKeysEnd::kUnreadable;
+        if (text.compare(pos, 2, ">>") == 0) return OwnKeysEnd::kClosed;
+        if (text[pos] != '/') return OwnKeysEnd::kUnreadable;
+        const std::size_t nameEnd = valueEnd(text, pos);
+        const std::size_t valuePos = skipWhiteSpaceAndComments(text, nameEnd);
+        const std::size_t end = valueEnd(text, valuePos);
+        if (!visit(pos, text.substr(pos, nameEnd - pos), valuePos, end)) return OwnKeysEnd::kStopped;
+        if (end == npos) return OwnKeysEnd::kUnreadable;
+        pos = end;
+    }
+}
+
+}  // namespace
+
 OwnKeysEnd forEachOwnKey(std::string_view text, const OwnKeyVisitor& visit) { return walkOwnKeys(text, visit); }
 
 KeyLookup findOwnKey(std::string_view text, std::string_view key) {

@@ -122,26 +122,6 @@ using OwnKeyVisitor =
     std::function<bool(std::size_t keyPos, std::string_view name, std::size_t valuePos, std::size_t valueEnd)>;
 enum class OwnKeysEnd { kClosed, kStopped, kUnreadable };
 OwnKeysEnd forEachOwnKey(std::string_view text, const OwnKeyVisitor& visit);
-// The same walk with any callable visitor, called directly.
-template <typename Visitor>
-OwnKeysEnd walkOwnKeys(std::string_view text, Visitor&& visit) {
-    std::size_t open = text.find("<<");
-    if (open == npos) return OwnKeysEnd::kUnreadable;
-    std::size_t pos = open + 2;
-    while (true) {
-        pos = skipWhiteSpaceAndComments(text, pos);
-        if (pos >= text.size()) return OwnKeysEnd::kUnreadable;
-        if (text.compare(pos, 2, ">>") == 0) return OwnKeysEnd::kClosed;
-        if (text[pos] != '/') return OwnKeysEnd::kUnreadable;
-        const std::size_t nameEnd = valueEnd(text, pos);
-        const std::size_t valuePos = skipWhiteSpaceAndComments(text, nameEnd);
-        const std::size_t end = valueEnd(text, valuePos);
-        if (!visit(pos, text.substr(pos, nameEnd - pos), valuePos, end)) return OwnKeysEnd::kStopped;
-        if (end == npos) return OwnKeysEnd::kUnreadable;
-        pos = end;
-    }
-}
-
 // The own keys of the first dictionary of a text, walked once, so that many
 // keys are looked up without reading the dictionary again. find gives what
 // findKey gives for the same text and key.
