@@ -3,14 +3,27 @@
 #include "pdf_input.h"
 
 bool PdfInput::readObject(std::int32_t objectNumber, std::string& text) const {
-    if (!xref) {
-        text.clear();
-        return false;
-    }
+    std::string_view view;
+    const bool ended = viewObject(objectNumber, view);
+    text.assign(view);
+    return ended;
+}
+
+bool PdfInput::viewObject(std::int32_t objectNumber, std::string_view& text) const {
+    text = {};
+    if (!xref) return false;
     // An indirect stream length is the number its own object holds.
-    return readWholeObject(fileBytes, xref->getOffset(objectNumber), text, [this](std::int32_t lengthObject) {
-        return numberObjectValue(fileBytes, xref->getOffset(lengthObject));
+    const std::string_view file = fileBytes.view();
+    return wholeObjectView(file, xref->getOffset(objectNumber), text, [this, file](std::int32_t lengthObject) {
+        return numberObjectValue(file, xref->getOffset(lengthObject));
     });
+}
+
+bool PdfInput::viewDecryptedObject(std::int32_t objectNumber, std::string& scratch, std::string_view& text) {
+    if (!decryptsObjects()) return viewObject(objectNumber, text);
+    const bool ended = readDecryptedObject(objectNumber, scratch);
+    text = scratch;
+    return ended;
 }
 
 bool PdfInput::readDecryptedObject(std::int32_t objectNumber, std::string& text) {

@@ -13,6 +13,14 @@ namespace {
 using lexer::isDigit;
 using lexer::npos;
 
+// The bytes of the input released last: their room serves the next input,
+// so that reading many files one after another does not take fresh memory
+// from the system (and fault its pages in) for every file.
+platform::FileBytes& spareBytes() {
+    static platform::FileBytes spare;
+    return spare;
+}
+
 // Text of an object up to (not including) its first "endobj"; empty when it has none.
 std::string_view bodyOf(std::string_view text) {
     const std::size_t endobj = lexer::firstOccurrence(text, "endobj");
@@ -25,17 +33,21 @@ PdfInput::PdfInput(const std::string& name) : filePath(name) {
     open(name);
 }
 
-PdfInput::~PdfInput() { freePageTree(); }
+PdfInput::~PdfInput() {
+    freePageTree();
+    if (fileBytes.capacity() > spareBytes().capacity()) spareBytes().swap(fileBytes);
+}
 
 void PdfInput::open(const std::string& name) {
     // The whole file is read at once; every object is then read from memory.
+    fileBytes.swap(spareBytes());
     platform::readWholeFile(name, fileBytes);
-    xref = std::make_unique<XrefTable>(XrefTable::readFrom(fileBytes));
+    xref = std::make_unique<XrefTable>(XrefTable::readFrom(fileBytes.view()));
     if (xref->entryCount() == 0) {
         xref.reset();
         return;
     }
-    encrypt = std::make_unique<SecurityHandler>(xref.get(), fileBytes);
+    encrypt = std::make_unique<SecurityHandler>(xref.get(), fileBytes.view());
 
     const std::int32_t root = xref->rootObject();
     if (xref->getOffset(root) == 0) diagnostic(kDiagnosticRootWithoutOffset, root);

@@ -9,16 +9,17 @@
 namespace {
 
 // Where the value of key begins in the node's dictionary.
-bool keyValue(std::string_view text, std::string_view key, std::size_t& valuePos) {
-    const lexer::KeyLookup lookup = lexer::findKey(text, key);
+bool keyValue(const lexer::OwnKeys& node, std::string_view key, std::size_t& valuePos) {
+    const lexer::KeyLookup lookup = node.find(key);
     valuePos = lookup.valuePos;
     return lookup.found();
 }
 
 // An intermediate node, a page, or anything else, by the node's /Type.
-PageNodeKind nodeKind(std::string_view text) {
+PageNodeKind nodeKind(const lexer::OwnKeys& node) {
+    const std::string_view text = node.text();
     std::size_t valuePos = 0;
-    if (!keyValue(text, "/Type", valuePos)) return PageNodeKind::other;
+    if (!keyValue(node, "/Type", valuePos)) return PageNodeKind::other;
     std::size_t slash = text.find('/', valuePos);
     if (slash == std::string_view::npos) return PageNodeKind::other;
     std::string_view name = text.substr(slash);
@@ -96,14 +97,15 @@ void PdfInput::readPageTree() {
             diagnostic(kDiagnosticKidWithoutOffset);
             return;
         }
-        std::string text;
-        if (!readObject(number, text)) return;
-        const std::string_view body = std::string_view(text).substr(0, text.size() - 6);  // before "endobj"
-        const PageNodeKind kind = nodeKind(body);
+        std::string_view text;
+        if (!viewObject(number, text)) return;
+        const std::string_view body = text.substr(0, text.size() - 6);  // before "endobj"
+        const lexer::OwnKeys dictionary(body);
+        const PageNodeKind kind = nodeKind(dictionary);
         if (kind == PageNodeKind::other) return;
         std::size_t countPos = 0, kidsPos = 0;
         if (kind == PageNodeKind::intermediate &&
-            (!keyValue(body, "/Count", countPos) || !keyValue(body, "/Kids", kidsPos)))
+            (!keyValue(dictionary, "/Count", countPos) || !keyValue(dictionary, "/Kids", kidsPos)))
             return;
 
         auto node = std::make_unique<PageNode>();

@@ -71,12 +71,14 @@ inline constexpr const char* kDiagnosticObjectWithoutOffset = "offset null 6, ob
 inline constexpr const char* kDiagnosticNotAReference = "mauvaise d\xE9tection %.*s\r\n";
 inline constexpr const char* kDiagnosticNoRoomToEncrypt = "erreur ici - buffer pas assez grand pour chiffrer\r\n";
 inline constexpr const char* kDiagnosticCannotCreateEncryptedCopy = "can't create the encrypted copy %s: %s\r\n";
-inline constexpr const char* kDiagnosticCannotRenameEncryptedCopy =
-    "can't rename %s to %s: the encrypted output keeps the first name\r\n";
 // A piece of a name pattern that the regular-expression library refused:
 // the piece, the library's reason and where in the piece it stopped.
 inline constexpr const char* kDiagnosticRefusedPattern =
     "can't compile the regular expression \"%s\": %s at offset %llu <--------------\r\n";
+// A write, flush or close of an output that failed: its name, the system's reason.
+inline constexpr const char* kDiagnosticCannotWrite = "can't write %s: %s\r\n";
+// The finished output could not take its name: scratch name, name, reason.
+inline constexpr const char* kDiagnosticCannotRename = "can't rename %s to %s: %s\r\n";
 
 #if defined(__GNUC__)
 #define FOLVANE_PRINTF_LIKE(formatIndex) __attribute__((format(printf, formatIndex, formatIndex + 1)))

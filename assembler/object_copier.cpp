@@ -48,7 +48,12 @@ std::vector<ReferenceMark> referenceMarks(std::string_view text, std::size_t fro
 // copied before it is written.
 struct ObjectCopier::CopyFrame {
     std::int32_t outputNumber = 0;
-    std::string text;
+    // The object's text: a view of the input's bytes, or of ownText when it
+    // had to be decrypted (a view into ownText would not survive a move).
+    std::string_view inputText;
+    std::string ownText;
+    bool ownsText = false;
+    std::string_view text() const { return ownsText ? std::string_view(ownText) : inputText; }
     std::size_t bodyStart = 0;
     std::size_t bodyEnd = 0;
     std::vector<ReferenceMark> marks;
@@ -83,15 +88,19 @@ std::int32_t ObjectCopier::beginCopy(std::int32_t k, std::vector<CopyFrame>& fra
     CopyFrame frame;
     frame.outputNumber = output->reserveObject();
     assignNumber(k, frame.outputNumber);
-    if (!source->readDecryptedObject(k, frame.text)) {
-        frame.text.clear();  // no "endobj" before the end of the file: written as null
+    std::string_view text;
+    if (source->viewDecryptedObject(k, frame.ownText, text)) {
+        frame.ownsText = !frame.ownText.empty();
+        if (!frame.ownsText) frame.inputText = text;
+    } else {
+        text = {};  // no "endobj" before the end of the file: written as null
     }
-    std::string_view text(frame.text);
     // The header's "obj" is looked for in the first 5000 bytes only.
     const std::size_t endobj = lexer::firstOccurrence(text, "endobj");
     const std::size_t header = lexer::firstOccurrence(text.substr(0, std::min<std::size_t>(text.size(), 5000)), "obj");
     if (endobj == lexer::npos || header == lexer::npos || header + 3 > endobj) {
-        frame.text.clear();
+        frame.ownsText = false;
+        frame.inputText = {};
     } else {
         frame.bodyStart = header + 3;
         frame.bodyEnd = endobj;
@@ -105,12 +114,12 @@ std::int32_t ObjectCopier::beginCopy(std::int32_t k, std::vector<CopyFrame>& fra
 
 void ObjectCopier::writeCopiedObject(const CopyFrame& frame) {
     output->beginObject(frame.outputNumber);
-    if (frame.text.empty()) {
+    if (frame.text().empty()) {
         output->write("\r\nnull\r\n");
         output->endObject();
         return;
     }
-    std::string_view text(frame.text);
+    const std::string_view text = frame.text();
     std::size_t written = frame.bodyStart;
     std::size_t referenceIndex = 0;
     for (const ReferenceMark& mark : frame.marks) {
@@ -138,7 +147,7 @@ std::int32_t ObjectCopier::copyObject(std::int32_t objectNumber) {
             if (!mark.isReference) {
                 ++frame.next;
                 if (frame.lastCopied == 0) {
-                    std::string_view text(frame.text);
+                    const std::string_view text = frame.text();
                     std::size_t from = mark.blank >= 3 ? mark.blank - 3 : 0;
                     diagnostic(kDiagnosticNotAReference, 6, std::string(text.substr(from, 6)).c_str());
                 }

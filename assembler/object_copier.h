@@ -16,6 +16,9 @@
 
 class ObjectWriter;
 class PdfInput;
+namespace lexer {
+class OwnKeys;
+}
 
 enum class PageInsertion { inserted, outputNotCreated, notAPage, outputClosed, noSuchPage, noOffset };
 
@@ -55,9 +58,9 @@ private:
     std::int32_t beginCopy(std::int32_t objectNumber, std::vector<CopyFrame>& frames);
     void writeCopiedObject(const CopyFrame& frame);
     std::int32_t pageObjectNumber(std::int32_t page);
-    std::string resourcesOf(std::string_view pageBody);
-    std::string mediaBoxOf(std::string_view pageBody);
-    std::vector<std::pair<std::string, std::string>> copiedPageKeys(std::string_view pageBody);
+    std::string resourcesOf(const lexer::OwnKeys& page);
+    std::string mediaBoxOf(const lexer::OwnKeys& page);
+    std::vector<std::pair<std::string, std::string>> copiedPageKeys(const lexer::OwnKeys& page);
     void copyPageKeysByScan(std::string_view body, std::vector<std::pair<std::string, std::string>>& copiedKeys);
 
     PdfInput* source;

@@ -25,14 +25,21 @@ std::string_view fileWindow(std::string_view file, std::int64_t offset, std::siz
     return file.substr(start, size);
 }
 
-bool readObjectText(std::string_view file, std::int64_t offset, std::string& text) {
-    text.clear();
+bool objectTextView(std::string_view file, std::int64_t offset, std::string_view& text) {
+    text = {};
     const std::size_t start = readStart(file, offset);
     if (start == std::string_view::npos) return false;
     const std::string_view rest = file.substr(start, kMaxPosition);
     const std::size_t found = lexer::firstOccurrence(rest, "endobj");
-    text.assign(found == lexer::npos ? rest : rest.substr(0, found + 6));
+    text = found == lexer::npos ? rest : rest.substr(0, found + 6);
     return found != lexer::npos;
+}
+
+bool readObjectText(std::string_view file, std::int64_t offset, std::string& text) {
+    std::string_view view;
+    const bool ended = objectTextView(file, offset, view);
+    text.assign(view);
+    return ended;
 }
 
 std::int64_t declaredStreamLength(std::string_view dictionary, const IndirectLength& indirectLength) {
@@ -47,8 +54,18 @@ std::int64_t declaredStreamLength(std::string_view dictionary, const IndirectLen
 
 bool readWholeObject(std::string_view file, std::int64_t offset, std::string& text,
                      const IndirectLength& indirectLength) {
-    if (!readObjectText(file, offset, text)) return false;
-    const std::string_view first(text);
+    std::string_view view;
+    const bool ended = wholeObjectView(file, offset, view, indirectLength);
+    text.assign(view);
+    return ended;
+}
+
+bool wholeObjectView(std::string_view file, std::int64_t offset, std::string_view& text,
+                     const IndirectLength& indirectLength) {
+    if (!objectTextView(file, offset, text)) return false;
+    const std::string_view first = text;
+    // An object whose text holds no "stream" has no stream data to measure.
+    if (lexer::firstOccurrence(first, "stream") == lexer::npos) return true;
     const std::int64_t end = static_cast<std::int64_t>(first.size());
     const std::size_t keyword = lexer::streamKeywordPosition(first);
     if (keyword == lexer::npos) return true;
@@ -74,7 +91,7 @@ bool readWholeObject(std::string_view file, std::int64_t offset, std::string& te
             if (between.substr(pos, 9) != "endstream" ||
                 lexer::skipWhiteSpaceAndComments(between, pos + 9) != between.size())
                 break;
-            text.assign(longer.substr(0, found + 6));
+            text = longer.substr(0, found + 6);
             return true;
         }
         if (longer.size() < want || want > static_cast<std::size_t>(INT32_MAX) / 2) break;

@@ -17,6 +17,8 @@ std::string_view fileWindow(std::string_view file, std::int64_t offset, std::siz
 // (replacing its content). False when the file ends first: text then holds
 // everything from offset to the end of the file.
 bool readObjectText(std::string_view file, std::int64_t offset, std::string& text);
+// The same as a view of file's bytes.
+bool objectTextView(std::string_view file, std::int64_t offset, std::string_view& text);
 
 // Resolves an indirect /Length: the object number given, the length it
 // holds, or -1 when it cannot be read.
@@ -28,6 +30,9 @@ using IndirectLength = std::function<std::int64_t(std::int32_t lengthObject)>;
 // /Length, so stream data that happens to hold the bytes "endobj" is read
 // whole. When /Length cannot be used, the first "endobj" ends it.
 bool readWholeObject(std::string_view file, std::int64_t offset, std::string& text,
+                     const IndirectLength& indirectLength);
+// The same object as a view of file's bytes, nothing copied.
+bool wholeObjectView(std::string_view file, std::int64_t offset, std::string_view& text,
                      const IndirectLength& indirectLength);
 
 // Length of the stream data that a stream dictionary declares with /Length,

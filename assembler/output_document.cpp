@@ -29,7 +29,16 @@ std::string numberText(std::int32_t number) { return std::to_string(static_cast<
 }  // namespace
 
 PdfOutput::PdfOutput(const std::string& name) : filePath(name) {
-    if (!file.create(filePath)) return;
+    start(ObjectWriter::Existing::mustBeWritable);
+}
+
+PdfOutput::PdfOutput(const std::string& name, const std::string& backupName)
+    : filePath(name), replacedFileBackup(backupName) {
+    start(ObjectWriter::Existing::anyFile);
+}
+
+void PdfOutput::start(ObjectWriter::Existing existing) {
+    if (!file.create(filePath, existing)) return;
     file.table().setVersion(1, 4);
     file.writeHeader();
     pageTreeRoot = file.reserveObject();
@@ -103,38 +112,63 @@ void PdfOutput::writeCatalog() {
 
 bool PdfOutput::close() {
     if (!created) return false;
-    if (closed) return true;
-    bool succeeded = true;
-    bool encrypted = false;
-    bool protectFailed = false;
-    if (file.isOpen()) {
-        writeInfoObject();
-        if (!copyMode) {
-            writePageTreeRoot();
-            if (formObject != 0) writeAcroForm();
-            if (namesGathered) writeNameTrees();
-            if (!outlines.empty()) writeOutlines();
-            writeCatalog();
-        }
-        if (encrypt && !noEncryption && encrypt->protectsOutput()) {
-            encrypted = writeEncryptedCopy();
-            protectFailed = !encrypted;
-            succeeded = encrypted;
-        }
-        if (succeeded) file.writeCrossReferenceSection();
-        if (!file.close()) succeeded = false;
-    }
-    if (protectFailed) {
-        // An output that was to be protected must not stay readable in the clear.
-        platform::removeFile(filePath);
-    }
-    if (encrypted) {
-        if (!platform::renameFile(scratchPath, filePath)) {
-            diagnostic(kDiagnosticCannotRenameEncryptedCopy, scratchPath.c_str(), filePath.c_str());
-            platform::removeFile(filePath);
-            succeeded = false;
-        }
+    if (closed) return failure == CloseFailure::none;
+    writeInfoObject();
+    if (!copyMode) {
+        writePageTreeRoot();
+        if (formObject != 0) writeAcroForm();
+        if (namesGathered) writeNameTrees();
+        if (!outlines.empty()) writeOutlines();
+        writeCatalog();
     }
     closed = true;
-    return succeeded;
+    // Scratch files that fail are removed: an output that was to be
+    // protected never stands in the clear, and no output stands half written.
+    if (encrypt && !noEncryption && encrypt->protectsOutput() && !writeEncryptedCopy()) {
+        failure = CloseFailure::notWritten;
+        file.discard();
+        return false;
+    }
+    file.writeCrossReferenceSection();
+    // An update replaces the only other copy: it waits for the bytes to be durable.
+    const bool replacing = !replacedFileBackup.empty();
+    if (!file.finish(replacing)) {
+        failure = CloseFailure::notWritten;
+        file.discard();
+        return false;
+    }
+    return giveFileItsName();
+}
+
+bool PdfOutput::giveFileItsName() {
+    if (replacedFileBackup.empty()) {
+        if (file.commit()) return true;
+        failure = CloseFailure::notWritten;
+        return false;
+    }
+    // The old file becomes the backup, replacing an older one; a backup is
+    // removed only while the file it would back up is still there.
+    bool moved = platform::renameFile(filePath, replacedFileBackup);
+    if (!moved && platform::fileExists(filePath)) {
+        platform::removeFile(replacedFileBackup);
+        moved = platform::renameFile(filePath, replacedFileBackup);
+    }
+    if (!moved) {
+        failure = CloseFailure::noBackup;
+        file.discard();
+        return false;
+    }
+    if (!file.commit()) {
+        platform::renameFile(replacedFileBackup, filePath);
+        failure = CloseFailure::notWritten;
+        return false;
+    }
+    platform::syncFolderOf(filePath);
+    return true;
+}
+
+void PdfOutput::discard() {
+    if (!created || closed) return;
+    closed = true;
+    file.discard();
 }

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "messages.h"
@@ -37,19 +36,22 @@ void writeEncryptedObjects(SecurityHandler& handler, std::string_view plain, Obj
     table.setEncryptObject(number);
 }
 
-// Writes every object again, encrypted, into a scratch file that then takes
-// the output's place. False when the scratch file cannot be made.
+// Writes every object again, encrypted, into a second scratch file that
+// takes the output's name in the end. False (reported) when the plain file
+// could not be finished or the second file made.
 bool PdfOutput::writeEncryptedCopy() {
-    scratchPath = filePath + "." + std::to_string(static_cast<long long>(std::time(nullptr))) + ".pdf";
-    if (!file.switchTo(scratchPath)) {
-        diagnostic(kDiagnosticCannotCreateEncryptedCopy, scratchPath.c_str(), std::strerror(errno));
-        scratchPath.clear();
+    if (!file.startSecondCopy()) {
+        // A failed write of the plain file is reported by the writer.
+        if (!file.failed()) diagnostic(kDiagnosticCannotCreateEncryptedCopy, filePath.c_str(), std::strerror(errno));
         return false;
     }
     file.writeHeader();
     // The plain output is read back whole; its objects are read from memory.
     std::string plain;
-    platform::readWholeFile(filePath, plain);
+    if (!platform::readWholeFile(file.firstCopyPath(), plain)) {
+        diagnostic(kDiagnosticCannotCreateEncryptedCopy, filePath.c_str(), std::strerror(errno));
+        return false;
+    }
     writeEncryptedObjects(*encrypt, plain, file);
     return true;
 }

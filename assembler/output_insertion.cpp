@@ -96,6 +96,5 @@ bool PdfOutput::copyFile(const std::string& inputPath) {
     file.table().removeLastObject();
     ObjectCopier copier = copierFor(*input);
     file.table().setRootObject(copier.copyObject(input->table().rootObject()));
-    close();
-    return true;
+    return close();
 }

@@ -27,6 +27,14 @@ bool findValue(std::string_view text, std::string_view key, std::string_view& va
     return true;
 }
 
+// The same from the keys of a dictionary walked once.
+bool findValue(const lexer::OwnKeys& keys, std::string_view key, std::string_view& value) {
+    const lexer::KeyLookup lookup = keys.find(key);
+    if (!lookup.found()) return false;
+    value = lookup.value(keys.text());
+    return true;
+}
+
 std::int32_t referencedObject(std::string_view value) {
     std::size_t pos = lexer::skipWhiteSpaceAndComments(value, 0);
     if (pos >= value.size() || !lexer::isDigit(value[pos])) return 0;
@@ -68,9 +76,9 @@ bool firstArray(std::string_view text, std::string& array) {
     return true;
 }
 
-bool isPageType(std::string_view pageText) {
+bool isPageType(const lexer::OwnKeys& page) {
     std::string_view type;
-    if (!findValue(pageText, "/Type", type)) return false;
+    if (!findValue(page, "/Type", type)) return false;
     std::string_view name = type.substr(lexer::skipBeforePlainValue(type, 0));
     if (name.substr(0, 5) != "/Page") return false;
     return name.size() == 5 || name[5] != 's';
@@ -88,14 +96,12 @@ struct OwnPageKey {
 };
 
 // The own keys of the page dictionary with their values, in order.
-bool pageKeys(std::string_view pageText, std::vector<OwnPageKey>& keys) {
-    const lexer::OwnKeysEnd end = lexer::forEachOwnKey(
-        pageText, [&](std::size_t, std::string_view name, std::size_t valuePos, std::size_t valueEnd) {
-            if (valueEnd != std::string_view::npos)
-                keys.push_back(OwnPageKey{name, pageText.substr(valuePos, valueEnd - valuePos)});
-            return true;
-        });
-    return end == lexer::OwnKeysEnd::kClosed;
+bool pageKeys(const lexer::OwnKeys& page, std::vector<OwnPageKey>& keys) {
+    for (const lexer::OwnKeys::Key& own : page.keys()) {
+        if (own.valueEnd != std::string_view::npos)
+            keys.push_back(OwnPageKey{own.name, page.text().substr(own.valuePos, own.valueEnd - own.valuePos)});
+    }
+    return page.end() == lexer::OwnKeysEnd::kClosed;
 }
 
 }  // namespace
@@ -108,18 +114,21 @@ ObjectCopier::CopiedPage ObjectCopier::copyPage(std::int32_t pageIndex, std::int
         diagnostic(kDiagnosticPageWithoutOffset, page);
         return {PageInsertion::noOffset};
     }
-    std::string pageText;
-    if (!source->readDecryptedObject(page, pageText)) return {PageInsertion::notAPage};
+    std::string decrypted;
+    std::string_view pageText;
+    if (!source->viewDecryptedObject(page, decrypted, pageText)) return {PageInsertion::notAPage};
     const std::size_t endobj = lexer::firstOccurrence(pageText, "endobj");
-    std::string_view body = std::string_view(pageText).substr(0, endobj == lexer::npos ? pageText.size() : endobj);
-    if (!isPageType(body)) return {PageInsertion::notAPage};
+    std::string_view body = pageText.substr(0, endobj == lexer::npos ? pageText.size() : endobj);
+    // The page dictionary is read once; every key is looked up in that reading.
+    const lexer::OwnKeys pageDictionary(body);
+    if (!isPageType(pageDictionary)) return {PageInsertion::notAPage};
 
     // The number comes first: what the page's own keys lead back to (its
     // annotations' /P, say) refers to it.
     const std::int32_t number = pageObjectNumber(page);
-    const std::string resources = resourcesOf(body);
-    const std::string mediaBox = mediaBoxOf(body);
-    const std::vector<std::pair<std::string, std::string>> copiedKeys = copiedPageKeys(body);
+    const std::string resources = resourcesOf(pageDictionary);
+    const std::string mediaBox = mediaBoxOf(pageDictionary);
+    const std::vector<std::pair<std::string, std::string>> copiedKeys = copiedPageKeys(pageDictionary);
 
     output->beginObject(number);
     std::string text = "\r\n<<\r\n/Type /Page\r\n/Parent " + referenceText(parentObject) + "\r\n/Resources " +
@@ -145,13 +154,13 @@ std::int32_t ObjectCopier::pageObjectNumber(std::int32_t page) {
     return number;
 }
 
-std::string ObjectCopier::resourcesOf(std::string_view pageBody) {
+std::string ObjectCopier::resourcesOf(const lexer::OwnKeys& page) {
     std::string resources;
     std::string_view value;
-    if (findValue(pageBody, "/Resources", value)) {
+    if (findValue(page, "/Resources", value)) {
         resources = copyReferences(value);
     } else {
-        std::string text(pageBody);
+        std::string text(page.text());
         const bool found = ancestorValue(*source, text, "/Resources", value, [](std::int32_t parent) {
             diagnostic(kDiagnosticResourcesAncestorWithoutOffset, parent);
         });
@@ -161,7 +170,7 @@ std::string ObjectCopier::resourcesOf(std::string_view pageBody) {
 }
 
 // The /MediaBox array of a page, or of the nearest ancestor that has one.
-std::string ObjectCopier::mediaBoxOf(std::string_view pageBody) {
+std::string ObjectCopier::mediaBoxOf(const lexer::OwnKeys& page) {
     auto boxOf = [&](std::string_view value) -> std::string {
         std::string box;
         if (isReferenceValue(value)) {
@@ -173,23 +182,23 @@ std::string ObjectCopier::mediaBoxOf(std::string_view pageBody) {
     };
 
     std::string_view value;
-    if (findValue(pageBody, "/MediaBox", value)) return boxOf(value);
-    std::string text(pageBody);
+    if (findValue(page, "/MediaBox", value)) return boxOf(value);
+    std::string text(page.text());
     const bool found = ancestorValue(*source, text, "/MediaBox", value,
                                      [](std::int32_t) { diagnostic(kDiagnosticMediaBoxAncestorWithoutOffset); });
     return found ? boxOf(value) : kDefaultMediaBox;
 }
 
-std::vector<std::pair<std::string, std::string>> ObjectCopier::copiedPageKeys(std::string_view pageBody) {
+std::vector<std::pair<std::string, std::string>> ObjectCopier::copiedPageKeys(const lexer::OwnKeys& page) {
     std::vector<std::pair<std::string, std::string>> copiedKeys;
     std::vector<OwnPageKey> keys;
-    if (pageKeys(pageBody, keys)) {
+    if (pageKeys(page, keys)) {
         for (const OwnPageKey& own : keys) {
             const PageKey key = pageKeyNamed(own.name);
             if (isCopiedPageKey(key)) copiedKeys.emplace_back(pageKeyName(key), copyReferences(own.value));
         }
     } else {
-        copyPageKeysByScan(pageBody, copiedKeys);
+        copyPageKeysByScan(page.text(), copiedKeys);
     }
     return copiedKeys;
 }

@@ -40,6 +40,9 @@ bool endsKey(char c) { return c == ' ' || c == '/' || c == '[' || c == '<'; }
 PageKey pageKeyNamed(std::string_view name, const PageKeyEntry* table) {
     if (table == nullptr) return PageKey::none;
     for (const PageKeyEntry* row = table; row->keyName != nullptr; ++row) {
+        // Names that differ in their second byte (the terminator of a short
+        // row included) differ: most rows are passed over without a compare.
+        if (name.size() >= 2 && row->keyName[1] != name[1]) continue;
         if (name == row->keyName) return row->key;
     }
     return PageKey::none;

@@ -18,6 +18,7 @@
 #include "name_tree.h"
 #include "outline_item.h"
 #include "pdf_string.h"
+#include "platform/platform.h"
 #include "security_handler.h"
 #include "xref_table.h"
 
@@ -53,6 +54,10 @@ public:
     // when the file ends before "endobj" (text then holds the rest of the file).
     bool readObject(std::int32_t objectNumber, std::string& text) const;
     bool readDecryptedObject(std::int32_t objectNumber, std::string& text);
+    // readDecryptedObject without a copy where none is needed: text views
+    // the file's bytes, or, for a protected file, the decrypted text that
+    // scratch then holds.
+    bool viewDecryptedObject(std::int32_t objectNumber, std::string& scratch, std::string_view& text);
 
     // The catalog.
     std::int32_t pagesObject() const { return pagesRoot; }
@@ -100,6 +105,7 @@ public:
 
 private:
     bool decryptsObjects() const;
+    bool viewObject(std::int32_t objectNumber, std::string_view& text) const;
     void open(const std::string& name);
     void readCatalog(std::string_view rootText);
     void readNamesDictionary();
@@ -123,7 +129,7 @@ private:
     std::size_t readNameKey(std::string_view view, std::size_t pos, PdfString& key);
 
     std::string filePath;
-    std::string fileBytes;
+    platform::FileBytes fileBytes;
     std::unique_ptr<XrefTable> xref;
     std::unique_ptr<SecurityHandler> encrypt;
 

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lexer {
 
 namespace {
@@ -51,10 +55,40 @@ std::size_t skipComment(std::string_view text, std::size_t pos) {
     return pos;
 }
 
+// The bytes that matter to where a dictionary or an array ends.
+constexpr std::array<bool, 256> makeCompositeMarks() {
+    std::array<bool, 256> marks{};
+    for (unsigned char c : {'(', '%', '<', '>', '[', ']'}) marks[c] = true;
+    return marks;
+}
+
+constexpr std::array<bool, 256> kCompositeMarks = makeCompositeMarks();
+
+// The first byte from pos on that matters to where a composite ends, or
+// the text's size; sixteen bytes at a time where the platform allows.
+std::size_t nextCompositeMark(std::string_view text, std::size_t pos) {
+#if defined(__SSE2__)
+    const __m128i marks[] = {_mm_set1_epi8('('), _mm_set1_epi8('%'), _mm_set1_epi8('<'),
+                             _mm_set1_epi8('>'), _mm_set1_epi8('['), _mm_set1_epi8(']')};
+    for (; pos + 16 <= text.size(); pos += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+        __m128i found = _mm_cmpeq_epi8(bytes, marks[0]);
+        for (int k = 1; k < 6; ++k) found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, marks[k]));
+        const int mask = _mm_movemask_epi8(found);
+        if (mask != 0) return pos + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    while (pos < text.size() && !kCompositeMarks[byteAt(text, pos)]) ++pos;
+    return pos;
+}
+
 // Dictionaries and arrays, nested to any depth, without recursion.
 std::size_t compositeEnd(std::string_view text, std::size_t pos) {
     long depth = 0;
     while (pos < text.size()) {
+        // Names, numbers, keywords and white space pass by.
+        pos = nextCompositeMark(text, pos);
+        if (pos >= text.size()) break;
         char c = text[pos];
         char next = pos + 1 < text.size() ? text[pos + 1] : 0;
         if (c == '(') {
@@ -146,6 +180,40 @@ std::size_t plainOtherValueEnd(std::string_view text, std::size_t start) {
         ++pos;
     }
     return pos;
+}
+
+// The first occurrence of a needle of 2 to kShortNeedle bytes in text. Sixteen
+// positions at a time are tested on the needle's first and last byte at
+// once; only those that match both are compared whole. Each compare is
+// bounded by the needle's length, so the scan stays linear on any data.
+constexpr std::size_t kShortNeedle = 64;
+
+const char* findShortNeedle(std::string_view text, std::string_view needle) {
+    const std::size_t m = needle.size();
+#if defined(__SSE2__)
+    std::size_t i = 0;
+    const __m128i first = _mm_set1_epi8(needle.front());
+    const __m128i last = _mm_set1_epi8(needle.back());
+    for (; i + m - 1 + 16 <= text.size(); i += 16) {
+        const __m128i firsts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const __m128i lasts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + m - 1));
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(firsts, first), _mm_cmpeq_epi8(lasts, last))));
+        while (mask != 0) {
+            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+            if (std::memcmp(text.data() + at + 1, needle.data() + 1, m - 2) == 0) return text.data() + at;
+            mask &= mask - 1;
+        }
+    }
+    // The last few positions one by one.
+    for (; i + m <= text.size(); ++i) {
+        if (text[i] == needle.front() && std::memcmp(text.data() + i + 1, needle.data() + 1, m - 1) == 0)
+            return text.data() + i;
+    }
+    return nullptr;
+#else
+    return static_cast<const char*>(memmem(text.data(), text.size(), needle.data(), m));
+#endif
 }
 
 std::size_t plainDictionaryValueEnd(std::string_view text, std::size_t contentStart) {
@@ -289,7 +357,11 @@ std::size_t valueEnd(std::string_view text, std::size_t pos) {
     return end;
 }
 
-OwnKeysEnd forEachOwnKey(std::string_view text, const OwnKeyVisitor& visit) {
+namespace {
+
+// The walk of forEachOwnKey with any callable visitor, called directly.
+template <typename Visitor>
+OwnKeysEnd walkOwnKeys(std::string_view text, Visitor&& visit) {
     std::size_t open = text.find("<<");
     if (open == npos) return OwnKeysEnd::kUnreadable;
     std::size_t pos = open + 2;
@@ -307,6 +379,10 @@ OwnKeysEnd forEachOwnKey(std::string_view text, const OwnKeyVisitor& visit) {
     }
 }
 
+}  // namespace
+
+OwnKeysEnd forEachOwnKey(std::string_view text, const OwnKeyVisitor& visit) { return walkOwnKeys(text, visit); }
+
 KeyLookup findOwnKey(std::string_view text, std::string_view key) {
     KeyLookup lookup;
     auto visit = [&](std::size_t keyPos, std::string_view name, std::size_t valuePos, std::size_t valueStop) {
@@ -317,15 +393,18 @@ KeyLookup findOwnKey(std::string_view text, std::string_view key) {
         lookup.valueEnd = valueStop == npos ? text.size() : valueStop;
         return false;
     };
-    const OwnKeysEnd end = forEachOwnKey(text, visit);
+    const OwnKeysEnd end = walkOwnKeys(text, visit);
     if (end == OwnKeysEnd::kStopped) lookup.result = KeyLookup::kFound;
     else if (end == OwnKeysEnd::kClosed) lookup.result = KeyLookup::kAbsent;
     return lookup;
 }
 
-KeyLookup findKey(std::string_view text, std::string_view key) {
-    KeyLookup lookup = findOwnKey(text, key);
-    if (lookup.result != KeyLookup::kUnreadable) return lookup;
+namespace {
+
+// findKey's answer when the dictionary cannot be read: the first occurrence
+// of key anywhere in text.
+KeyLookup plainKeyLookup(std::string_view text, std::string_view key) {
+    KeyLookup lookup;
     lookup.result = KeyLookup::kAbsent;
     const std::size_t pos = firstOccurrence(text, key);
     if (pos == npos) return lookup;
@@ -335,6 +414,41 @@ KeyLookup findKey(std::string_view text, std::string_view key) {
     lookup.valuePos = lookup.keyEnd;
     lookup.valueEnd = lookup.valuePos + plainValueLength(text.substr(lookup.valuePos));
     return lookup;
+}
+
+}  // namespace
+
+KeyLookup findKey(std::string_view text, std::string_view key) {
+    const KeyLookup lookup = findOwnKey(text, key);
+    return lookup.result != KeyLookup::kUnreadable ? lookup : plainKeyLookup(text, key);
+}
+
+OwnKeys::OwnKeys(std::string_view text) : dictionaryText(text) {
+    visited.reserve(16);  // room for the keys of most dictionaries at once
+    walkEnd = walkOwnKeys(text, [this](std::size_t keyPos, std::string_view name, std::size_t valuePos,
+                                       std::size_t valueEnd) {
+        visited.push_back(Key{keyPos, name, valuePos, valueEnd});
+        return true;
+    });
+}
+
+KeyLookup OwnKeys::find(std::string_view key) const {
+    for (const Key& own : visited) {
+        if (own.name != key) continue;
+        KeyLookup lookup;
+        lookup.result = KeyLookup::kFound;
+        lookup.keyPos = own.keyPos;
+        lookup.keyEnd = own.keyPos + key.size();
+        lookup.valuePos = own.valuePos;
+        lookup.valueEnd = own.valueEnd == npos ? dictionaryText.size() : own.valueEnd;
+        return lookup;
+    }
+    if (walkEnd == OwnKeysEnd::kClosed) {
+        KeyLookup absent;
+        absent.result = KeyLookup::kAbsent;
+        return absent;
+    }
+    return plainKeyLookup(dictionaryText, key);
 }
 
 std::vector<std::int32_t> arrayReferences(std::string_view text, std::size_t pos) {
@@ -395,9 +509,11 @@ std::size_t firstOccurrence(std::string_view text, std::string_view needle, std:
     if (from > text.size()) return npos;
     const std::string_view searched = text.substr(from).substr(0, kMaxPosition);
     if (needle.empty() || searched.size() < needle.size()) return npos;
-    // memmem stays linear on repetitive data (long runs of one byte in stream
-    // data), where a first-byte scan followed by compares does not.
-    const void* found = memmem(searched.data(), searched.size(), needle.data(), needle.size());
+    // Both searches stay linear on repetitive data (long runs of one byte in
+    // stream data), where a first-byte scan followed by compares does not.
+    const void* found = needle.size() >= 2 && needle.size() <= kShortNeedle
+                            ? findShortNeedle(searched, needle)
+                            : memmem(searched.data(), searched.size(), needle.data(), needle.size());
     if (found == nullptr) return npos;
     return from + static_cast<std::size_t>(static_cast<const char*>(found) - searched.data());
 }

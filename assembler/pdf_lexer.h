@@ -122,6 +122,31 @@ using OwnKeyVisitor =
     std::function<bool(std::size_t keyPos, std::string_view name, std::size_t valuePos, std::size_t valueEnd)>;
 enum class OwnKeysEnd { kClosed, kStopped, kUnreadable };
 OwnKeysEnd forEachOwnKey(std::string_view text, const OwnKeyVisitor& visit);
+// The own keys of the first dictionary of a text, walked once, so that many
+// keys are looked up without reading the dictionary again. find gives what
+// findKey gives for the same text and key.
+class OwnKeys {
+public:
+    struct Key {
+        std::size_t keyPos;
+        std::string_view name;
+        std::size_t valuePos;
+        std::size_t valueEnd;  // npos when the value does not end within the text
+    };
+
+    explicit OwnKeys(std::string_view text);
+
+    std::string_view text() const { return dictionaryText; }
+    KeyLookup find(std::string_view key) const;
+    // The keys in order, as forEachOwnKey visits them, and how the walk ended.
+    const std::vector<Key>& keys() const { return visited; }
+    OwnKeysEnd end() const { return walkEnd; }
+
+private:
+    std::string_view dictionaryText;
+    std::vector<Key> visited;
+    OwnKeysEnd walkEnd = OwnKeysEnd::kUnreadable;
+};
 
 // Object numbers of the references "n g R" of an array, read from pos (just
 // inside its "[") to its "]"; a number that is no object number gives 0.

@@ -27,10 +27,19 @@ class PdfInput;
 // Why a whole file could not be inserted.
 enum class FileError { none, unreadable, closed, restricted, cannotDecrypt };
 
+// Why closing did not leave the output under its name.
+enum class CloseFailure { none, notWritten, noBackup };
+
 class PdfOutput {
 public:
-    // Creates the file at name with its header.
+    // Starts the file that is to stand at name with its header. Its bytes go
+    // to a scratch file beside it; name itself is left alone until closing
+    // has written the file whole.
     explicit PdfOutput(const std::string& name);
+    // The update of the file at name: it is replaced whatever its permission
+    // bits (the new file takes them), and closing first moves it to
+    // backupName and makes the new file durable before it takes the name.
+    PdfOutput(const std::string& name, const std::string& backupName);
     // Closes the output when it is still open.
     ~PdfOutput();
     PdfOutput(const PdfOutput&) = delete;
@@ -39,6 +48,8 @@ public:
     bool isOpen() const { return created; }
     bool isClosed() const { return closed; }
     const std::string& path() const { return filePath; }
+    // Whether path names the file this output is being written into.
+    bool isWriting(const std::string& path) const { return file.isWriting(path); }
 
     // Settings. Any password, restriction letters ("p", "m", "s", "a") or key
     // length gives the output a security handler.
@@ -71,7 +82,8 @@ public:
     // carried, bookmarks. The pages inserted, or nullopt (see lastError).
     std::optional<std::int32_t> insertFile(const std::string& inputPath);
     // The update copy: every object of the file reached from its catalog,
-    // under the version of the file; then the output is closed.
+    // under the version of the file; then the output is closed. False when
+    // the file could not be read (the output is left open) or closing failed.
     bool copyFile(const std::string& inputPath);
     FileError lastError() const { return error; }
 
@@ -83,8 +95,13 @@ public:
 
     // Writes what remains (information, page tree root, form, name trees,
     // bookmarks, catalog), the encrypted copy when the output is protected,
-    // and the cross-reference section. False when a step failed.
+    // and the cross-reference section, then gives the whole file its name.
+    // False when a step failed (closeFailure tells which): nothing then
+    // stands under the name that was not there before.
     bool close();
+    // Ends the output without writing it: its scratch files are removed.
+    void discard();
+    CloseFailure closeFailure() const { return failure; }
 
     // What the output holds so far.
     std::int32_t pagesObject() const { return pageTreeRoot; }
@@ -108,6 +125,7 @@ public:
     const XrefTable& table() const { return file.table(); }
 
 private:
+    void start(ObjectWriter::Existing existing);
     std::unique_ptr<PdfInput> openForInsertion(const std::string& inputPath);
     void insertFields(PdfInput& input, ObjectCopier& copier);
 
@@ -121,11 +139,14 @@ private:
     void writeAcroForm();
     void writeCatalog();
     bool writeEncryptedCopy();
+    bool giveFileItsName();
 
     std::string filePath;
     ObjectWriter file;
     bool created = false;
     bool closed = false;
+    CloseFailure failure = CloseFailure::none;
+    std::string replacedFileBackup;
     FileError error = FileError::none;
     // A whole-file copy: no page tree, form or catalog of its own.
     bool copyMode = false;
@@ -133,7 +154,6 @@ private:
     bool carryOutlines = false;
     std::unique_ptr<SecurityHandler> encrypt;
     DocumentInformation information;
-    std::string scratchPath;  // the encrypted copy while closing writes it
 
     std::int32_t pageTreeRoot = 0;
     std::vector<std::int32_t> pageObjects;

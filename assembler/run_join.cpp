@@ -12,7 +12,6 @@
 #include "pdf_lexer.h"
 #include "pdf_input.h"
 #include "pdf_output.h"
-#include "platform/platform.h"
 #include "run_modes.h"
 #include "version.h"
 
@@ -83,6 +82,8 @@ private:
     void insertWholeFile(const std::string& name);
     void insertPageWise(PdfInput& input, std::string_view spec);
     void rollOver();
+    // Closes the output; a failed write makes the run fail.
+    void closeOutput();
 
     RunSettings& settings;
     std::FILE* stream;
@@ -99,6 +100,7 @@ private:
     std::int32_t partPages = 0;
     std::int32_t partNumber = 1;
     std::int64_t startIndex = 1;
+    bool writeFailed = false;
 };
 
 int JoinRun::run() {
@@ -130,8 +132,8 @@ int JoinRun::run() {
     if (scriptFile) insertScriptInputs();
 
     if (splitting && partPages == 0 && output) {
-        output->close();
-        platform::removeFile(output->path());
+        // A part that holds no page is never written.
+        output->discard();
         output.reset();
     }
     if (settings.runMode == RunMode::join && bookmarkFile) {
@@ -139,12 +141,14 @@ int JoinRun::run() {
         else if (output->writeOutlines()) message(stream, kMsgBookmarksWritten);
         else message(stream, kMsgOutlinesError);
     }
-    if (output) {
-        output->close();
-        output.reset();
-    }
+    if (output) closeOutput();
     message(stream, kMsgEndOfProcess, static_cast<unsigned>(total));
-    return total;
+    return writeFailed ? kExitWriteFailed : total;
+}
+
+void JoinRun::closeOutput() {
+    if (output->isOpen() && !output->close()) writeFailed = true;
+    output.reset();
 }
 
 void JoinRun::insertPatternInputs() {
@@ -156,6 +160,8 @@ void JoinRun::insertPatternInputs() {
     }
     std::string name;
     for (bool more = fileList->firstFile(name); more; more = fileList->nextFile(name)) {
+        // The scratch file being written beside the output is no input.
+        if (output->isWriting(name)) continue;
         if (!pageSpecification) {
             insertWholeFile(name);
             continue;
@@ -194,11 +200,16 @@ void JoinRun::insertPageWise(PdfInput& input, std::string_view spec) {
         return;
     }
     ObjectCopier copier = output->copierFor(input);
+    bool restrictionsTaken = true;
     while (true) {
         std::int64_t lastPosition = 0;
         const auto start = static_cast<std::int32_t>(std::min<std::int64_t>(startIndex, INT32_MAX));
         const std::int32_t inserted =
             insertPageList(spec, *output, copier, start, partSize - partPages, stream, &lastPosition);
+        // A later part that takes pages of a protected input carries its
+        // restrictions as the first one does; the check passed there.
+        if (inserted > 0 && !restrictionsTaken) output->takeInputRestrictions(input);
+        restrictionsTaken = true;
         total += inserted;
         partPages += inserted;
         if (partSize == 0 || partPages != partSize) {
@@ -211,13 +222,13 @@ void JoinRun::insertPageWise(PdfInput& input, std::string_view spec) {
         rollOver();
         startIndex = lastPosition + 1;
         copier = output->copierFor(input);
+        restrictionsTaken = false;
     }
 }
 
 void JoinRun::rollOver() {
     partPages = 0;
-    output->close();
-    output.reset();
+    closeOutput();
     ++partNumber;
     output = createOutput(partName(partNumber));
 }

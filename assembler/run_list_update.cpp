@@ -66,12 +66,6 @@ void carryOldInformation(PdfOutput& newFile, const std::string& backupName) {
     }
 }
 
-bool moveToBackup(const std::string& name, const std::string& backupName) {
-    if (platform::renameFile(name, backupName)) return true;
-    platform::removeFile(backupName);
-    return platform::renameFile(name, backupName);
-}
-
 }  // namespace
 
 int runListMode(RunSettings& settings) {
@@ -90,6 +84,9 @@ int runListMode(RunSettings& settings) {
     return 0;
 }
 
+// The new version of each file is written beside it; closing moves the old
+// file to its backup name and gives the new one the file's name by one
+// rename, so the old file stands under its name or its backup at every moment.
 int runUpdateMode(RunSettings& settings) {
     std::FILE* stream = settings.messageStream;
     FileList list("", settings.namePattern->c_str(), "pdfbak", settings.fileListFlags);
@@ -97,26 +94,20 @@ int runUpdateMode(RunSettings& settings) {
         message(stream, kMsgNoMatchingFile);
         return 0;
     }
+    bool writeFailed = false;
     std::string name;
     for (bool more = list.firstFile(name); more; more = list.nextFile(name)) {
         const std::string backupName = name + ".pdfbak";
-        if (!moveToBackup(name, backupName)) {
-            message(stream, kMsgUpdateImpossible, name.c_str());
-            continue;
-        }
+        PdfOutput newFile(name, backupName);
         bool copied = false;
-        {
-            PdfOutput newFile(name);
-            if (newFile.isOpen()) {
-                applyOutputSettings(newFile, settings);
-                if (settings.keepOldInformation) carryOldInformation(newFile, backupName);
-                copied = newFile.copyFile(backupName);
-            }
+        if (newFile.isOpen()) {
+            applyOutputSettings(newFile, settings);
+            if (settings.keepOldInformation) carryOldInformation(newFile, name);
+            copied = newFile.copyFile(name);
+            if (!copied) newFile.discard();
         }
         if (!copied) {
-            // The old file goes back under its name.
-            platform::removeFile(name);
-            platform::renameFile(backupName, name);
+            if (newFile.closeFailure() == CloseFailure::notWritten) writeFailed = true;
             message(stream, kMsgUpdateImpossible, name.c_str());
             continue;
         }
@@ -124,5 +115,5 @@ int runUpdateMode(RunSettings& settings) {
         message(stream, kMsgFileUpdated, name.c_str());
     }
     list.closeList();
-    return 0;
+    return writeFailed ? kExitWriteFailed : 0;
 }

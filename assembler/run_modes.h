@@ -23,8 +23,11 @@ int runMode(RunSettings& settings);
 // exit value.
 int runFolvane(int argc, const char* const argv[]);
 
+// The exit value of a run that failed to write an output.
+inline constexpr int kExitWriteFailed = -1;
+
 // Bodies of the modes that work on PDF files. A join or split run returns
-// the total of pages inserted.
+// the total of pages inserted, or kExitWriteFailed.
 int runJoinOrSplit(RunSettings& settings);
 
 class PdfOutput;

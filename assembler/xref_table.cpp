@@ -66,6 +66,19 @@ std::string_view readThroughMarker(std::string_view file, std::int64_t offset, s
     return rest.substr(0, length);
 }
 
+// Appends value in decimal, with zeros in front up to width digits, as
+// printf's "%0*" formats it.
+void appendPadded(std::string& text, std::uint64_t value, std::size_t width) {
+    char digits[24];
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    if (count < width) text.append(width - count, '0');
+    while (count > 0) text += digits[--count];
+}
+
 }  // namespace
 
 XrefTable XrefTable::readFrom(std::string_view fileBytes) {
@@ -339,9 +352,13 @@ std::string XrefTable::sectionText(std::int64_t startxref) const {
             text += "0000000000 65535 f\r\n";
             continue;
         }
-        std::snprintf(line, sizeof line, "%010" PRIu64 " %05u %c\r\n", static_cast<std::uint64_t>(entry.offset),
-                      static_cast<unsigned>(entry.generation), entry.type);
-        text += line;
+        // "%010" PRIu64 " %05u %c\r\n", formatted by hand: one line per object.
+        appendPadded(text, static_cast<std::uint64_t>(entry.offset), 10);
+        text += ' ';
+        appendPadded(text, static_cast<unsigned>(entry.generation), 5);
+        text += ' ';
+        text += entry.type;
+        text += "\r\n";
     }
     std::snprintf(line, sizeof line, "trailer\r\n<<\r\n/Size %u\r\n", static_cast<unsigned>(objectCount));
     text += line;

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -35,8 +37,67 @@ bool setCurrentFolder(const std::string& folder);
 // where it happened.
 bool readWholeFile(const std::string& path, std::string& bytes);
 
+// The bytes of a file read whole, in storage that is filled without being
+// cleared first and that serves file after file when it is kept.
+class FileBytes {
+public:
+    std::string_view view() const { return {storage.get(), length}; }
+    std::size_t capacity() const { return room; }
+    void swap(FileBytes& other) noexcept {
+        storage.swap(other.storage);
+        std::swap(room, other.room);
+        std::swap(length, other.length);
+    }
+
+private:
+    friend bool readWholeFile(const std::string& path, FileBytes& bytes);
+    // Room for size bytes, keeping the first length bytes.
+    void reserve(std::size_t size);
+
+    std::unique_ptr<char[]> storage;
+    std::size_t room = 0;
+    std::size_t length = 0;
+};
+
+// readWholeFile into bytes, whose storage is used again when it is large enough.
+bool readWholeFile(const std::string& path, FileBytes& bytes);
+
 bool removeFile(const std::string& path);
 bool renameFile(const std::string& from, const std::string& to);
 bool fileExists(const std::string& path);
+
+// ---- Files written through a descriptor --------------------------------------
+// Each of these returns false on failure with the system's reason in errno.
+
+// What a written file would replace at path (a symbolic link followed):
+// nothing, a file this process may write (any file, when anyFile is set),
+// something else it may write (a device, a pipe), or something it may not
+// write or that is a folder.
+enum class TargetKind { missing, file, special, unusable };
+TargetKind targetKind(const std::string& path, bool anyFile);
+// The folder for scratch files that belong beside no file, with its separator.
+std::string scratchFolder();
+// Opens an existing file (a device, say) for writing over its content.
+bool openForWriting(const std::string& path, int& descriptor);
+// Writes the whole content of the file at path into destination.
+bool copyFileInto(const std::string& path, int destination);
+// Creates a new, empty file of a name no other file has, in the folder of
+// beside and named after it; its descriptor and name. When beside names an
+// existing file, the new one takes its permission bits (and its owner, where
+// the system allows).
+bool createScratchFile(const std::string& beside, int& descriptor, std::string& scratchPath);
+// Writes all of size bytes, going on after a partial write or an interruption.
+bool writeAll(int descriptor, const char* data, std::size_t size);
+// Writes size bytes at offset, leaving the file position alone.
+bool writeAt(int descriptor, const char* data, std::size_t size, std::int64_t offset);
+// Makes the written bytes durable.
+bool syncFile(int descriptor);
+bool closeDescriptor(int descriptor);
+// Makes a rename in the folder of path durable; failures are not reported.
+void syncFolderOf(const std::string& path);
+// Whether descriptor and path name the same file.
+bool isSameFile(int descriptor, const std::string& path);
+// The system's reason for errno value error, as text.
+std::string reasonText(int error);
 
 }  // namespace platform

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -92,6 +94,35 @@ bool readWholeFile(const std::string& path, std::string& bytes) {
     return true;
 }
 
+void FileBytes::reserve(std::size_t size) {
+    if (size <= room) return;
+    // Left uninitialised: the bytes read fill it.
+    std::unique_ptr<char[]> larger(new char[size]);
+    if (length > 0) std::memcpy(larger.get(), storage.get(), length);
+    storage = std::move(larger);
+    room = size;
+}
+
+bool readWholeFile(const std::string& path, FileBytes& bytes) {
+    bytes.length = 0;
+    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) return false;
+    constexpr std::size_t kFirstPiece = std::size_t{1} << 16;
+    struct stat info {};
+    const bool sized = fstat(file, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+    // One byte more than the size, so that the end of the file is met in one read.
+    bytes.reserve(sized ? static_cast<std::size_t>(info.st_size) + 1 : kFirstPiece);
+    while (true) {
+        if (bytes.length == bytes.room) bytes.reserve(bytes.room * 2);
+        const ssize_t got = read(file, bytes.storage.get() + bytes.length, bytes.room - bytes.length);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        bytes.length += static_cast<std::size_t>(got);
+    }
+    close(file);
+    return true;
+}
+
 bool removeFile(const std::string& path) { return std::remove(path.c_str()) == 0; }
 
 bool renameFile(const std::string& from, const std::string& to) {
@@ -102,5 +133,158 @@ bool fileExists(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0;
 }
+
+namespace {
+
+// The longest name one folder entry may have.
+constexpr std::size_t kLongestEntryName = 255;
+constexpr const char* kScratchSuffix = ".XXXXXX";
+
+std::string folderPart(const std::string& path) {
+    const std::size_t slash = path.rfind(kPathSeparator);
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string namePart(const std::string& path) {
+    const std::size_t slash = path.rfind(kPathSeparator);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Permission bits of a new file as the creation mask leaves them.
+mode_t defaultFileMode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+}
+
+}  // namespace
+
+TargetKind targetKind(const std::string& path, bool anyFile) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return errno == ENOENT ? TargetKind::missing : TargetKind::unusable;
+    if (S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+        return TargetKind::unusable;
+    }
+    const bool isFile = S_ISREG(info.st_mode);
+    if (!(isFile && anyFile) && access(path.c_str(), W_OK) != 0) return TargetKind::unusable;
+    return isFile ? TargetKind::file : TargetKind::special;
+}
+
+std::string scratchFolder() {
+    const char* folder = std::getenv("TMPDIR");
+    if (folder == nullptr || *folder == '\0') folder = "/tmp";
+    std::string text(folder);
+    if (text.back() != kPathSeparator) text += kPathSeparator;
+    return text;
+}
+
+bool openForWriting(const std::string& path, int& descriptor) {
+    descriptor = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    return descriptor >= 0;
+}
+
+bool copyFileInto(const std::string& path, int destination) {
+    const int source = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0) return false;
+    std::vector<char> piece(std::size_t{1} << 20);
+    bool written = true;
+    while (written) {
+        const ssize_t got = read(source, piece.data(), piece.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            written = got == 0;
+            break;
+        }
+        written = writeAll(destination, piece.data(), static_cast<std::size_t>(got));
+    }
+    const int error = errno;
+    close(source);
+    errno = error;
+    return written;
+}
+
+bool createScratchFile(const std::string& beside, int& descriptor, std::string& scratchPath) {
+    // The name of the file it stands beside, cut so that the suffix fits.
+    std::string name = namePart(beside);
+    const std::size_t suffixLength = std::strlen(kScratchSuffix);
+    if (name.size() + suffixLength > kLongestEntryName) name.resize(kLongestEntryName - suffixLength);
+    std::string pattern = folderPart(beside) + name + kScratchSuffix;
+    descriptor = mkostemp(pattern.data(), O_CLOEXEC);
+    if (descriptor < 0) return false;
+    scratchPath = pattern;
+    struct stat original {};
+    if (stat(beside.c_str(), &original) == 0 && S_ISREG(original.st_mode)) {
+        // The owner first: changing it may clear permission bits.
+        if (fchown(descriptor, original.st_uid, original.st_gid) != 0) {
+            // Only a privileged process may give a file away; the bits still follow.
+        }
+        fchmod(descriptor, original.st_mode & 07777);
+    } else {
+        fchmod(descriptor, defaultFileMode());
+    }
+    return true;
+}
+
+namespace {
+
+// Hands size bytes to writeSome until all are written, going on after a
+// partial write or an interruption; writeSome(data, count, done) writes part
+// of the count bytes at data, done bytes having been written before.
+template <typename WriteSome>
+bool writeInPieces(const char* data, std::size_t size, WriteSome writeSome) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t written = writeSome(data + done, std::min<std::size_t>(size - done, SSIZE_MAX), done);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (written == 0) {
+            errno = EIO;
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool writeAll(int descriptor, const char* data, std::size_t size) {
+    return writeInPieces(data, size, [descriptor](const char* piece, std::size_t count, std::size_t) {
+        return write(descriptor, piece, count);
+    });
+}
+
+bool writeAt(int descriptor, const char* data, std::size_t size, std::int64_t offset) {
+    return writeInPieces(data, size, [descriptor, offset](const char* piece, std::size_t count, std::size_t done) {
+        return pwrite(descriptor, piece, count, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    });
+}
+
+bool syncFile(int descriptor) { return fsync(descriptor) == 0; }
+
+bool closeDescriptor(int descriptor) {
+    // After an interrupted close the descriptor is gone all the same.
+    return close(descriptor) == 0 || errno == EINTR;
+}
+
+void syncFolderOf(const std::string& path) {
+    const std::string folder = folderPart(path);
+    const int descriptor = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return;
+    fsync(descriptor);
+    close(descriptor);
+}
+
+bool isSameFile(int descriptor, const std::string& path) {
+    struct stat open {};
+    struct stat named {};
+    if (fstat(descriptor, &open) != 0 || stat(path.c_str(), &named) != 0) return false;
+    return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+std::string reasonText(int error) { return std::strerror(error); }
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 
 #include "fixtures.h"
 #include "join_run_support.h"
+#include "limited_process.h"
 #include "test_support.h"
 
 namespace {
@@ -259,20 +260,27 @@ TEST(EncryptedOutput, ImagesOfAProtectedInputSurviveReencryption) {
     EXPECT_TRUE(renderedPages(out, renders.path(), "pw") == expected) << "the pages look the same";
 }
 
-// When the encrypted copy cannot be made (its scratch name is taken by a
-// folder), the run says so on stderr and leaves no plain file under the
-// output's name.
+// When the encrypted copy cannot be written (a file-size limit that the
+// plain copy fits under, and the encrypted one, holding more, does not),
+// the run says so on stderr, fails, and leaves no file under the output's
+// name nor any scratch file.
 TEST(EncryptedOutput, NoPlainOutputWhenTheEncryptedCopyFails) {
     FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf");
     ScratchFolder folder;
     ASSERT_TRUE(makePdf(folder / "a.pdf", 2, "Alpha"));
-    const std::time_t now = std::time(nullptr);
-    for (std::time_t t = now - 5; t <= now + 300; ++t)
-        fs::create_directory(folder / ("out.pdf." + std::to_string(static_cast<long long>(t)) + ".pdf"));
-    const ProcessResult result = runFolvane(folder.path(), {"-ma\\.pdf", "-dout.pdf", "-cUsecret"});
-    ASSERT_LT(std::time(nullptr), now + 300) << "the run ended within the blocked times";
-    EXPECT_NE(result.err, "") << "the failure is reported";
-    EXPECT_FALSE(fs::exists(folder / "out.pdf"));
+    // The whole unencrypted output is larger than the plain copy written
+    // before the encryption pass (it has its table) and smaller than the
+    // encrypted copy (that has the /Encrypt dictionary and the identifier too).
+    ASSERT_EQ(runFolvane(folder.path(), {"-ma\\.pdf", "-dplain.pdf", "-cUsecret", "-x"}).exitCode, 2);
+    const std::uintmax_t limit = fs::file_size(folder / "plain.pdf");
+    fs::remove(folder / "plain.pdf");
+    testing_support::Limits limits;
+    limits.fileSize = limit;
+    const testing_support::LimitedRun result =
+        testing_support::runLimited(FOLVANE_BINARY, {"-ma\\.pdf", "-dout.pdf", "-cUsecret"}, folder.path(), limits);
+    EXPECT_EQ(result.err, "can't write out.pdf: File too large\r\n");
+    EXPECT_EQ(result.exitCode, 255);
+    EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"a.pdf"});
     EXPECT_TRUE(result.out.ends_with(endLine(2))) << result.out;
 }
 

@@ -38,6 +38,37 @@ TEST(FirstOccurrence, SearchesLargeStreamData) {
     EXPECT_EQ(lexer::firstOccurrence(std::string_view(data).substr(0, data.size() - 1), "endobj"), npos);
 }
 
+// Every needle length, every place of the match (at the start, inside a
+// block of sixteen, across blocks, at the very end) and near misses, against
+// the standard library's search.
+TEST(FirstOccurrence, AgreesWithAPlainSearchEverywhere) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (const std::size_t length : {1u, 2u, 3u, 6u, 9u, 15u, 16u, 17u, 31u, 64u, 65u}) {
+        std::string needle;
+        for (std::size_t k = 0; k < length; ++k) needle += static_cast<char>('a' + next() % 3);
+        for (int round = 0; round < 60; ++round) {
+            // Few letters, so that partial matches are everywhere.
+            std::string text(next() % 200, 'x');
+            for (char& c : text) c = static_cast<char>('a' + next() % 3);
+            if (round % 2 == 0 && !text.empty()) text.replace(next() % text.size(), 0, needle);
+            const std::size_t from = text.empty() ? 0 : next() % text.size();
+            const std::size_t expected = std::string_view(text).find(needle, from);
+            ASSERT_EQ(lexer::firstOccurrence(text, needle, from), expected)
+                << "needle " << needle << " in " << text << " from " << from;
+        }
+    }
+    // Nothing beyond the view is read: a match that would end past it is none.
+    const std::string bytes = std::string(40, 'z') + "endobj";
+    for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+        const std::size_t expected = cut == bytes.size() ? 40 : npos;
+        EXPECT_EQ(lexer::firstOccurrence(std::string_view(bytes).substr(0, cut), "endobj"), expected) << cut;
+    }
+}
+
 TEST(FirstOccurrenceInDictionary, BoundedByEndobjThenStream) {
     const std::string object =
         "5 0 obj\r\n<</Length 12>>\r\nstream\r\n/Filter data\r\nendstream\r\nendobj\r\n";

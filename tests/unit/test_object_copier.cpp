@@ -3,6 +3,8 @@
 // its numbering afresh.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "object_copier.h"
@@ -16,6 +18,7 @@ namespace {
 
 using pdf_test_files::PdfBuilder;
 using testing_support::ScratchFolder;
+namespace fs = std::filesystem;
 
 // A catalog (1), pages node (2), one page (3) and objects 4 -> 5 -> 4 that
 // refer to each other and to the page.
@@ -109,10 +112,10 @@ TEST_F(Copier, PagesTakeOverTheirReservedPlace) {
 
 TEST(ObjectWriterTest, FramesObjectsAndRecordsTheirOffsets) {
     ScratchFolder folder;
-    const std::string plain = (folder / "plain.pdf").string();
-    const std::string copy = (folder / "copy.pdf").string();
+    const std::string path = (folder / "out.pdf").string();
+    testing_support::writeFile(path, "what stood there");
     ObjectWriter file;
-    ASSERT_TRUE(file.create(plain));
+    ASSERT_TRUE(file.create(path));
     file.table().setVersion(1, 4);
     file.writeHeader();
     EXPECT_EQ(file.position(), 17);
@@ -132,19 +135,62 @@ TEST(ObjectWriterTest, FramesObjectsAndRecordsTheirOffsets) {
     file.endObject();
     file.table().setVersion(1, 7);
     file.rewriteHeader();
+    const std::string plainBytes =
+        std::string("%PDF-1.7\r\n%\xE9\xE0\xE8\xF9\r\n", 17) + "3 0 obj\r\nnull\r\nendobj\r\n1 0 obj true endobj\r\n";
 
-    // The bytes go on in another file; the first keeps what it was given.
-    ASSERT_TRUE(file.switchTo(copy));
+    // The bytes go on in a second file; the first keeps what it was given.
+    ASSERT_TRUE(file.startSecondCopy());
     EXPECT_EQ(file.position(), 0);
+    EXPECT_EQ(testing_support::readFile(file.firstCopyPath()), plainBytes);
     file.writeObject(written, "3 0 obj false endobj\r\n");
     EXPECT_EQ(file.table().getOffset(written), 0);
     EXPECT_EQ(file.table().getPreviousOffset(written), 17);
-    EXPECT_FALSE(file.switchTo((folder / "missing" / "x.pdf").string()));
+    EXPECT_EQ(testing_support::readFile(path), "what stood there") << "the name waits for the whole file";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 3);
     ASSERT_TRUE(file.close());
     EXPECT_FALSE(file.close()) << "closed once";
-    EXPECT_EQ(testing_support::readFile(plain),
-              std::string("%PDF-1.7\r\n%\xE9\xE0\xE8\xF9\r\n", 17) + "3 0 obj\r\nnull\r\nendobj\r\n1 0 obj true endobj\r\n");
-    EXPECT_EQ(testing_support::readFile(copy), "3 0 obj false endobj\r\n");
+    EXPECT_EQ(testing_support::readFile(path), "3 0 obj false endobj\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1)
+        << "no scratch file is left";
+}
+
+// Pieces larger than the buffer and many small ones arrive in order.
+TEST(ObjectWriterTest, LargeAndSmallPiecesKeepTheirOrder) {
+    ScratchFolder folder;
+    const std::string path = (folder / "out.bin").string();
+    ObjectWriter file;
+    ASSERT_TRUE(file.create(path));
+    std::string expected;
+    for (int k = 0; k < 40; ++k) {
+        const std::size_t size = k % 3 == 0 ? ObjectWriter::kBufferSize + 7 * k : 1 + 97 * k;
+        const std::string piece(size, static_cast<char>('a' + k % 26));
+        file.write(piece);
+        expected += piece;
+        ASSERT_EQ(file.position(), static_cast<std::int64_t>(expected.size()));
+    }
+    ASSERT_TRUE(file.close());
+    EXPECT_TRUE(testing_support::readFile(path) == expected);
+}
+
+TEST(ObjectWriterTest, ADiscardedFileLeavesTheNameAsItWas) {
+    ScratchFolder folder;
+    const std::string path = (folder / "out.pdf").string();
+    testing_support::writeFile(path, "old");
+    {
+        ObjectWriter file;
+        ASSERT_TRUE(file.create(path));
+        file.write("new");
+        file.discard();
+    }
+    {
+        ObjectWriter file;
+        ASSERT_TRUE(file.create(path));
+        file.write("never committed");
+    }
+    EXPECT_EQ(testing_support::readFile(path), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+    ObjectWriter intoFolder;
+    EXPECT_FALSE(intoFolder.create(folder.path().string())) << "a folder is not replaced";
 }
 
 }  // namespace

@@ -1,0 +1,333 @@
+// What the program leaves behind when writing fails (a file-size limit, a
+// full file system) or the run is killed: no half-written output under a
+// name, no lost original in update mode, the failure on the error stream and
+// in the exit value. Also: outputs written beside their name, and the
+// restrictions of a protected input in every part of a split run.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "join_run_support.h"
+#include "limited_process.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace fx = testing_support::fixtures;
+using namespace join_support;
+using testing_support::LimitedRun;
+using testing_support::Limits;
+using testing_support::readFile;
+using testing_support::runLimited;
+using testing_support::ScratchFolder;
+using testing_support::writeFile;
+
+constexpr int kWriteFailedStatus = 255;
+
+LimitedRun runFolvaneLimited(const fs::path& folder, const std::vector<std::string>& args, const Limits& limits) {
+    return runLimited(FOLVANE_BINARY, args, folder, limits);
+}
+
+Limits fileSizeLimit(std::uint64_t bytes, bool writesFail = true) {
+    Limits limits;
+    limits.fileSize = bytes;
+    limits.writesFail = writesFail;
+    return limits;
+}
+
+std::string cannotWrite(const std::string& name, const std::string& reason = "File too large") {
+    return "can't write " + name + ": " + reason + "\r\n";
+}
+
+// A one-page file of about kb kilobytes (an image page).
+bool makeHeavyPdf(const fs::path& path, int kb, const std::string& prefix = "Heavy") {
+    return fx::makePdf(path, 1, prefix, {"--image-kb", std::to_string(kb)});
+}
+
+// A one-page file whose content stream holds about megabytes of comment
+// lines, made directly: large enough that writing its copy takes a while.
+std::string bulkyPdf(std::size_t megabytes) {
+    std::string content = "BT /F1 24 Tf 72 720 Td (Bulky page 1) Tj ET\n";
+    const std::string line = "% " + std::string(97, 'x') + "\n";
+    while (content.size() < megabytes << 20) content += line;
+    return fx::buildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 612 792 ] /Contents 4 0 R "
+                         "/Resources << /Font << /F1 5 0 R >> >> >>",
+                         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
+                         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
+                        1, 0);
+}
+
+unsigned permissionBits(const fs::path& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? static_cast<unsigned>(info.st_mode & 07777) : 0u;
+}
+
+// ---------------------------------------------------------------------------
+// Writes that fail
+
+class FailedWrite : public ::testing::Test {
+protected:
+    void SetUp() override { FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf"); }
+    ScratchFolder folder;
+};
+
+TEST_F(FailedWrite, AJoinFailsAndLeavesWhatStoodUnderTheName) {
+    ASSERT_TRUE(makeHeavyPdf(folder / "heavy.pdf", 200));
+    writeFile(folder / "out.pdf", "an older output");
+    for (const std::vector<std::string>& extra : {std::vector<std::string>{}, {"-S"}, {"-p1"}}) {
+        std::vector<std::string> args = {"-mheavy\\.pdf", "-dout.pdf"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        SCOPED_TRACE(args.back());
+        const LimitedRun run = runFolvaneLimited(folder.path(), args, fileSizeLimit(64 * 1024));
+        EXPECT_EQ(run.exitCode, kWriteFailedStatus) << "not the page count of a run that succeeded";
+        EXPECT_EQ(run.err, cannotWrite("out.pdf"));
+        EXPECT_EQ(readFile(folder / "out.pdf"), "an older output");
+        EXPECT_EQ(filesIn(folder.path()), (std::vector<std::string>{"heavy.pdf", "out.pdf"})) << "no scratch file";
+    }
+}
+
+TEST_F(FailedWrite, ASplitRunFailsButKeepsThePartsThatWereWritten) {
+    ASSERT_TRUE(makeHeavyPdf(folder / "a-heavy.pdf", 200));
+    ASSERT_TRUE(fx::makePdf(folder / "b-light.pdf", 2, "Light"));
+    const LimitedRun run =
+        runFolvaneLimited(folder.path(), {"-m-(heavy|light)\\.pdf", "-dout.pdf", "-lP1"}, fileSizeLimit(64 * 1024));
+    EXPECT_EQ(run.exitCode, kWriteFailedStatus);
+    EXPECT_EQ(run.err, cannotWrite("out_01.pdf"));
+    EXPECT_FALSE(fs::exists(folder / "out_01.pdf"));
+    expectPages(folder / "out_02.pdf", pagesOf(folder / "b-light.pdf", {1}));
+    expectPages(folder / "out_03.pdf", pagesOf(folder / "b-light.pdf", {2}));
+    EXPECT_EQ(filesIn(folder.path()).size(), 4u) << "no scratch file";
+}
+
+TEST_F(FailedWrite, AnUpdateKeepsTheFileAndItsBackup) {
+    ASSERT_TRUE(makeHeavyPdf(folder / "x.pdf", 200));
+    const std::string original = readFile(folder / "x.pdf");
+    writeFile(folder / "x.pdf.pdfbak", "an older backup");
+    for (const char* letters : {"-u", "-uK"}) {
+        SCOPED_TRACE(letters);
+        const LimitedRun run = runFolvaneLimited(folder.path(), {letters, "-mx\\.pdf$", "-sTNew"},
+                                                 fileSizeLimit(original.size() / 2));
+        EXPECT_EQ(run.exitCode, kWriteFailedStatus);
+        EXPECT_EQ(run.out, "update of ./x.pdf impossible <---------\r\n") << "never \"updated\"";
+        EXPECT_EQ(run.err, cannotWrite("./x.pdf"));
+        EXPECT_TRUE(readFile(folder / "x.pdf") == original) << "the file is untouched";
+        EXPECT_EQ(readFile(folder / "x.pdf.pdfbak"), "an older backup");
+        EXPECT_EQ(filesIn(folder.path()).size(), 2u) << "no scratch file";
+    }
+}
+
+// A file system that is really full: a 1 MB tmpfs, when this run may mount one.
+TEST_F(FailedWrite, AFullFileSystem) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+    const fs::path disk = folder / "disk";
+    fs::create_directory(disk);
+    if (testing_support::runProgram("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", disk.string()}).exitCode != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { testing_support::runProgram("umount", {at.string()}); }
+    } unmount{disk};
+    ASSERT_TRUE(makeHeavyPdf(folder / "heavy.pdf", 600));
+    fs::copy_file(folder / "heavy.pdf", disk / "x.pdf");
+    const std::string original = readFile(disk / "x.pdf");
+    ASSERT_GT(original.size(), 512u * 1024);
+
+    const LimitedRun join = runFolvaneLimited(disk, {"-mx\\.pdf", "-dout.pdf"}, Limits{});
+    EXPECT_EQ(join.exitCode, kWriteFailedStatus);
+    EXPECT_EQ(join.err, cannotWrite("out.pdf", "No space left on device"));
+    EXPECT_EQ(filesIn(disk), std::vector<std::string>{"x.pdf"});
+
+    const LimitedRun update = runFolvaneLimited(disk, {"-uK", "-mx\\.pdf", "-sTNew"}, Limits{});
+    EXPECT_EQ(update.exitCode, kWriteFailedStatus);
+    EXPECT_EQ(update.out, "update of ./x.pdf impossible <---------\r\n");
+    EXPECT_EQ(update.err, cannotWrite("./x.pdf", "No space left on device"));
+    EXPECT_TRUE(readFile(disk / "x.pdf") == original);
+    EXPECT_EQ(filesIn(disk), std::vector<std::string>{"x.pdf"});
+}
+
+// ---------------------------------------------------------------------------
+// Interrupted updates
+
+class InterruptedUpdate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FOLVANE_SKIP_WITHOUT("qpdf");
+        original = bulkyPdf(24);
+    }
+
+    // After the kill the old file stands under its name, or under its
+    // backup while the new one is not there yet; a second update then keeps
+    // it as the backup.
+    void expectTheOriginalSurvives(const fs::path& folder, const LimitedRun& killed) {
+        const bool underName = fs::exists(folder / "x.pdf") && readFile(folder / "x.pdf") == original;
+        const bool underBackup = fs::exists(folder / "x.pdf.pdfbak") && readFile(folder / "x.pdf.pdfbak") == original;
+        if (killed.killedBy == 0) {
+            // The run ended before the kill: it is the update that succeeded.
+            ASSERT_EQ(killed.exitCode, 0);
+            EXPECT_TRUE(underBackup);
+            EXPECT_TRUE(checksClean(folder / "x.pdf"));
+            return;
+        }
+        ASSERT_TRUE(underName || (underBackup && !fs::exists(folder / "x.pdf"))) << "the original is lost";
+        const ProcessResult again = runFolvane(folder, {"-u", "-mx\\.pdf$"});
+        EXPECT_EQ(again.exitCode, 0);
+        EXPECT_TRUE(fs::exists(folder / "x.pdf.pdfbak") && readFile(folder / "x.pdf.pdfbak") == original)
+            << "the second update destroyed the original";
+        if (underName) {
+            EXPECT_TRUE(checksClean(folder / "x.pdf"));
+        }
+    }
+
+    std::string original;
+};
+
+TEST_F(InterruptedUpdate, KilledWhileWritingAtSeveralPoints) {
+    for (const std::uint64_t limit : {std::uint64_t{0}, std::uint64_t{1} << 20, std::uint64_t{12} << 20,
+                                      static_cast<std::uint64_t>(original.size()) - 100}) {
+        SCOPED_TRACE(limit);
+        ScratchFolder folder;
+        writeFile(folder / "x.pdf", original);
+        const LimitedRun killed = runFolvaneLimited(folder.path(), {"-uK", "-mx\\.pdf$", "-sTNew"},
+                                                    fileSizeLimit(limit, /*writesFail=*/false));
+        EXPECT_EQ(killed.killedBy, SIGXFSZ);
+        expectTheOriginalSurvives(folder.path(), killed);
+    }
+}
+
+TEST_F(InterruptedUpdate, KilledAtRandomMoments) {
+    for (const int milliseconds : {2, 10, 30, 60, 120}) {
+        SCOPED_TRACE(milliseconds);
+        ScratchFolder folder;
+        writeFile(folder / "x.pdf", original);
+        Limits limits;
+        limits.killAfter = std::chrono::milliseconds(milliseconds);
+        const LimitedRun killed = runFolvaneLimited(folder.path(), {"-u", "-mx\\.pdf$", "-sTNew"}, limits);
+        if (killed.killedBy != 0) {
+            EXPECT_EQ(killed.killedBy, SIGKILL);
+        }
+        expectTheOriginalSurvives(folder.path(), killed);
+    }
+}
+
+TEST(UpdatedFile, KeepsThePermissionBitsOfTheOriginal) {
+    FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf");
+    ScratchFolder folder;
+    for (const unsigned bits : {0444u, 0640u, 0600u}) {
+        SCOPED_TRACE(bits);
+        ASSERT_TRUE(fx::makePdf(folder / "x.pdf", 1, "Mode"));
+        fs::permissions(folder / "x.pdf", static_cast<fs::perms>(bits));
+        const ProcessResult run = runFolvane(folder.path(), {"-uK", "-mx\\.pdf$", "-sTNew_title"});
+        EXPECT_EQ(run.out, "file ./x.pdf updated\r\n");
+        EXPECT_EQ(permissionBits(folder / "x.pdf"), bits);
+        EXPECT_EQ(fx::qpdfInfoEntry(folder / "x.pdf", "/Title").value_or(""), "New title");
+        fs::permissions(folder / "x.pdf", fs::perms::owner_all);
+        fs::remove(folder / "x.pdf");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Outputs written beside their name
+
+TEST(OutputBesideItsName, AnInputNamedAsTheOutputIsReadWhole) {
+    FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf", "pdftotext");
+    ScratchFolder folder;
+    ASSERT_TRUE(fx::makePdf(folder / "a.pdf", 2, "Alpha"));
+    ASSERT_TRUE(fx::makePdf(folder / "b.pdf", 1, "Beta"));
+    ScratchFolder sources;
+    fs::copy_file(folder / "a.pdf", sources / "a.pdf");
+    writeFile(folder / "script.txt", "a.pdf *\r\nb.pdf *\r\n");
+    const ProcessResult run = runFolvane(folder.path(), {"-sscript.txt", "-da.pdf"});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.out.find("error with file"), std::string::npos) << run.out;
+    expectPages(folder / "a.pdf", pagesOf(sources / "a.pdf", {1, 2}) + pagesOf(folder / "b.pdf", {1}));
+}
+
+// The output's name given with its folder is no pattern that keeps the file
+// being written out of the list: it is left out as the file being written.
+TEST(OutputBesideItsName, TheFileBeingWrittenIsNoInput) {
+    FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf", "pdftotext");
+    ScratchFolder folder;
+    ASSERT_TRUE(fx::makePdf(folder / "a.pdf", 2, "Alpha"));
+    ASSERT_TRUE(fx::makePdf(folder / "b.pdf", 1, "Beta"));
+    const ProcessResult run = runFolvane(folder.path(), {"-mpdf", "-d./out.pdf"});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.out, std::string(kRunHeader) + "./a.pdf inserted (2 page(s)).\r\n./b.pdf inserted (1 page(s)).\r\n" +
+                           endLine(3));
+    EXPECT_EQ(run.err, "");
+    expectPages(folder / "out.pdf", pagesOf(folder / "a.pdf", {1, 2}) + pagesOf(folder / "b.pdf", {1}));
+    EXPECT_EQ(filesIn(folder.path()), (std::vector<std::string>{"a.pdf", "b.pdf", "out.pdf"}));
+}
+
+// ---------------------------------------------------------------------------
+// Split runs over a protected input
+
+// "R P" of qpdf --show-encryption, or "" when the file is not encrypted.
+std::string restrictionOf(const fs::path& path) {
+    const ProcessResult shown = fx::qpdf({"--show-encryption", path.string()});
+    if (shown.out.find("File is not encrypted") != std::string::npos) return "";
+    const std::size_t r = shown.out.find("R = ");
+    const std::size_t p = shown.out.find("P = ");
+    if (r == std::string::npos || p == std::string::npos) return "unreadable: " + shown.out + shown.err;
+    return shown.out.substr(r + 4, shown.out.find('\n', r) - r - 4) + " " +
+           shown.out.substr(p + 4, shown.out.find('\n', p) - p - 4);
+}
+
+struct PartCase {
+    const char* name;
+    std::string pattern;
+    std::string partSize;
+    std::vector<std::string> restrictions;  // of out_01.pdf, out_02.pdf, ...
+};
+
+void PrintTo(const PartCase& c, std::ostream* os) { *os << c.name; }
+
+class RestrictedSplit : public ::testing::TestWithParam<PartCase> {};
+
+TEST_P(RestrictedSplit, EveryPartWithPagesOfTheInputCarriesItsRestrictions) {
+    FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf");
+    ScratchFolder folder;
+    ASSERT_TRUE(fx::makePdf(folder / "plain.pdf", 3, "Plain"));
+    fx::Protection protection;
+    protection.bits = 40;
+    protection.restrictions = {"--print=n"};
+    ASSERT_TRUE(fx::protectPdf(folder / "plain.pdf", folder / "r-restricted.pdf", protection));
+    fs::rename(folder / "plain.pdf", folder / "p-plain.pdf");
+    ASSERT_TRUE(fx::makePdf(folder / "z-plain.pdf", 2, "Zed"));
+
+    const ProcessResult run = runFolvane(folder.path(), {"-m" + GetParam().pattern, "-dout.pdf", "-lP" + GetParam().partSize});
+    ASSERT_EQ(run.err, "");
+    const std::vector<std::string>& expected = GetParam().restrictions;
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "out_%02zu.pdf", k + 1);
+        EXPECT_EQ(restrictionOf(folder / name), expected[k]) << name;
+        EXPECT_TRUE(checksClean(folder / name)) << name;
+    }
+    char next[32];
+    std::snprintf(next, sizeof next, "out_%02zu.pdf", expected.size() + 1);
+    EXPECT_FALSE(fs::exists(folder / next));
+}
+
+const std::string kPrintWithheld = "2 -8";
+
+INSTANTIATE_TEST_SUITE_P(
+    Split, RestrictedSplit,
+    ::testing::Values(PartCase{"OnePagePerPart", "^r-", "1", {kPrintWithheld, kPrintWithheld, kPrintWithheld}},
+                      PartCase{"PlainPartThenRestrictedParts", "^[pr]-", "2", {"", kPrintWithheld, kPrintWithheld}},
+                      PartCase{"PartsSharedByBoth", "^[pr]-", "4", {kPrintWithheld, kPrintWithheld}},
+                      // The restricted input fills the first part exactly: the
+                      // second holds only pages of the plain input after it.
+                      PartCase{"NoPageOfItInTheNextPart", "^[rz]-", "3", {kPrintWithheld, ""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
