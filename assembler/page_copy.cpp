@@ -1,6 +1,6 @@
 // Copying a page: the page object is written anew with the keys a page takes
-// along (its resources and media box, inherited from an ancestor when the
-// page has none of its own, its contents, crop box, rotation and
+// along (its resources, media box, crop box and rotation, each inherited from
+// the nearest ancestor when the page has none of its own, its contents and
 // annotations), and the objects these keys refer to are copied.
 #include <algorithm>
 #include <functional>
@@ -120,10 +120,12 @@ ObjectCopier::CopiedPage ObjectCopier::copyPage(std::int32_t pageIndex, std::int
     const std::string resources = resourcesOf(body);
     const std::string mediaBox = mediaBoxOf(body);
     const std::vector<std::pair<std::string, std::string>> copiedKeys = copiedPageKeys(body);
+    const std::vector<std::pair<std::string, std::string>> inheritedKeys = inheritedPageKeys(body, copiedKeys);
 
     output->beginObject(number);
     std::string text = "\r\n<<\r\n/Type /Page\r\n/Parent " + referenceText(parentObject) + "\r\n/Resources " +
                        resources + "\r\n/MediaBox " + mediaBox + "\r\n";
+    for (const auto& [name, rewritten] : inheritedKeys) text += name + " " + rewritten + "\r\n";
     for (const auto& [name, rewritten] : copiedKeys) text += name + " " + rewritten + "\r\n";
     text += ">>\r\n";
     output->write(text);
@@ -178,6 +180,25 @@ std::string ObjectCopier::mediaBoxOf(std::string_view pageBody) {
     const bool found = ancestorValue(*source, text, "/MediaBox", value,
                                      [](std::int32_t) { diagnostic(kDiagnosticMediaBoxAncestorWithoutOffset); });
     return found ? boxOf(value) : kDefaultMediaBox;
+}
+
+// The crop box and rotation that a page without its own takes from its
+// nearest ancestor that has one.
+std::vector<std::pair<std::string, std::string>> ObjectCopier::inheritedPageKeys(
+    std::string_view pageBody, const std::vector<std::pair<std::string, std::string>>& ownKeys) {
+    std::vector<std::pair<std::string, std::string>> inherited;
+    for (const PageKey key : {PageKey::cropBox, PageKey::rotate}) {
+        const std::string name = pageKeyName(key);
+        const bool own = std::any_of(ownKeys.begin(), ownKeys.end(), [&](const auto& pair) { return pair.first == name; });
+        if (own) continue;
+        std::string text(pageBody);
+        std::string_view value;
+        // An unreadable ancestor ends the walk silently: the walks for the
+        // resources and the media box report it.
+        if (ancestorValue(*source, text, name, value, [](std::int32_t) {}))
+            inherited.emplace_back(name, copyReferences(value));
+    }
+    return inherited;
 }
 
 std::vector<std::pair<std::string, std::string>> ObjectCopier::copiedPageKeys(std::string_view pageBody) {
