@@ -33,6 +33,10 @@ std::int32_t referencedObject(std::string_view value) {
     return lexer::readObjectNumber(value.substr(pos));
 }
 
+// A value as written into the page object: whatever it leaves open (a
+// string of a damaged page that never closes) is closed at its end.
+std::string closedValue(const std::string& value) { return value + lexer::closingText(value); }
+
 bool isReferenceValue(std::string_view value) {
     return !value.empty() && value.back() == 'R' && referencedObject(value) != 0;
 }
@@ -124,9 +128,9 @@ ObjectCopier::CopiedPage ObjectCopier::copyPage(std::int32_t pageIndex, std::int
 
     output->beginObject(number);
     std::string text = "\r\n<<\r\n/Type /Page\r\n/Parent " + referenceText(parentObject) + "\r\n/Resources " +
-                       resources + "\r\n/MediaBox " + mediaBox + "\r\n";
-    for (const auto& [name, rewritten] : inheritedKeys) text += name + " " + rewritten + "\r\n";
-    for (const auto& [name, rewritten] : copiedKeys) text += name + " " + rewritten + "\r\n";
+                       closedValue(resources) + "\r\n/MediaBox " + closedValue(mediaBox) + "\r\n";
+    for (const auto& [name, rewritten] : inheritedKeys) text += name + " " + closedValue(rewritten) + "\r\n";
+    for (const auto& [name, rewritten] : copiedKeys) text += name + " " + closedValue(rewritten) + "\r\n";
     text += ">>\r\n";
     output->write(text);
     output->endObject();
