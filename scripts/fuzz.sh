@@ -36,7 +36,7 @@ max_len_of() {
 }
 
 # The last value a libFuzzer log gives for a figure ("cov: 123", "ft: 45").
-figure() { grep -o "$2: [0-9]*" "$1" | tail -n 1 | grep -o '[0-9]*$' || echo 0; }
+figure() { grep -o "$2: *[0-9]*" "$1" | tail -n 1 | grep -o '[0-9]*$' || echo 0; }
 
 failed=()
 printf '%-20s %8s %10s %10s %7s %7s %8s  %s\n' target seconds execs execs/s cov ft corpus result
