@@ -3,24 +3,25 @@
 #include "pdf_input.h"
 
 bool PdfInput::readObject(std::int32_t objectNumber, std::string& text) const {
+    std::string scratch;
     std::string_view view;
-    const bool ended = viewObject(objectNumber, view);
+    const bool ended = viewObject(objectNumber, scratch, view);
     text.assign(view);
     return ended;
 }
 
-bool PdfInput::viewObject(std::int32_t objectNumber, std::string_view& text) const {
+bool PdfInput::viewObject(std::int32_t objectNumber, std::string& scratch, std::string_view& text) const {
     text = {};
     if (!xref) return false;
     // An indirect stream length is the number its own object holds.
     const std::string_view file = fileBytes.view();
     return wholeObjectView(file, xref->getOffset(objectNumber), text, [this, file](std::int32_t lengthObject) {
         return numberObjectValue(file, xref->getOffset(lengthObject));
-    });
+    }, scratch);
 }
 
 bool PdfInput::viewDecryptedObject(std::int32_t objectNumber, std::string& scratch, std::string_view& text) {
-    if (!decryptsObjects()) return viewObject(objectNumber, text);
+    if (!decryptsObjects()) return viewObject(objectNumber, scratch, text);
     const bool ended = readDecryptedObject(objectNumber, scratch);
     text = scratch;
     return ended;

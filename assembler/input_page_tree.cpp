@@ -97,8 +97,9 @@ void PdfInput::readPageTree() {
             diagnostic(kDiagnosticKidWithoutOffset);
             return;
         }
+        std::string scratch;
         std::string_view text;
-        if (!viewObject(number, text)) return;
+        if (!viewObject(number, scratch, text)) return;
         const std::string_view body = text.substr(0, text.size() - 6);  // before "endobj"
         const lexer::OwnKeys dictionary(body);
         const PageNodeKind kind = nodeKind(dictionary);

@@ -59,6 +59,20 @@ inline constexpr const char* kMsgBannerWebPage = "see at %s";
 // Notices about an input, on the standard output
 inline constexpr const char* kNoticeActionDestination =
     "the destination is an action... sorry I can't manage that (yet :-) )\r\n";
+// Lines of a bookmark text file that make no place in the tree (the file's
+// name and the line's number first), and a file of which no line makes one.
+inline constexpr const char* kNoticeBookmarkIdNotPositive =
+    "%s, line %u: bookmark id %i is not above 0; the line is left out\r\n";
+inline constexpr const char* kNoticeBookmarkIdRepeated =
+    "%s, line %u: bookmark id %i is already the id of line %u; the line is left out\r\n";
+inline constexpr const char* kNoticeBookmarkParentMissing =
+    "%s, line %u: the parent %i of bookmark %i is the id of no line; the line is left out\r\n";
+inline constexpr const char* kNoticeBookmarkParentCycle =
+    "%s, line %u: bookmark %i is among its own parents; the line is left out\r\n";
+inline constexpr const char* kNoticeBookmarkParentLeftOut =
+    "%s, line %u: the parent %i of bookmark %i is left out; the line is left out too\r\n";
+inline constexpr const char* kNoticeNoBookmarkTree =
+    "%s: no line makes a top-level bookmark (parent 0); no bookmark is taken from the file\r\n";
 
 // Diagnostics, on the standard error
 inline constexpr const char* kDiagnosticRootWithoutOffset = "offset null, objet %i\r\n";

@@ -55,7 +55,9 @@ struct ObjectCopier::CopyFrame {
     bool ownsText = false;
     std::string_view text() const { return ownsText ? std::string_view(ownText) : inputText; }
     std::size_t bodyStart = 0;
+    std::size_t valueEnd = 0;  // the stream keyword, or bodyEnd
     std::size_t bodyEnd = 0;
+    std::string closing;       // what closes a string or container left open before valueEnd
     std::vector<ReferenceMark> marks;
     std::vector<std::int32_t> copied;  // output numbers, one per reference mark
     std::size_t next = 0;
@@ -95,8 +97,10 @@ std::int32_t ObjectCopier::beginCopy(std::int32_t k, std::vector<CopyFrame>& fra
     } else {
         text = {};  // no "endobj" before the end of the file: written as null
     }
+    // The text read ends with the object's "endobj", which for a stream is
+    // the one after its data (data may hold the bytes "endobj").
+    const std::size_t endobj = text.ends_with("endobj") ? text.size() - 6 : lexer::npos;
     // The header's "obj" is looked for in the first 5000 bytes only.
-    const std::size_t endobj = lexer::firstOccurrence(text, "endobj");
     const std::size_t header = lexer::firstOccurrence(text.substr(0, std::min<std::size_t>(text.size(), 5000)), "obj");
     if (endobj == lexer::npos || header == lexer::npos || header + 3 > endobj) {
         frame.ownsText = false;
@@ -105,8 +109,12 @@ std::int32_t ObjectCopier::beginCopy(std::int32_t k, std::vector<CopyFrame>& fra
         frame.bodyStart = header + 3;
         frame.bodyEnd = endobj;
         const std::size_t stream = lexer::streamKeywordPosition(text.substr(0, frame.bodyEnd));
-        std::size_t bound = stream != lexer::npos ? stream : frame.bodyEnd;
-        frame.marks = referenceMarks(text, frame.bodyStart, std::max(bound, frame.bodyStart));
+        std::size_t bound = std::max(stream != lexer::npos ? stream : frame.bodyEnd, frame.bodyStart);
+        frame.marks = referenceMarks(text, frame.bodyStart, bound);
+        frame.valueEnd = bound;
+        // A string that never closes would take in whatever the output
+        // holds after this object: the object ends where it is read to end.
+        frame.closing = lexer::closingText(text.substr(frame.bodyStart, bound - frame.bodyStart));
     }
     frames.push_back(std::move(frame));
     return -1;
@@ -128,7 +136,9 @@ void ObjectCopier::writeCopiedObject(const CopyFrame& frame) {
         output->write(referenceText(frame.copied[referenceIndex++]));
         written = mark.blank + 2;
     }
-    output->write(text.substr(written, frame.bodyEnd - written));
+    output->write(text.substr(written, frame.valueEnd - written));
+    if (!frame.closing.empty()) output->write(frame.closing + "\r\n");
+    output->write(text.substr(frame.valueEnd, frame.bodyEnd - frame.valueEnd));
     output->endObject();
 }
 

@@ -50,7 +50,9 @@ public:
     };
     // Writes page n (from 1) of the input as a page object whose parent is
     // parentObject, with its resources, media box, contents, crop box,
-    // rotation and annotations; the objects these refer to are copied.
+    // rotation and annotations (resources, media box, crop box and rotation
+    // inherited when it has none of its own); the objects these refer to are
+    // copied.
     CopiedPage copyPage(std::int32_t pageIndex, std::int32_t parentObject);
 
 private:
@@ -61,6 +63,8 @@ private:
     std::string resourcesOf(const lexer::OwnKeys& page);
     std::string mediaBoxOf(const lexer::OwnKeys& page);
     std::vector<std::pair<std::string, std::string>> copiedPageKeys(const lexer::OwnKeys& page);
+    std::vector<std::pair<std::string, std::string>> inheritedPageKeys(
+        const lexer::OwnKeys& page, const std::vector<std::pair<std::string, std::string>>& ownKeys);
     void copyPageKeysByScan(std::string_view body, std::vector<std::pair<std::string, std::string>>& copiedKeys);
 
     PdfInput* source;

@@ -52,52 +52,113 @@ std::int64_t declaredStreamLength(std::string_view dictionary, const IndirectLen
     return indirectLength(static_cast<std::int32_t>(number));
 }
 
+namespace {
+
+// Position of the "endstream" keyword when only white space lies between pos
+// and it; npos otherwise.
+std::size_t endstreamAfter(std::string_view text, std::size_t pos) {
+    if (pos > text.size()) return lexer::npos;
+    pos = lexer::skipWhiteSpace(text, pos);
+    return text.compare(pos, 9, "endstream") == 0 ? pos : lexer::npos;
+}
+
+// The end of the data that runs from dataStart to end, without the one line
+// end (CR LF, LF or CR) that stands before "endstream".
+std::size_t withoutLineEnd(std::string_view text, std::size_t dataStart, std::size_t end) {
+    if (end > dataStart && text[end - 1] == '\n') --end;
+    if (end > dataStart && text[end - 1] == '\r') --end;
+    return end;
+}
+
+// The dictionary text with its /Length value replaced by length, or the key
+// added just inside "<<" when it has none.
+std::string withLength(std::string_view dictionary, std::size_t length) {
+    const std::string number = std::to_string(length);
+    std::string result;
+    const lexer::KeyLookup lookup = lexer::findKey(dictionary, "/Length");
+    // A plain reading may have found "/Length1" and the like.
+    if (lookup.found() && (lookup.keyEnd >= dictionary.size() || !lexer::isRegular(dictionary[lookup.keyEnd]))) {
+        result.append(dictionary.substr(0, lookup.keyEnd)).append(" ").append(number);
+        return result.append(dictionary.substr(lookup.valueEnd));
+    }
+    const std::size_t open = lexer::objectValuePosition(dictionary);
+    if (open == lexer::npos || dictionary.compare(open, 2, "<<") != 0) return std::string(dictionary);
+    result.append(dictionary.substr(0, open + 2)).append(" /Length ").append(number);
+    return result.append(dictionary.substr(open + 2));
+}
+
+// The /Length that a plain reading of the dictionary finds, when it is a
+// direct number; -1 otherwise.
+std::int64_t plainDirectLength(std::string_view dictionary) {
+    const lexer::KeyLookup lookup = lexer::findKey(dictionary, "/Length");
+    if (!lookup.found()) return -1;
+    const std::string_view value = lookup.value(dictionary);
+    if (value.find('R') != std::string_view::npos) return -1;
+    return lexer::readInteger(value);
+}
+
+// The stream of text (through its first "endobj") has no /Length that ends
+// its data at "endstream": its data is taken to run to the first
+// "endstream", or, when there is none before "endobj", to "endobj", where
+// "endstream" is supplied. text is rewritten to declare that length.
+void takeMeasuredLength(std::string& text, std::size_t keyword) {
+    const std::string_view first(text);
+    const std::size_t bodyEnd = first.size() - 6;
+    const std::size_t dataStart = std::min(lexer::streamDataStart(first, keyword), bodyEnd);
+    const std::size_t endstream = lexer::firstOccurrence(first.substr(0, bodyEnd), "endstream", dataStart);
+    const std::size_t dataEnd = withoutLineEnd(first, dataStart, endstream == lexer::npos ? bodyEnd : endstream);
+    const std::size_t length = dataEnd - dataStart;
+    if (endstream != lexer::npos && plainDirectLength(first.substr(0, keyword)) == static_cast<std::int64_t>(length))
+        return;
+
+    std::string rebuilt = withLength(first.substr(0, keyword), length);
+    rebuilt += first.substr(keyword, dataEnd - keyword);
+    if (endstream != lexer::npos) {
+        rebuilt += first.substr(dataEnd);
+    } else {
+        rebuilt += dataEnd < bodyEnd ? first.substr(dataEnd, bodyEnd - dataEnd) : std::string_view("\r\n");
+        rebuilt += "endstream\r\nendobj";
+    }
+    text = std::move(rebuilt);
+}
+
+}  // namespace
+
 bool readWholeObject(std::string_view file, std::int64_t offset, std::string& text,
                      const IndirectLength& indirectLength) {
+    std::string rebuilt;
     std::string_view view;
-    const bool ended = wholeObjectView(file, offset, view, indirectLength);
+    const bool ended = wholeObjectView(file, offset, view, indirectLength, rebuilt);
     text.assign(view);
     return ended;
 }
 
 bool wholeObjectView(std::string_view file, std::int64_t offset, std::string_view& text,
-                     const IndirectLength& indirectLength) {
+                     const IndirectLength& indirectLength, std::string& rebuilt) {
     if (!objectTextView(file, offset, text)) return false;
     const std::string_view first = text;
     // An object whose text holds no "stream" has no stream data to measure.
     if (lexer::firstOccurrence(first, "stream") == lexer::npos) return true;
-    const std::int64_t end = static_cast<std::int64_t>(first.size());
     const std::size_t keyword = lexer::streamKeywordPosition(first);
     if (keyword == lexer::npos) return true;
     const std::size_t dataStart = lexer::streamDataStart(first, keyword);
     const std::int64_t length = declaredStreamLength(first.substr(0, keyword), indirectLength);
-    if (length < 0) return true;
-    const std::int64_t dataEnd = static_cast<std::int64_t>(dataStart) + length;
-    if (dataEnd <= end - 6) return true;
-    if (dataEnd > INT32_MAX - (1 << 20)) return true;
-
-    // The first "endobj" lies inside the data: look for the one after it, in
-    // windows that double from 4096 bytes past the data until the file ends.
-    std::size_t want = static_cast<std::size_t>(dataEnd) + 4096;
-    while (true) {
-        const std::string_view longer = fileWindow(file, offset, want);
-        const std::size_t searchFrom = std::min<std::size_t>(longer.size(), static_cast<std::size_t>(dataEnd));
-        const std::size_t found = lexer::firstOccurrence(longer, "endobj", searchFrom);
-        if (found != lexer::npos) {
-            // Only "endstream" may stand between the data and "endobj";
-            // anything else means /Length is wrong, and the first "endobj" holds.
-            const std::string_view between = longer.substr(searchFrom, found - searchFrom);
-            const std::size_t pos = lexer::skipWhiteSpaceAndComments(between, 0);
-            if (between.substr(pos, 9) != "endstream" ||
-                lexer::skipWhiteSpaceAndComments(between, pos + 9) != between.size())
-                break;
-            text = longer.substr(0, found + 6);
+    const std::string_view rest = fileWindow(file, offset, kMaxPosition);
+    if (length >= 0 && length <= static_cast<std::int64_t>(rest.size())) {
+        // A /Length that ends the data at "endstream" is taken: the object
+        // runs to the "endobj" after it, so data that holds the bytes
+        // "endobj" is read whole.
+        const std::size_t endstream = endstreamAfter(rest, dataStart + static_cast<std::size_t>(length));
+        const std::size_t endobj =
+            endstream == lexer::npos ? lexer::npos : lexer::firstOccurrence(rest, "endobj", endstream + 9);
+        if (endobj != lexer::npos) {
+            text = rest.substr(0, endobj + 6);
             return true;
         }
-        if (longer.size() < want || want > static_cast<std::size_t>(INT32_MAX) / 2) break;
-        want *= 2;
     }
-    // A /Length past the end of the file: keep the first "endobj".
+    rebuilt.assign(text);
+    takeMeasuredLength(rebuilt, keyword);
+    text = rebuilt;
     return true;
 }
 

@@ -26,14 +26,18 @@ using IndirectLength = std::function<std::int64_t(std::int32_t lengthObject)>;
 
 // Reads the object at offset through its "endobj" into text; false, as
 // readObjectText, when the file ends first. For a stream object the "endobj"
-// that counts is the one after the stream data, whose length comes from
-// /Length, so stream data that happens to hold the bytes "endobj" is read
-// whole. When /Length cannot be used, the first "endobj" ends it.
+// that counts is the one after "endstream", found through /Length when the
+// data it declares ends at "endstream", so stream data that happens to hold
+// the bytes "endobj" is read whole. A stream whose /Length is missing,
+// unreadable or wrong is taken to end at its first "endstream" (or, when
+// none comes before "endobj", at "endobj", with "endstream" supplied), and
+// text declares that length in place of the one the file gives.
 bool readWholeObject(std::string_view file, std::int64_t offset, std::string& text,
                      const IndirectLength& indirectLength);
-// The same object as a view of file's bytes, nothing copied.
+// The same object as a view of file's bytes, nothing copied; a stream whose
+// length had to be measured is rebuilt into rebuilt, and text views that.
 bool wholeObjectView(std::string_view file, std::int64_t offset, std::string_view& text,
-                     const IndirectLength& indirectLength);
+                     const IndirectLength& indirectLength, std::string& rebuilt);
 
 // Length of the stream data that a stream dictionary declares with /Length,
 // direct or resolved by indirectLength; -1 when it has none or it cannot be read.

@@ -2,7 +2,11 @@
 // and written once as the document outline.
 #include <algorithm>
 #include <map>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "messages.h"
 #include "pdf_input.h"
 #include "pdf_lexer.h"
 #include "pdf_output.h"
@@ -12,6 +16,141 @@ namespace {
 
 constexpr std::size_t kMaxTitleLength = 99;
 constexpr std::size_t kMinimumLine = 10;
+
+// One line of a bookmark text file: "id parent position page title".
+struct BookmarkLine {
+    std::int32_t id = 0;
+    std::int32_t parentId = 0;
+    std::int32_t position = 0;
+    std::int32_t page = 0;
+    std::string title;
+    unsigned lineNumber = 0;  // from 1, as an editor counts lines
+};
+
+// Counts the line ends (LF, CR LF or a lone CR) of text as positions advance.
+class LineCounter {
+public:
+    explicit LineCounter(std::string_view counted) : text(counted) {}
+    unsigned lineAt(std::size_t pos) {
+        for (; counted < pos && counted < text.size(); ++counted) {
+            const char c = text[counted];
+            if (c == '\n' || (c == '\r' && (counted + 1 >= text.size() || text[counted + 1] != '\n'))) ++line;
+        }
+        return line;
+    }
+
+private:
+    std::string_view text;
+    std::size_t counted = 0;
+    unsigned line = 1;
+};
+
+std::vector<BookmarkLine> readBookmarkLines(std::string_view text) {
+    using lexer::isControl;
+    std::vector<BookmarkLine> lines;
+    LineCounter counter(text);
+    std::size_t pos = 0;
+    while (pos < text.size() && isControl(text[pos])) ++pos;
+    while (text.size() - pos >= kMinimumLine) {
+        // The four numbers, each ended by a blank, then the title up to the line's end.
+        auto readNumber = [&]() {
+            const std::int32_t value = lexer::readInt32(text.substr(pos));
+            const std::size_t blank = text.find(' ', pos);
+            pos = blank == std::string_view::npos ? text.size() : blank + 1;
+            return value;
+        };
+        BookmarkLine line;
+        line.lineNumber = counter.lineAt(pos);
+        line.id = readNumber();
+        line.parentId = readNumber();
+        line.position = readNumber();
+        line.page = readNumber();
+        std::size_t titleEnd = pos;
+        while (titleEnd < text.size() && !isControl(text[titleEnd])) ++titleEnd;
+        line.title.assign(text.substr(pos, std::min(titleEnd - pos, kMaxTitleLength)));
+        lines.push_back(std::move(line));
+        pos = titleEnd;
+        while (pos < text.size() && isControl(text[pos])) ++pos;
+    }
+    return lines;
+}
+
+// Why a line has no place in the tree.
+enum class LeftOut { no, idNotPositive, idRepeated, parentMissing, parentCycle, parentLeftOut };
+
+// Which lines make a place in the tree: a line needs an id above 0 that no
+// earlier line has, and a chain of parents, each the id of such a line, that
+// reaches the top level (parent 0) without coming back to itself. Each line
+// left out is named in a notice.
+std::vector<bool> linesInTheTree(const std::vector<BookmarkLine>& lines, const std::string& fileName) {
+    std::vector<LeftOut> why(lines.size(), LeftOut::no);
+    std::map<std::int32_t, std::size_t> lineOfId;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (lines[k].id <= 0) why[k] = LeftOut::idNotPositive;
+        else if (!lineOfId.emplace(lines[k].id, k).second) why[k] = LeftOut::idRepeated;
+    }
+
+    // Each chain of parents is walked once: a line already decided ends a walk.
+    enum class State { open, walking, placed, leftOut };
+    std::vector<State> state(lines.size(), State::open);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (why[k] != LeftOut::no) state[k] = State::leftOut;
+    }
+    for (std::size_t start = 0; start < lines.size(); ++start) {
+        std::vector<std::size_t> path;  // the lines walked, from start up its parents
+        std::size_t at = start;
+        State outcome = State::open;
+        LeftOut reason = LeftOut::parentLeftOut;  // of the lines below the one that fails
+        std::size_t failing = 0;                  // index in path from which lines fail for reason itself
+        while (outcome == State::open && state[at] == State::open) {
+            state[at] = State::walking;
+            path.push_back(at);
+            const std::int32_t parent = lines[at].parentId;
+            const auto found = lineOfId.find(parent);
+            if (parent == 0) {
+                outcome = State::placed;
+            } else if (found == lineOfId.end()) {
+                outcome = State::leftOut;
+                reason = LeftOut::parentMissing;
+                failing = path.size() - 1;
+            } else {
+                at = found->second;
+            }
+        }
+        if (outcome == State::open && state[at] == State::walking) {
+            outcome = State::leftOut;
+            reason = LeftOut::parentCycle;
+            failing = static_cast<std::size_t>(std::find(path.begin(), path.end(), at) - path.begin());
+        } else if (outcome == State::open) {
+            outcome = state[at];  // the chain joins one decided before
+        }
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            state[path[i]] = outcome;
+            if (outcome == State::leftOut) why[path[i]] = i >= failing ? reason : LeftOut::parentLeftOut;
+        }
+    }
+
+    std::vector<bool> inTree(lines.size());
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const BookmarkLine& line = lines[k];
+        const char* file = fileName.c_str();
+        switch (why[k]) {
+            case LeftOut::no: inTree[k] = true; break;
+            case LeftOut::idNotPositive: notice(kNoticeBookmarkIdNotPositive, file, line.lineNumber, line.id); break;
+            case LeftOut::idRepeated:
+                notice(kNoticeBookmarkIdRepeated, file, line.lineNumber, line.id, lines[lineOfId[line.id]].lineNumber);
+                break;
+            case LeftOut::parentMissing:
+                notice(kNoticeBookmarkParentMissing, file, line.lineNumber, line.parentId, line.id);
+                break;
+            case LeftOut::parentCycle: notice(kNoticeBookmarkParentCycle, file, line.lineNumber, line.id); break;
+            case LeftOut::parentLeftOut:
+                notice(kNoticeBookmarkParentLeftOut, file, line.lineNumber, line.parentId, line.id);
+                break;
+        }
+    }
+    return inTree;
+}
 
 }  // namespace
 
@@ -60,34 +199,27 @@ bool PdfOutput::loadOutlines(const std::string& name) {
     std::string text;
     if (!platform::readWholeFile(name, text)) return false;
 
+    const std::vector<BookmarkLine> lines = readBookmarkLines(text);
+    const std::vector<bool> inTree = linesInTheTree(lines, name);
     const std::size_t first = outlines.size();
-    if (outlineRoot == 0) outlineRoot = file.reserveObject();
-
-    using lexer::isControl;
-    std::size_t pos = 0;
-    while (pos < text.size() && isControl(text[pos])) ++pos;
-    while (text.size() - pos >= kMinimumLine) {
-        // The four numbers, each ended by a blank, then the title up to the line's end.
-        auto readNumber = [&]() {
-            const std::int32_t value = lexer::readInt32(std::string_view(text).substr(pos));
-            std::size_t blank = text.find(' ', pos);
-            pos = blank == std::string::npos ? text.size() : blank + 1;
-            return value;
-        };
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (!inTree[k]) continue;
+        if (outlineRoot == 0) outlineRoot = file.reserveObject();
+        const BookmarkLine& line = lines[k];
         OutlineItem item;
-        item.id = readNumber();
-        item.parentId = readNumber();
-        item.position = readNumber();
-        const std::int32_t page = readNumber();
+        item.id = line.id;
+        item.parentId = line.parentId;
+        item.position = line.position;
+        const std::int32_t page = line.page;
         item.destinationPage = (page >= 1 && page <= pageCount()) ? pageObjects[static_cast<std::size_t>(page - 1)] : 0;
         item.objectNumber = file.reserveObject();
-        std::size_t titleEnd = pos;
-        while (titleEnd < text.size() && !isControl(text[titleEnd])) ++titleEnd;
-        const std::size_t titleLength = std::min(titleEnd - pos, kMaxTitleLength);
-        item.title.setBytes(text.data() + pos, static_cast<std::int32_t>(titleLength), PdfString::Kind::literal);
+        item.title.setBytes(line.title.data(), static_cast<std::int32_t>(line.title.size()), PdfString::Kind::literal);
         outlines.push_back(std::move(item));
-        pos = titleEnd;
-        while (pos < text.size() && isControl(text[pos])) ++pos;
+    }
+    if (outlines.size() == first) {
+        // No outline rather than a root without bookmarks.
+        notice(kNoticeNoBookmarkTree, name.c_str());
+        return true;
     }
     linkLoadedOutlines(first);
     outlinesGathered = true;
@@ -95,57 +227,45 @@ bool PdfOutput::loadOutlines(const std::string& name) {
 }
 
 // Parents, siblings and children of the bookmarks of a file, from their
-// numbers and positions.
+// numbers and positions: the children of one parent follow each other in the
+// order of their positions (lines of one position in file order), and the
+// top-level ones go on after the last top-level bookmark so far.
 void PdfOutput::linkLoadedOutlines(std::size_t first) {
-    std::map<std::int32_t, std::int32_t> highest;  // parent id -> highest position
-    std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t> byPlace;  // (parent, position) -> object
-    std::map<std::int32_t, std::int32_t> byId;
+    std::map<std::int32_t, std::vector<std::size_t>> children;  // parent id -> items, in order
+    std::map<std::int32_t, std::int32_t> numberOfId;
     for (std::size_t k = first; k < outlines.size(); ++k) {
-        const OutlineItem& item = outlines[k];
-        std::int32_t& top = highest[item.parentId];
-        top = std::max(top, item.position);
-        byPlace.emplace(std::make_pair(item.parentId, item.position), item.objectNumber);
-        byId.emplace(item.id, item.objectNumber);
+        children[outlines[k].parentId].push_back(k);
+        numberOfId[outlines[k].id] = outlines[k].objectNumber;
     }
-    auto highestOf = [&](std::int32_t id) {
-        auto it = highest.find(id);
-        return it == highest.end() ? 0 : it->second;
-    };
-    auto place = [&](std::int32_t parent, std::int32_t position) {
-        auto it = byPlace.find({parent, position});
-        return it == byPlace.end() ? 0 : it->second;
-    };
-    outlineTopCount = highestOf(0);
+    for (auto& [parent, items] : children) {
+        std::stable_sort(items.begin(), items.end(),
+                         [&](std::size_t a, std::size_t b) { return outlines[a].position < outlines[b].position; });
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            OutlineItem& item = outlines[items[i]];
+            item.parent = parent == 0 ? outlineRoot : numberOfId[parent];
+            item.prev = i > 0 ? outlines[items[i - 1]].objectNumber : 0;
+            item.next = i + 1 < items.size() ? outlines[items[i + 1]].objectNumber : 0;
+        }
+    }
     for (std::size_t k = first; k < outlines.size(); ++k) {
-        OutlineItem& b = outlines[k];
-        const std::int32_t children = highestOf(b.id);
-        b.count = -children;
-        if (b.parentId == 0) {
-            b.parent = outlineRoot;
-            if (b.position == 1 && outlineFirstItem == 0) outlineFirstItem = b.objectNumber;
-            else if (b.position != 1 && b.position == outlineTopCount) outlineLastItem = b.objectNumber;
-        } else {
-            auto it = byId.find(b.parentId);
-            b.parent = it == byId.end() ? 0 : it->second;
-        }
-        if (b.position == 1 && b.parentId == 0) {
-            b.prev = outlineLastItem;
-            for (OutlineItem& other : outlines) {
-                if (other.objectNumber == b.prev && b.prev != 0) {
-                    other.next = b.objectNumber;
-                    break;
-                }
-            }
-            outlineLastItem = b.objectNumber;
-        } else if (b.position == 1) {
-            b.prev = 0;
-        } else {
-            b.prev = place(b.parentId, b.position - 1);
-        }
-        b.next = b.position == highestOf(b.parentId) ? 0 : place(b.parentId, b.position + 1);
-        b.first = children == 0 ? 0 : place(b.id, 1);
-        b.last = children == 0 ? 0 : place(b.id, children);
+        OutlineItem& item = outlines[k];
+        const auto kids = children.find(item.id);
+        if (kids == children.end()) continue;
+        // Every bookmark that has children is written closed.
+        item.count = -static_cast<std::int32_t>(kids->second.size());
+        item.first = outlines[kids->second.front()].objectNumber;
+        item.last = outlines[kids->second.back()].objectNumber;
     }
+
+    const std::vector<std::size_t>& top = children[0];
+    OutlineItem& firstTop = outlines[top.front()];
+    firstTop.prev = outlineLastItem;
+    for (std::size_t k = 0; k < first && outlineLastItem != 0; ++k) {
+        if (outlines[k].objectNumber == outlineLastItem) outlines[k].next = firstTop.objectNumber;
+    }
+    if (outlineFirstItem == 0) outlineFirstItem = firstTop.objectNumber;
+    outlineLastItem = outlines[top.back()].objectNumber;
+    outlineTopCount = static_cast<std::int32_t>(top.size());
 }
 
 bool PdfOutput::writeOutlines() {

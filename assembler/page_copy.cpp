@@ -1,6 +1,6 @@
 // Copying a page: the page object is written anew with the keys a page takes
-// along (its resources and media box, inherited from an ancestor when the
-// page has none of its own, its contents, crop box, rotation and
+// along (its resources, media box, crop box and rotation, each inherited from
+// the nearest ancestor when the page has none of its own, its contents and
 // annotations), and the objects these keys refer to are copied.
 #include <algorithm>
 #include <functional>
@@ -40,6 +40,10 @@ std::int32_t referencedObject(std::string_view value) {
     if (pos >= value.size() || !lexer::isDigit(value[pos])) return 0;
     return lexer::readObjectNumber(value.substr(pos));
 }
+
+// A value as written into the page object: whatever it leaves open (a
+// string of a damaged page that never closes) is closed at its end.
+std::string closedValue(const std::string& value) { return value + lexer::closingText(value); }
 
 bool isReferenceValue(std::string_view value) {
     return !value.empty() && value.back() == 'R' && referencedObject(value) != 0;
@@ -129,11 +133,13 @@ ObjectCopier::CopiedPage ObjectCopier::copyPage(std::int32_t pageIndex, std::int
     const std::string resources = resourcesOf(pageDictionary);
     const std::string mediaBox = mediaBoxOf(pageDictionary);
     const std::vector<std::pair<std::string, std::string>> copiedKeys = copiedPageKeys(pageDictionary);
+    const std::vector<std::pair<std::string, std::string>> inheritedKeys = inheritedPageKeys(pageDictionary, copiedKeys);
 
     output->beginObject(number);
     std::string text = "\r\n<<\r\n/Type /Page\r\n/Parent " + referenceText(parentObject) + "\r\n/Resources " +
-                       resources + "\r\n/MediaBox " + mediaBox + "\r\n";
-    for (const auto& [name, rewritten] : copiedKeys) text += name + " " + rewritten + "\r\n";
+                       closedValue(resources) + "\r\n/MediaBox " + closedValue(mediaBox) + "\r\n";
+    for (const auto& [name, rewritten] : inheritedKeys) text += name + " " + closedValue(rewritten) + "\r\n";
+    for (const auto& [name, rewritten] : copiedKeys) text += name + " " + closedValue(rewritten) + "\r\n";
     text += ">>\r\n";
     output->write(text);
     output->endObject();
@@ -187,6 +193,25 @@ std::string ObjectCopier::mediaBoxOf(const lexer::OwnKeys& page) {
     const bool found = ancestorValue(*source, text, "/MediaBox", value,
                                      [](std::int32_t) { diagnostic(kDiagnosticMediaBoxAncestorWithoutOffset); });
     return found ? boxOf(value) : kDefaultMediaBox;
+}
+
+// The crop box and rotation that a page without its own takes from its
+// nearest ancestor that has one.
+std::vector<std::pair<std::string, std::string>> ObjectCopier::inheritedPageKeys(
+    const lexer::OwnKeys& page, const std::vector<std::pair<std::string, std::string>>& ownKeys) {
+    std::vector<std::pair<std::string, std::string>> inherited;
+    for (const PageKey key : {PageKey::cropBox, PageKey::rotate}) {
+        const std::string name = pageKeyName(key);
+        const bool own = std::any_of(ownKeys.begin(), ownKeys.end(), [&](const auto& pair) { return pair.first == name; });
+        if (own) continue;
+        std::string text(page.text());
+        std::string_view value;
+        // An unreadable ancestor ends the walk silently: the walks for the
+        // resources and the media box report it.
+        if (ancestorValue(*source, text, name, value, [](std::int32_t) {}))
+            inherited.emplace_back(name, copyReferences(value));
+    }
+    return inherited;
 }
 
 std::vector<std::pair<std::string, std::string>> ObjectCopier::copiedPageKeys(const lexer::OwnKeys& page) {

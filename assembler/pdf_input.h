@@ -105,7 +105,9 @@ public:
 
 private:
     bool decryptsObjects() const;
-    bool viewObject(std::int32_t objectNumber, std::string_view& text) const;
+    // A view of the object in the input's bytes, or in scratch when its
+    // stream length had to be measured and its text rebuilt.
+    bool viewObject(std::int32_t objectNumber, std::string& scratch, std::string_view& text) const;
     void open(const std::string& name);
     void readCatalog(std::string_view rootText);
     void readNamesDictionary();

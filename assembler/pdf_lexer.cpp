@@ -359,6 +359,58 @@ std::size_t valueEnd(std::string_view text, std::size_t pos) {
 
 namespace {
 
+// The bytes that close the literal string that begins at text[0] and runs
+// to the end of text.
+std::string openStringCloser(std::string_view text) {
+    long depth = 0;
+    bool escaped = false;
+    for (const char c : text) {
+        if (escaped) escaped = false;
+        else if (c == '\\') escaped = true;
+        else if (c == '(') ++depth;
+        else if (c == ')') --depth;
+    }
+    return std::string(escaped ? "\\" : "") + std::string(static_cast<std::size_t>(std::max(depth, 1L)), ')');
+}
+
+}  // namespace
+
+std::string closingText(std::string_view text) {
+    std::vector<char> open;  // '[' for an array, '<' for a dictionary
+    std::string closing;     // what closes the comment or string the text ends in
+    std::size_t pos = 0;
+    while (pos < text.size() && closing.empty()) {
+        const char c = text[pos];
+        if (c == '%') {
+            pos = skipComment(text, pos);
+            if (pos >= text.size()) closing = {'\r', '\n'};
+        } else if (c == '(') {
+            const std::size_t end = literalStringEnd(text, pos);
+            if (end == npos) closing = openStringCloser(text.substr(pos));
+            pos = end;
+        } else if (pairAt(text, pos, '<')) {
+            open.push_back('<');
+            pos += 2;
+        } else if (c == '<') {
+            const std::size_t end = hexStringEnd(text, pos);
+            if (end == npos) closing.push_back('>');
+            pos = end;
+        } else if (pairAt(text, pos, '>')) {
+            if (!open.empty() && open.back() == '<') open.pop_back();
+            pos += 2;
+        } else {
+            if (c == '[') open.push_back('[');
+            else if (c == ']' && !open.empty() && open.back() == '[') open.pop_back();
+            ++pos;
+        }
+    }
+    for (auto it = open.rbegin(); it != open.rend(); ++it) closing += *it == '[' ? " ]" : " >>";
+    return closing;
+}
+
+
+namespace {
+
 // The walk of forEachOwnKey with any callable visitor, called directly.
 template <typename Visitor>
 OwnKeysEnd walkOwnKeys(std::string_view text, Visitor&& visit) {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -151,6 +152,14 @@ private:
 // Object numbers of the references "n g R" of an array, read from pos (just
 // inside its "[") to its "]"; a number that is no object number gives 0.
 std::vector<std::int32_t> arrayReferences(std::string_view text, std::size_t pos);
+
+// The text that closes what text leaves open at its end, so that a reader
+// of the text followed by it finds it ended there: a line end for a comment,
+// the parentheses of a literal string (a backslash first when one is
+// pending), the ">" of a hexadecimal string, then " ]" and " >>" for each
+// array and dictionary, innermost first. Empty for text that leaves nothing
+// open.
+std::string closingText(std::string_view text);
 
 // ---- Object text ------------------------------------------------------------
 

@@ -101,7 +101,7 @@ XrefTable::XrefTable() : objectCount(1), entryRoom(kGrowthStep), writable(true) 
 void XrefTable::readFile(std::string_view file) {
     char header[8] = {};
     const std::size_t got = std::min(file.size(), sizeof header);
-    std::memcpy(header, file.data(), got);
+    std::copy_n(file.begin(), got, header);  // an empty view may have no bytes at all to point at
     if (got < 4 || std::memcmp(header, "%PDF", 4) != 0) return;
     versionText[0] = header[5];
     versionText[1] = '.';

@@ -288,8 +288,13 @@ TEST_P(BookmarkFileRun, BookmarksOfTheFinishedOutput) {
     EXPECT_EQ(outlineOf(out), c.outline);
     EXPECT_EQ(readFile(out).find("/Outlines") != std::string::npos, c.outlineRoot);
     EXPECT_EQ(objectsWrittenTwice(out), std::vector<int>{}) << "each bookmark object is written once";
+    EXPECT_EQ(readFile(out).find("/First 0 0 R"), std::string::npos);
     expectPages(out, pagesOf(folder / "in1.pdf", {1, 2, 3, 4}));
 }
+
+const std::string kNoTree =
+    "marks.txt: no line makes a top-level bookmark (parent 0); no bookmark is taken from the file\r\n";
+const std::string kOutlinesError = "outlines error <--------------\r\n";
 
 const char* const kIntroBodyDetail = "1 0 1 1 Intro\r\n2 0 2 3 Body\r\n3 2 1 4 Detail\r\n";
 const Marks kIntroBodyDetailOutline = {{0, "Intro", 1}, {0, "Body", 3}, {1, "Detail", 4}};
@@ -328,7 +333,35 @@ INSTANTIATE_TEST_SUITE_P(
                    2},
                   {0, "Next", 3}},
                  true},
-        FileCase{"EmptyFileWritesTheRootAlone", {"-omarks.txt"}, "", kBookmarksWritten, {}, true},
+        // A file that makes no tree gives no outline, and says why.
+        FileCase{"EmptyFileGivesNoOutline", {"-omarks.txt"}, "", kNoTree + kOutlinesError, {}, false},
+        FileCase{"NoTopLevelBookmark",
+                 {"-omarks.txt"},
+                 "1 2 1 1 A\r\n2 1 1 2 B\r\n",
+                 "marks.txt, line 1: bookmark 1 is among its own parents; the line is left out\r\n"
+                 "marks.txt, line 2: bookmark 2 is among its own parents; the line is left out\r\n" +
+                     kNoTree + kOutlinesError,
+                 {},
+                 false},
+        FileCase{"NoTreeAfterTheImportedOnes",
+                 {"-oO", "-omarks.txt"},
+                 "5 6 1 1 Orphan\r\n",
+                 "marks.txt, line 1: the parent 6 of bookmark 5 is the id of no line; the line is left out\r\n" +
+                     kNoTree + kBookmarksWritten,
+                 {{0, "Carried", 2}},
+                 true},
+        // The valid part of a file is kept.
+        FileCase{"CycleRepeatedIdAndMissingParentLeftOut",
+                 {"-omarks.txt"},
+                 "1 0 1 1 Intro\r\n2 3 1 2 Loop\r\n3 2 1 3 Back\r\n1 0 2 4 Again\r\n4 1 1 2 Child\r\n"
+                 "5 8 1 3 Orphan\r\n",
+                 "marks.txt, line 2: bookmark 2 is among its own parents; the line is left out\r\n"
+                 "marks.txt, line 3: bookmark 3 is among its own parents; the line is left out\r\n"
+                 "marks.txt, line 4: bookmark id 1 is already the id of line 1; the line is left out\r\n"
+                 "marks.txt, line 6: the parent 8 of bookmark 5 is the id of no line; the line is left out\r\n" +
+                     std::string(kBookmarksWritten),
+                 {{0, "Intro", 1}, {1, "Child", 2}},
+                 true},
         FileCase{"MissingFile", {"-omissing.txt"}, nullptr, "impossible de charger missing.txt\r\n", {}, false},
         FileCase{"MissingFileAfterImport",
                  {"-oO", "-omissing.txt"},

@@ -386,6 +386,38 @@ TEST(LexicalValues, OwnKeysAndThePlainFallback) {
     EXPECT_EQ(names, (std::vector<std::string>{"/Group", "/Type", "/Note", "/Count"}));
 }
 
+// What closes a value that a damaged object leaves open, and nothing for
+// one that closes.
+TEST(LexicalValues, ClosingTextOfWhatIsLeftOpen) {
+    struct Case {
+        std::string text;
+        std::string closing;
+        bool oneValue;  // text and closing read as one value
+    };
+    const std::vector<Case> cases = {
+        {"<< /A (x) /B [1 2] /C <41> >>", "", true},
+        {"<< /A (a (nested) \\) string) >>", "", true},
+        {"(a \\) in a string)", "", true},
+        {"<< /X (unclosed >>", ") >>", true},
+        {"<< /X (two (open >>", ")) >>", true},
+        {"<< /X (ends in a backslash \\", "\\) >>", true},
+        {"<< /X [ 1 (x", ") ] >>", true},
+        {"<< /X <4142", "> >>", true},
+        {"<< /A << /B 1 >> /C [ [ 2 ]", " ] >>", true},
+        {"(", ")", true},
+        {"[ << /A 1 >> ] >> ]", "", false},
+        {"<< /A 1 >> % a comment at the end", "\r\n", false},
+        {"<< /A 1 % a comment in a dictionary", "\r\n >>", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(lexer::closingText(c.text), c.closing) << c.text;
+        const std::string closed = c.text + c.closing;
+        if (c.oneValue) {
+            EXPECT_EQ(lexer::valueEnd(closed, 0), closed.size()) << closed;
+        }
+    }
+}
+
 TEST(LexicalValues, ObjectTextLayout) {
     const std::string object = "7 0 obj % note\r\n<< /Length 3 /S (stream) >>\r\nstream\r\nabc\r\nendstream\r\nendobj";
     EXPECT_EQ(lexer::objectValuePosition(object), object.find("<<"));

@@ -81,18 +81,20 @@ TEST(ReadWholeObject, StreamDataHoldingEndobjIsReadThroughItsLength) {
     struct Case {
         const char* name;
         std::string object;
-        std::size_t expectedEnd;  // just past the "endobj" that ends the object
+        std::string expected;  // the text read
     };
     const std::string data = "q endobj Q";
     const std::string whole = "5 0 obj\n<< /Length 10 >>\nstream\n" + data + "\nendstream\nendobj";
-    const std::string wrongLength = "5 0 obj\n<< /Length 3 >>\nstream\n" + data + "\nendstream\nendobj";
-    const std::string pastTheEnd = "5 0 obj\n<< /Length 900 >>\nstream\n" + data + "\nendstream\nendobj";
     const std::string indirect = "5 0 obj\n<< /Length 6 0 R >>\nstream\n" + data + "\nendstream\nendobj";
+    // A wrong length: the object ends at its first "endobj", the data before
+    // it is declared and "endstream" supplied.
+    const std::string cut = "5 0 obj\n<< /Length 2 >>\nstream\nq \r\nendstream\r\nendobj";
     const std::vector<Case> cases = {
-        {"the length is right", whole, whole.size()},
-        {"the length ends before the first endobj", wrongLength, wrongLength.find("endobj") + 6},
-        {"the length runs past the file", pastTheEnd, pastTheEnd.find("endobj") + 6},
-        {"an indirect length", indirect, indirect.size()},
+        {"the length is right", whole, whole},
+        {"an indirect length", indirect, indirect},
+        {"the length ends before the first endobj", "5 0 obj\n<< /Length 3 >>\nstream\n" + data + "\nendstream\nendobj",
+         cut},
+        {"the length runs past the file", "5 0 obj\n<< /Length 900 >>\nstream\n" + data + "\nendstream\nendobj", cut},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,8 +103,58 @@ TEST(ReadWholeObject, StreamDataHoldingEndobjIsReadThroughItsLength) {
         EXPECT_TRUE(readWholeObject(file, 0, text, [&](std::int32_t n) -> std::int64_t {
             return n == 6 ? numberObjectValue(file, static_cast<std::int64_t>(c.object.size()) + 1) : -1;
         }));
-        EXPECT_EQ(text, c.object.substr(0, c.expectedEnd));
+        EXPECT_EQ(text, c.expected);
     }
+}
+
+// A stream whose /Length does not end its data at "endstream" is read with
+// the length of the data up to "endstream" in its place; a length that does
+// is kept as the file gives it, whatever its form.
+TEST(ReadWholeObject, DamagedStreamLengthsAreReplacedByTheDataLength) {
+    struct Case {
+        const char* name;
+        std::string dictionary;  // the stream dictionary as the file gives it
+        std::string data;        // from the stream keyword's line end to "endstream"
+        std::string expected;    // the dictionary read
+    };
+    const std::vector<Case> cases = {
+        {"missing", "<< /Filter /X >>", "\nBT ET\n", "<< /Length 5 /Filter /X >>"},
+        {"missing in an empty dictionary", "<<>>", "\nBT ET\n", "<< /Length 5>>"},
+        {"too short", "<< /Length 3 >>", "\nBT ET\n", "<< /Length 5 >>"},
+        {"too long", "<< /Length 40 /Filter /X >>", "\nBT ET\n", "<< /Length 5 /Filter /X >>"},
+        {"negative", "<</Length -5>>", "\nBT ET\n", "<</Length 5>>"},
+        {"indirect to a missing object", "<< /Length 60 0 R >>", "\nBT ET\n", "<< /Length 5 >>"},
+        {"indirect to a wrong number", "<< /Length 6 0 R >>", "\nBT ET\n", "<< /Length 5 >>"},
+        {"CR LF before endstream", "<< /Length 9 >>", "\r\nBT ET\r\n", "<< /Length 5 >>"},
+        {"no line end before endstream", "<< >>", "\nBT ET", "<< /Length 5 >>"},
+        {"only /Length1", "<< /Length1 100 >>", "\nBT ET\n", "<< /Length 5 /Length1 100 >>"},
+        {"right", "<< /Length 5 >>", "\nBT ET\n", "<< /Length 5 >>"},
+        {"right with the line end counted", "<< /Length 7 >>", "\r\nBT ET\r\n", "<< /Length 7 >>"},
+        {"right, no line end", "<</Length 5>>", "\nBT ET", "<</Length 5>>"},
+        {"right, an unreadable dictionary", "<< /Length 5 /X (open >>", "\nBT ET\n", "<< /Length 5 /X (open >>"},
+        {"wrong, an unreadable dictionary", "<< /Length 2 /X (open >>", "\nBT ET\n", "<< /Length 5 /X (open >>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tail = "stream" + c.data + "endstream\nendobj";
+        const std::string file = "5 0 obj\n" + c.dictionary + "\n" + tail + "\n6 0 obj 12 endobj\n";
+        std::string text;
+        EXPECT_TRUE(readWholeObject(file, 0, text, [&](std::int32_t n) -> std::int64_t {
+            return n == 6 ? numberObjectValue(file, static_cast<std::int64_t>(file.find("6 0 obj"))) : -1;
+        }));
+        EXPECT_EQ(text, "5 0 obj\n" + c.expected + "\n" + tail);
+    }
+}
+
+TEST(ReadWholeObject, AStreamWithoutEndstreamEndsAtItsFirstEndobj) {
+    const std::string file = "5 0 obj\n<< >>\nstream\nBT ET\nendobj\n6 0 obj\n<< >>\nstream\nx\nendstream\nendobj\n";
+    std::string text;
+    EXPECT_TRUE(readWholeObject(file, 0, text, nullptr));
+    EXPECT_EQ(text, "5 0 obj\n<< /Length 5 >>\nstream\nBT ET\nendstream\r\nendobj");
+    EXPECT_TRUE(readWholeObject(file, 0, text, nullptr)) << "the same read twice";
+    std::string noLineEnd;
+    EXPECT_TRUE(readWholeObject("1 0 obj <</Length 8>> stream\nabcendobj", 0, noLineEnd, nullptr));
+    EXPECT_EQ(noLineEnd, "1 0 obj <</Length 3>> stream\nabc\r\nendstream\r\nendobj");
 }
 
 TEST(NumberObjectValue, FirstDigitsAfterTheHeader) {

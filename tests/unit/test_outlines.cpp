@@ -473,9 +473,91 @@ INSTANTIATE_TEST_SUITE_P(
                   "/Dest [{p2} 0 R /Fit]\r\n",
                   "/Title (Low)\r\n/Parent {1} 0 R\r\n/Next {3} 0 R\r\n/Dest [{p3} 0 R /Fit]\r\n",
                   "/Title (Low two)\r\n/Parent {1} 0 R\r\n/Prev {2} 0 R\r\n/Dest [{p4} 0 R /Fit]\r\n"}},
-        LoadCase{"EmptyFileWritesTheRootAlone", "", "/Count 0\r\n/First 0 0 R\r\n/Last 0 0 R\r\n", {}},
-        LoadCase{"OnlyAShortLine", "1 0 1 1 A", "/Count 0\r\n/First 0 0 R\r\n/Last 0 0 R\r\n", {}}),
+        // Lines that make no place in the tree are left out; the rest is linked.
+        LoadCase{"RepeatedIdLeftOut",
+                 "1 0 1 1 A\r\n1 0 2 2 B\r\n2 1 1 3 C\r\n",
+                 "/Count 1\r\n/First {0} 0 R\r\n/Last {0} 0 R\r\n",
+                 {"/Title (A)\r\n/Parent {R} 0 R\r\n/Count -1\r\n/First {1} 0 R\r\n/Last {1} 0 R\r\n"
+                  "/Dest [{p1} 0 R /Fit]\r\n",
+                  "/Title (C)\r\n/Parent {0} 0 R\r\n/Dest [{p3} 0 R /Fit]\r\n"}},
+        LoadCase{"ParentCycleLeftOutWithWhatHangsBelowIt",
+                 "1 0 1 1 A\r\n2 3 1 2 B\r\n3 2 1 3 C\r\n4 2 2 4 D\r\n5 5 1 1 Self\r\n",
+                 "/Count 1\r\n/First {0} 0 R\r\n/Last {0} 0 R\r\n",
+                 {"/Title (A)\r\n/Parent {R} 0 R\r\n/Dest [{p1} 0 R /Fit]\r\n"}},
+        LoadCase{"MissingParentLeftOut",
+                 "1 0 1 1 A\r\n2 7 1 2 B\r\n3 2 1 3 C\r\n",
+                 "/Count 1\r\n/First {0} 0 R\r\n/Last {0} 0 R\r\n",
+                 {"/Title (A)\r\n/Parent {R} 0 R\r\n/Dest [{p1} 0 R /Fit]\r\n"}},
+        LoadCase{"IdsNotAboveZeroLeftOut",
+                 "0 0 1 1 Zero\r\n2 0 2 2 B\r\n-1 0 3 3 Minus\r\n",
+                 "/Count 1\r\n/First {0} 0 R\r\n/Last {0} 0 R\r\n",
+                 {"/Title (B)\r\n/Parent {R} 0 R\r\n/Dest [{p2} 0 R /Fit]\r\n"}},
+        // Siblings follow their positions, whatever the order of the lines.
+        LoadCase{"LinesOutOfOrder",
+                 "2 0 2 3 Body\r\n3 2 1 4 Detail\r\n1 0 1 1 Intro\r\n",
+                 "/Count 2\r\n/First {2} 0 R\r\n/Last {0} 0 R\r\n",
+                 {"/Title (Body)\r\n/Parent {R} 0 R\r\n/Count -1\r\n/Prev {2} 0 R\r\n/First {1} 0 R\r\n"
+                  "/Last {1} 0 R\r\n/Dest [{p3} 0 R /Fit]\r\n",
+                  "/Title (Detail)\r\n/Parent {0} 0 R\r\n/Dest [{p4} 0 R /Fit]\r\n",
+                  "/Title (Intro)\r\n/Parent {R} 0 R\r\n/Next {0} 0 R\r\n/Dest [{p1} 0 R /Fit]\r\n"}},
+        LoadCase{"PositionGapsAndTies",
+                 "1 0 3 1 A\r\n2 0 7 2 B\r\n3 0 3 3 C\r\n",
+                 "/Count 3\r\n/First {0} 0 R\r\n/Last {1} 0 R\r\n",
+                 {"/Title (A)\r\n/Parent {R} 0 R\r\n/Next {2} 0 R\r\n/Dest [{p1} 0 R /Fit]\r\n",
+                  "/Title (B)\r\n/Parent {R} 0 R\r\n/Prev {2} 0 R\r\n/Dest [{p2} 0 R /Fit]\r\n",
+                  "/Title (C)\r\n/Parent {R} 0 R\r\n/Prev {0} 0 R\r\n/Next {1} 0 R\r\n/Dest [{p3} 0 R /Fit]\r\n"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A file of which no line makes a top-level bookmark gives no outline (no
+// root without bookmarks) and says so; bookmarks carried before stay.
+TEST_F(Outlines, BookmarkFilesThatMakeNoTree) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string notices;  // "{F}" stands for the file's name
+    };
+    const std::string noTree = "{F}: no line makes a top-level bookmark (parent 0); no bookmark is taken from the file\r\n";
+    const std::vector<Case> cases = {
+        {"empty", "", noTree},
+        {"only a short line", "1 0 1 1 A", noTree},
+        {"a parent cycle and no top level", "1 2 1 1 A\r\n\r\n2 1 1 2 B\r\n",
+         "{F}, line 1: bookmark 1 is among its own parents; the line is left out\r\n"
+         "{F}, line 3: bookmark 2 is among its own parents; the line is left out\r\n" + noTree},
+        {"a missing parent, a repeated id", "3 9 1 1 A\n4 3 1 2 B\n3 0 1 1 C\n",
+         "{F}, line 1: the parent 9 of bookmark 3 is the id of no line; the line is left out\r\n"
+         "{F}, line 2: the parent 3 of bookmark 4 is left out; the line is left out too\r\n"
+         "{F}, line 3: bookmark id 3 is already the id of line 1; the line is left out\r\n" + noTree},
+        {"ids not above zero", "0 0 1 1 Zero\r-2 0 1 1 Minus\r",
+         "{F}, line 1: bookmark id 0 is not above 0; the line is left out\r\n"
+         "{F}, line 2: bookmark id -2 is not above 0; the line is left out\r\n" + noTree},
+    };
+    writeFile(path("four.pdf"), pdf_test_files::flatPdf(4));
+    writeFile(path("one.pdf"), twoTopLevel("One"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path("marks.txt"), c.file);
+        std::string expected = c.notices;
+        for (std::size_t at = expected.find("{F}"); at != std::string::npos; at = expected.find("{F}"))
+            expected.replace(at, 3, path("marks.txt").string());
+        for (const bool carried : {false, true}) {
+            PdfOutput out(path("out.pdf").string());
+            out.setCarryOutlines(carried);
+            ASSERT_TRUE(out.insertFile(path(carried ? "one.pdf" : "four.pdf").string()));
+            const std::vector<std::string> before = itemTitles(out);
+            ::testing::internal::CaptureStdout();
+            EXPECT_TRUE(out.loadOutlines(path("marks.txt").string())) << "the file was read";
+            EXPECT_EQ(::testing::internal::GetCapturedStdout(), expected);
+            EXPECT_EQ(itemTitles(out), before) << "nothing taken from the file";
+            EXPECT_EQ(out.outlinesLoaded(), carried);
+            EXPECT_EQ(out.writeOutlines(), carried);
+            EXPECT_TRUE(out.close());
+            WrittenPdf written(readFile(path("out.pdf")));
+            EXPECT_EQ(written.bytes.find("/Outlines") != std::string::npos, carried);
+            EXPECT_EQ(written.bytes.find("/First 0 0 R"), std::string::npos);
+            EXPECT_EQ(written.bytes.find("/Last 0 0 R"), std::string::npos);
+        }
+    }
+}
 
 TEST_F(Outlines, BookmarkFileFollowsImportedBookmarks) {
     writeFile(path("one.pdf"), twoTopLevel("One"));

@@ -1,0 +1,36 @@
+// Any bytes as an input file: opened, walked and joined into an output, page
+// by page and whole, then the output closed; and copied whole as an update
+// copies a file.
+#include <cstdint>
+#include <string>
+
+#include "fuzz_support.h"
+#include "fuzz_targets.h"
+#include "object_copier.h"
+#include "page_spec.h"
+#include "pdf_input.h"
+#include "pdf_output.h"
+
+void fuzz_targets::wholeInput(const std::uint8_t* data, std::size_t size) {
+    using fuzz_support::ScratchFile;
+    const ScratchFile input(fuzz_support::scratchPath("in.pdf"));
+    const ScratchFile output(fuzz_support::scratchPath("out.pdf"));
+    const ScratchFile copy(fuzz_support::scratchPath("copy.pdf"));
+    if (!fuzz_support::writeBytes(input.path(), fuzz_support::asText(data, size))) return;
+
+    PdfInput file(input.path());
+    if (!file.isOpen()) return;
+    for (std::int32_t page = file.firstPage(); page != 0; page = file.nextPage()) {
+    }
+    {
+        PdfOutput joined(output.path());
+        joined.setCarryOutlines(true);
+        ObjectCopier copier = joined.copierFor(file);
+        insertPageList("1-3 L -*", joined, copier, 1, 0, nullptr);
+        joined.insertFile(input.path());
+        joined.loadOutlines(input.path());  // the same bytes as a bookmark text file
+        joined.close();
+    }
+    PdfOutput updated(copy.path());
+    updated.copyFile(input.path());
+}
