@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libpcre2-dev libgtest-dev
-          qpdf poppler-utils python3 python3-reportlab python3-pil python3-pypdf img2pdf time
-          qt6-base-dev libcurl4-openssl-dev libcpp-httplib-dev fonts-dejavu-core xvfb xauth)
+          qpdf poppler-utils python3 python3-reportlab python3-pil python3-pypdf python3-pikepdf groff
+          img2pdf time qt6-base-dev libcurl4-openssl-dev libcpp-httplib-dev fonts-dejavu-core xvfb xauth)
 
 missing=()
 for package in "${packages[@]}"; do
