@@ -42,6 +42,17 @@ std::vector<ReferenceMark> referenceMarks(std::string_view text, std::size_t fro
     return marks;
 }
 
+// Marks inside a changed part of the text (a string or a name given way to
+// another) are no references: they go with the part.
+void dropMarksInside(std::vector<ReferenceMark>& marks, const std::vector<TextEdit>& edits) {
+    if (edits.empty()) return;
+    std::erase_if(marks, [&](const ReferenceMark& mark) {
+        const std::size_t first = mark.isReference ? mark.numberStart : mark.blank;
+        return std::any_of(edits.begin(), edits.end(),
+                           [&](const TextEdit& edit) { return first < edit.end && mark.blank + 2 > edit.begin; });
+    });
+}
+
 }  // namespace
 
 // Frames of the copy in progress: an object whose references are being
@@ -52,6 +63,7 @@ struct ObjectCopier::CopyFrame {
     std::size_t bodyStart = 0;
     std::size_t bodyEnd = 0;
     std::vector<ReferenceMark> marks;
+    std::vector<TextEdit> edits;       // renamed names, in position order
     std::vector<std::int32_t> copied;  // output numbers, one per reference mark
     std::size_t next = 0;
     std::int32_t lastCopied = -1;
@@ -96,8 +108,10 @@ std::int32_t ObjectCopier::beginCopy(std::int32_t k, std::vector<CopyFrame>& fra
         frame.bodyStart = header + 3;
         frame.bodyEnd = endobj;
         const std::size_t stream = lexer::streamKeywordPosition(text.substr(0, frame.bodyEnd));
-        std::size_t bound = stream != lexer::npos ? stream : frame.bodyEnd;
-        frame.marks = referenceMarks(text, frame.bodyStart, std::max(bound, frame.bodyStart));
+        std::size_t bound = std::max(stream != lexer::npos ? stream : frame.bodyEnd, frame.bodyStart);
+        frame.marks = referenceMarks(text, frame.bodyStart, bound);
+        frame.edits = renameEdits(text.substr(0, bound), frame.bodyStart, renames, k);
+        dropMarksInside(frame.marks, frame.edits);
     }
     frames.push_back(std::move(frame));
     return -1;
@@ -112,13 +126,23 @@ void ObjectCopier::writeCopiedObject(const CopyFrame& frame) {
     }
     std::string_view text(frame.text);
     std::size_t written = frame.bodyStart;
+    auto edit = frame.edits.begin();
+    auto writeEditsBefore = [&](std::size_t pos) {
+        for (; edit != frame.edits.end() && edit->begin < pos; ++edit) {
+            output->write(text.substr(written, edit->begin - written));
+            output->write(edit->replacement);
+            written = edit->end;
+        }
+    };
     std::size_t referenceIndex = 0;
     for (const ReferenceMark& mark : frame.marks) {
         if (!mark.isReference) continue;
+        writeEditsBefore(mark.numberStart);
         output->write(text.substr(written, mark.numberStart - written));
         output->write(referenceText(frame.copied[referenceIndex++]));
         written = mark.blank + 2;
     }
+    writeEditsBefore(frame.bodyEnd);
     output->write(text.substr(written, frame.bodyEnd - written));
     output->endObject();
 }
@@ -170,8 +194,18 @@ std::string ObjectCopier::copyReferences(std::string_view value) {
     std::string result;
     result.reserve(value.size() + 16);
     std::size_t pos = lexer::skipBeforePlainValue(value, 0);
+    const std::vector<TextEdit> edits = renameEdits(value, pos, renames, 0);
+    auto edit = edits.begin();
     while (pos < value.size()) {
         std::size_t found = lexer::firstOccurrence(value, " R", pos);
+        if (edit != edits.end() && (found == std::string_view::npos || found >= edit->begin)) {
+            // A renamed name comes before the next " R": it is written in its new form.
+            result.append(value.substr(pos, edit->begin - pos));
+            result += edit->replacement;
+            pos = edit->end;
+            ++edit;
+            continue;
+        }
         if (found == std::string_view::npos) {
             result.append(value.substr(pos));
             break;
