@@ -52,10 +52,6 @@ inline constexpr const char* kMsgBannerLineEnd = "\r\n";
 inline constexpr const char* kMsgBannerRegexLibrary = "using PCRE2 %s (%s)";
 inline constexpr const char* kMsgBannerWebPage = "see at %s";
 
-// Notices about an input, on the standard output
-inline constexpr const char* kNoticeActionDestination =
-    "the destination is an action... sorry I can't manage that (yet :-) )\r\n";
-
 // Diagnostics, on the standard error
 inline constexpr const char* kDiagnosticRootWithoutOffset = "offset null, objet %i\r\n";
 inline constexpr const char* kDiagnosticResourcesAncestorWithoutOffset = "offset null 0, object : %i !!\r\n";

@@ -11,6 +11,7 @@
 #include "object_writer.h"
 #include "pdf_input.h"
 #include "pdf_lexer.h"
+#include "pdf_output.h"
 #include "pdf_test_files.h"
 #include "test_support.h"
 #include "written_pdf.h"
@@ -127,6 +128,72 @@ TEST(NameTokens, BytesAndTokensBothWays) {
     EXPECT_EQ(lexer::nameBytes("/a#28b#29#23#E9#20c"), "a(b)#\xE9 c");
     EXPECT_EQ(lexer::nameBytes("/a#2"), "a#2") << "a \"#\" without two hexadecimal digits stands for itself";
     EXPECT_EQ(lexer::nameBytes("/x#4a#4A"), "xJJ");
+}
+
+// A one-page file with two root fields: field 4, its own widget on the page,
+// named title4, and field 5, named title5, with the widget 6; the form's /DR
+// is given by resources (in place, or a reference to object 8).
+std::string formFile(const std::string& title4, const std::string& title5, const std::string& resources) {
+    PdfBuilder pdf;
+    pdf.object(1, "<</Type/Catalog/Pages 2 0 R/AcroForm <</Fields [4 0 R 5 0 R]/DA (/Helv 0 Tf 0 g)/DR " + resources +
+                      ">>>>");
+    pdf.object(2, "<</Type/Pages/Count 1/Kids [3 0 R]>>");
+    pdf.object(3, "<</Type/Page/Parent 2 0 R/MediaBox [0 0 10 10]/Annots [4 0 R 6 0 R]>>");
+    pdf.object(4, "<</Type/Annot/Subtype/Widget/FT/Tx/T " + title4 + "/P 3 0 R>>");
+    pdf.object(5, "<</FT/Tx/T " + title5 + "/Kids [6 0 R]>>");
+    pdf.object(6, "<</Type/Annot/Subtype/Widget/Parent 5 0 R/P 3 0 R>>");
+    pdf.object(7, "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>");
+    pdf.object(8, "<</Font <</Helv 7 0 R>>>>");
+    pdf.object(9, "(indirect)");
+    pdf.finish();
+    return pdf.text;
+}
+
+TEST(FieldNames, RootFieldsOfALaterFileAreRenamed) {
+    ScratchFolder folder;
+    testing_support::writeFile(folder / "in1.pdf", formFile("(name)", "<FEFF0061>", "<</Font <</Helv 7 0 R>>>>"));
+    testing_support::writeFile(folder / "in2.pdf", formFile("(name)", "<FEFF0061>", "8 0 R"));
+    testing_support::writeFile(folder / "in3.pdf", formFile("(name_2)", "9 0 R", "8 0 R"));
+    testing_support::writeFile(folder / "in4.pdf", formFile("(indirect)", "(other)", "8 0 R"));
+    std::vector<std::int32_t> fields;
+    std::vector<std::int32_t> pages;
+    std::string resources;
+    {
+        PdfOutput out((folder / "out.pdf").string());
+        for (const char* name : {"in1.pdf", "in2.pdf", "in3.pdf", "in4.pdf"})
+            ASSERT_EQ(out.insertFile((folder / name).string()), 1) << name;
+        fields = out.fields();
+        pages = out.pages();
+        resources = out.defaultResourcesText();
+        EXPECT_EQ(out.defaultResources(), 0) << "the first file's /DR, in place, wins";
+        ASSERT_TRUE(out.close());
+    }
+    ASSERT_EQ(fields.size(), 8u);
+    written_pdf::WrittenPdf written(testing_support::readFile(folder / "out.pdf"));
+    auto title = [&](std::size_t k) {
+        const std::string body = written.body(fields[k]);
+        const std::size_t at = body.find("/T ");
+        return at == std::string::npos ? std::string() : body.substr(at + 3, body.find('/', at + 3) - at - 3);
+    };
+    // Field 5 of in3.pdf names itself by a string object: not taken, it stays a
+    // reference, and takes that name for the fields after it.
+    const std::string reference = title(5);
+    EXPECT_NE(written.body(std::atoi(reference.c_str())).find("(indirect)"), std::string::npos) << reference;
+    const std::vector<std::string> expected = {"(name)",     "<FEFF0061>", "(name_2)",     "<feff0061005f0032>",
+                                               "(name_2_2)", reference,    "(indirect_2)", "(other)"};
+    for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(title(k), expected[k]) << "field " << k;
+    // The renamed widget is the page's own annotation: one object, renamed once.
+    EXPECT_NE(written.body(pages[1]).find(std::to_string(fields[2]) + " 0 R"), std::string::npos);
+    // The /DR written in place, its font copied.
+    ASSERT_EQ(resources.rfind("<</Font <</Helv ", 0), 0u) << resources;
+    const int font = std::atoi(resources.c_str() + 16);
+    EXPECT_NE(written.body(font).find("/BaseFont/Helvetica"), std::string::npos);
+    EXPECT_NE(written.bytes.find("/DR " + resources + "\r\n"), std::string::npos);
+    if (testing_support::toolAvailable("qpdf")) {
+        const testing_support::ProcessResult check =
+            testing_support::runProgram("qpdf", {"--check", (folder / "out.pdf").string()});
+        EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+    }
 }
 
 }  // namespace
