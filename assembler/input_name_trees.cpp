@@ -35,18 +35,29 @@ void PdfInput::readNameTree(std::int32_t objectNumber, NameList& into) {
     readNameNode(objectNumber, walk, 0);
 }
 
+void PdfInput::readNameTreeInPlace(std::string_view node, NameList& into) {
+    NameTreeWalk walk{into, {}};
+    std::string text(node);
+    readNameNodeText(text, true, walk, 0);
+}
+
 void PdfInput::readNameNode(std::int32_t objectNumber, NameTreeWalk& walk, int depth) {
     if (depth > kMaxTreeDepth || !walk.visited.insert(objectNumber).second) return;
     std::string text;
     if (!readObject(objectNumber, text)) return;
+    readNameNodeText(text, false, walk, depth);
+}
 
+// text is a node's object, or a node written in place in another object
+// (whose strings were decrypted with it).
+void PdfInput::readNameNodeText(std::string& text, bool decrypted, NameTreeWalk& walk, int depth) {
     // The node's keys are read where their names first occur.
     if (const std::size_t kids = lexer::valueAfterKey(text, "/Kids"); kids != lexer::npos) {
         // Depth first, kids in array order.
         for (std::int32_t kid : lexer::arrayReferences(text, kids)) readNameNode(kid, walk, depth + 1);
     }
     if (lexer::firstOccurrence(text, "/Names") == lexer::npos) return;
-    if (decryptsObjects()) encrypt->cryptObjectText(text, false);
+    if (!decrypted && decryptsObjects()) encrypt->cryptObjectText(text, false);
     std::string_view view(text);
     const std::size_t namesKey = lexer::firstOccurrence(view, "/Names");
     if (namesKey == lexer::npos) return;

@@ -21,6 +21,18 @@ platform::FileBytes& spareBytes() {
     return spare;
 }
 
+// Whether a names dictionary gives the root of one of its trees in place.
+bool holdsTreeInPlace(std::string_view dictionaryObject) {
+    bool inPlace = false;
+    lexer::forEachOwnKey(dictionaryObject, [&](std::size_t, std::string_view name, std::size_t valuePos, std::size_t) {
+        const bool isCategory = std::any_of(kNameCategories.begin(), kNameCategories.end(),
+                                            [&](const char* category) { return name.substr(1) == category; });
+        inPlace = isCategory && dictionaryObject.compare(valuePos, 2, "<<") == 0;
+        return !inPlace;
+    });
+    return inPlace;
+}
+
 // Text of an object up to (not including) its first "endobj"; empty when it has none.
 std::string_view bodyOf(std::string_view text) {
     const std::size_t endobj = lexer::firstOccurrence(text, "endobj");
@@ -66,10 +78,19 @@ void PdfInput::readCatalog(std::string_view rootText) {
     if (const std::size_t at = lexer::valueAfterKey(catalog, "/Outlines"); at != npos)
         outlineRoot = lexer::readObjectNumber(catalog.substr(at));
     if (const std::size_t at = lexer::valueAfterKey(catalog, "/Names"); at != npos) {
-        namesDictionary = lexer::readObjectNumber(catalog.substr(at));
-        readNamesDictionary();
-        if (!namesRead) return;
+        const std::size_t valuePos = lexer::skipWhiteSpaceAndComments(catalog, at);
+        if (catalog.compare(valuePos, 2, "<<") == 0) {
+            // Written in place, the names dictionary is read as one of its own.
+            namesDictionary = -1;
+            readCategoriesByKey(catalog.substr(valuePos));
+            namesRead = true;
+        } else {
+            namesDictionary = lexer::readObjectNumber(catalog.substr(at));
+            readNamesDictionary();
+            if (!namesRead) return;
+        }
     }
+    readCatalogDestinations(catalog);
     if (const std::size_t at = lexer::valueAfterKey(catalog, "/AcroForm"); at != npos) readAcroForm(catalog, at);
     if (!readPageCount()) return;
     readInfo();
@@ -79,7 +100,19 @@ void PdfInput::readCatalog(std::string_view rootText) {
 void PdfInput::readNamesDictionary() {
     std::string text;
     if (!readObject(namesDictionary, text)) return;
-    const std::string_view dictionary(text);
+    namesRead = true;
+    if (!holdsTreeInPlace(text)) {
+        readCategoriesByScan(text);
+        return;
+    }
+    // A tree written in place brings strings of its own, to be decrypted.
+    std::string decrypted;
+    readDecryptedObject(namesDictionary, decrypted);
+    const std::size_t value = lexer::objectValuePosition(decrypted);
+    if (value != npos) readCategoriesByKey(std::string_view(decrypted).substr(value));
+}
+
+void PdfInput::readCategoriesByScan(std::string_view dictionary) {
     for (NameTree& tree : names) {
         // The category's name, then the number after the blanks that follow it.
         const std::size_t found = lexer::firstOccurrence(dictionary, tree.category);
@@ -91,7 +124,47 @@ void PdfInput::readNamesDictionary() {
         readNameTree(root, tree.entries);
         tree.treeObject = root;
     }
-    namesRead = true;
+}
+
+// The dictionary's own keys name the categories: each tree is a reference to
+// its root node, or the root node written in place.
+void PdfInput::readCategoriesByKey(std::string_view dictionary) {
+    for (NameTree& tree : names) {
+        const lexer::KeyLookup key = lexer::findOwnKey(dictionary, std::string("/") + tree.category);
+        if (!key.found()) continue;
+        const std::string_view value = key.value(dictionary);
+        if (value.starts_with("<<")) {
+            readNameTreeInPlace(value, tree.entries);
+        } else if (const std::int32_t root = lexer::referenceAt(value, 0); root != 0) {
+            tree.treeObject = root;
+            readNameTree(root, tree.entries);
+        }
+    }
+}
+
+void PdfInput::readCatalogDestinations(std::string_view catalog) {
+    const lexer::KeyLookup key = lexer::findOwnKey(catalog, "/Dests");
+    if (!key.found()) return;
+    std::string_view dictionary = key.value(catalog);
+    std::string object;
+    if (const std::int32_t dests = lexer::referenceAt(dictionary, 0); dests != 0) {
+        if (!readDecryptedObject(dests, object)) return;
+        const std::size_t value = lexer::objectValuePosition(object);
+        dictionary = std::string_view(object).substr(value == npos ? object.size() : value);
+    }
+    if (!dictionary.starts_with("<<")) return;
+    lexer::forEachOwnKey(dictionary, [&](std::size_t, std::string_view name, std::size_t valuePos,
+                                         std::size_t valueEnd) {
+        if (valueEnd == npos) return false;
+        CatalogDestination destination;
+        destination.token.assign(name);
+        destination.name = lexer::nameBytes(name);
+        const std::string_view value = dictionary.substr(valuePos, valueEnd - valuePos);
+        destination.objectNumber = lexer::referenceAt(value, 0);
+        if (destination.objectNumber == 0) destination.directValue.assign(value);
+        catalogDests.push_back(std::move(destination));
+        return true;
+    });
 }
 
 void PdfInput::readAcroForm(std::string_view catalog, std::size_t afterKey) {
@@ -132,8 +205,36 @@ void PdfInput::readFormDictionary(std::string_view text) {
         std::size_t valuePos = lexer::skipWhiteSpace(form, at);
         formAppearance.parseString(form.substr(std::min(valuePos, form.size())));
     }
-    if (const std::size_t at = lexer::valueAfterKey(form, "/DR"); at != npos)
-        formResources = lexer::readObjectNumber(form.substr(at));
+    if (const std::size_t at = lexer::valueAfterKey(form, "/DR"); at != npos) {
+        const std::size_t valuePos = lexer::skipWhiteSpaceAndComments(form, at);
+        if (form.compare(valuePos, 2, "<<") == 0) {
+            const std::size_t end = lexer::valueEnd(form, valuePos);
+            if (end != npos) formResourcesText.assign(form.substr(valuePos, end - valuePos));
+        } else {
+            formResources = lexer::readObjectNumber(form.substr(at));
+        }
+    }
+}
+
+PdfString PdfInput::fieldTitle(std::int32_t field) {
+    PdfString title;
+    std::string text;
+    if (!readDecryptedObject(field, text)) return title;
+    const std::size_t value = lexer::objectValuePosition(text);
+    if (value == npos) return title;
+    std::string_view dictionary = std::string_view(text).substr(value);
+    const lexer::KeyLookup key = lexer::findOwnKey(dictionary, "/T");
+    if (!key.found()) return title;
+    std::string_view titleText = key.value(dictionary);
+    std::string object;
+    if (const std::int32_t titleObject = lexer::referenceAt(titleText, 0); titleObject != 0) {
+        // A name kept in a string object of its own.
+        if (!readDecryptedObject(titleObject, object)) return title;
+        const std::size_t at = lexer::objectValuePosition(object);
+        titleText = std::string_view(object).substr(at == npos ? object.size() : at);
+    }
+    if (lexer::isStringStart(titleText)) title.parseString(titleText);
+    return title;
 }
 
 std::vector<std::int32_t> PdfInput::fields() const {

@@ -1,7 +1,7 @@
 // An input's bookmarks, read from its outline root depth first into one list.
 #include <set>
+#include <string>
 
-#include "messages.h"
 #include "pdf_input.h"
 #include "pdf_lexer.h"
 
@@ -15,12 +15,22 @@ std::int32_t numberAfter(std::string_view text, std::string_view key) {
     return lexer::clampToInt32(lexer::integerAfterKey(text, key, found));
 }
 
-// The object number of the reference at pos ("n g R"), or 0.
-std::int32_t referenceAt(std::string_view text, std::size_t pos) {
-    if (pos >= text.size() || !isDigit(text[pos])) return 0;
-    std::size_t end = lexer::valueEnd(text, pos);
-    if (end == std::string_view::npos || text[end - 1] != 'R') return 0;
-    return lexer::readObjectNumber(text.substr(pos));
+using lexer::isStringStart;
+using lexer::referenceAt;
+
+// [page view...]: the page's object and the view as written ("/Fit" left
+// out, and so is a view that is missing or does not close).
+void readExplicitDestination(std::string_view array, OutlineItem& item) {
+    const std::size_t pagePos = lexer::skipWhiteSpaceAndComments(array, 1);
+    item.destinationPage = referenceAt(array, pagePos);
+    if (item.destinationPage == 0) return;
+    const std::size_t viewPos = lexer::skipWhiteSpaceAndComments(array, lexer::valueEnd(array, pagePos));
+    const std::size_t close = lexer::valueEnd(array, 0);
+    if (close == lexer::npos || viewPos >= close - 1) return;
+    std::size_t viewEnd = close - 1;
+    while (viewEnd > viewPos && lexer::isWhiteSpace(array[viewEnd - 1])) --viewEnd;
+    const std::string_view view = array.substr(viewPos, viewEnd - viewPos);
+    if (view != "/Fit") item.destinationView.assign(view);
 }
 
 }  // namespace
@@ -59,16 +69,11 @@ bool PdfInput::readOutlineItem(std::int32_t n, OutlineItem& item) {
     if (!readDecryptedObject(n, text)) return false;
     const std::size_t endobj = lexer::firstOccurrence(text, "endobj");
     std::string_view body = std::string_view(text).substr(0, endobj == lexer::npos ? text.size() : endobj);
+    auto valueOf = [&](std::size_t afterKey) { return body.substr(lexer::skipWhiteSpaceAndComments(body, afterKey)); };
 
     // Each key is read where its name first occurs.
-    if (const std::size_t at = lexer::valueAfterKey(body, "/Title"); at != lexer::npos) {
-        std::size_t pos = lexer::skipWhiteSpaceAndComments(body, at);
-        if (pos < body.size() && (body[pos] == '(' || body[pos] == '<')) {
-            item.title.parseString(body.substr(pos));
-            // Titles are written as literal strings, whatever form they came in.
-            item.title.setKind(PdfString::Kind::literal);
-        }
-    }
+    if (const std::size_t at = lexer::valueAfterKey(body, "/Title"); at != lexer::npos)
+        readOutlineTitle(valueOf(at), item);
     item.parent = numberAfter(body, "/Parent");
     item.prev = numberAfter(body, "/Prev");
     item.next = numberAfter(body, "/Next");
@@ -76,29 +81,60 @@ bool PdfInput::readOutlineItem(std::int32_t n, OutlineItem& item) {
     item.last = numberAfter(body, "/Last");
     item.count = numberAfter(body, "/Count");
     if (const std::size_t at = lexer::valueAfterKey(body, "/Dest"); at != lexer::npos) {
-        std::size_t pos = lexer::skipWhiteSpaceAndComments(body, at);
-        if (pos < body.size() && body[pos] == '[') pos = lexer::skipWhiteSpaceAndComments(body, pos + 1);
-        item.destinationPage = referenceAt(body, pos);
-        if (item.destinationPage != 0 && body[pos] != '[') item.destinationPage = destinationPage(item.destinationPage);
+        readOutlineDestination(valueOf(at), item);
     } else if (const std::size_t action = lexer::valueAfterKey(body, "/A"); action != lexer::npos) {
-        const std::size_t pos = lexer::skipSpaces(body, action);
-        if (pos < body.size() && isDigit(body[pos])) {
-            item.action = lexer::readObjectNumber(body.substr(pos));
-        } else {
-            notice(kNoticeActionDestination);
-        }
+        readOutlineAction(valueOf(action), item);
     }
     item.objectNumber = n;
     return true;
 }
 
-// A /Dest that refers to an array object shows the page that the array
-// names first; any other object is taken as the page itself.
-std::int32_t PdfInput::destinationPage(std::int32_t objectNumber) const {
-    std::string text;
-    if (!readObject(objectNumber, text)) return objectNumber;
-    const std::string_view object(text);
-    std::size_t pos = lexer::objectValuePosition(object);
-    if (pos >= object.size() || object[pos] != '[') return objectNumber;
-    return referenceAt(object, lexer::skipWhiteSpaceAndComments(object, pos + 1));
+// A title written as a string, or as a reference to a string object; its
+// bytes are kept and written as a literal string, whatever form they came in.
+void PdfInput::readOutlineTitle(std::string_view value, OutlineItem& item) {
+    std::string object;
+    if (const std::int32_t titleObject = referenceAt(value, 0); titleObject != 0) {
+        if (!readDecryptedObject(titleObject, object)) return;
+        const std::size_t pos = lexer::objectValuePosition(object);
+        if (pos == lexer::npos) return;
+        value = std::string_view(object).substr(pos);
+    }
+    if (!isStringStart(value)) return;
+    item.title.parseString(value);
+    item.title.setKind(PdfString::Kind::literal);
+}
+
+// An explicit destination in place, a named one (a string or a name), or a
+// reference to an object holding either; a reference to any other object is
+// taken as the page itself.
+void PdfInput::readOutlineDestination(std::string_view value, OutlineItem& item) {
+    std::string object;
+    if (const std::int32_t destinationObject = referenceAt(value, 0); destinationObject != 0) {
+        if (!readDecryptedObject(destinationObject, object)) {
+            item.destinationPage = destinationObject;
+            return;
+        }
+        const std::size_t pos = lexer::objectValuePosition(object);
+        value = std::string_view(object).substr(pos == lexer::npos ? object.size() : pos);
+        if (!value.starts_with('[') && !isStringStart(value)) {
+            item.destinationPage = destinationObject;
+            return;
+        }
+    }
+    if (value.starts_with('[')) {
+        readExplicitDestination(value, item);
+    } else if (isStringStart(value) || value.starts_with('/')) {
+        const std::size_t end = lexer::valueEnd(value, 0);
+        if (end != lexer::npos) item.destinationName.assign(value.substr(0, end));
+    }
+}
+
+// An action: a reference to its object, or its dictionary written in place.
+void PdfInput::readOutlineAction(std::string_view value, OutlineItem& item) {
+    if (!value.empty() && isDigit(value[0])) {
+        item.action = lexer::readObjectNumber(value);
+    } else if (value.starts_with("<<")) {
+        const std::size_t end = lexer::valueEnd(value, 0);
+        if (end != lexer::npos) item.actionText.assign(value.substr(0, end));
+    }
 }

@@ -56,9 +56,7 @@ inline constexpr const char* kMsgBannerLineEnd = "\r\n";
 inline constexpr const char* kMsgBannerRegexLibrary = "using PCRE2 %s (%s)";
 inline constexpr const char* kMsgBannerWebPage = "see at %s";
 
-// Notices about an input, on the standard output
-inline constexpr const char* kNoticeActionDestination =
-    "the destination is an action... sorry I can't manage that (yet :-) )\r\n";
+// Notices on the standard output
 // Lines of a bookmark text file that make no place in the tree (the file's
 // name and the line's number first), and a file of which no line makes one.
 inline constexpr const char* kNoticeBookmarkIdNotPositive =

@@ -1,10 +1,12 @@
-// The name trees of a file as flat lists, one per category.
+// The name trees of a file as flat lists, one per category, and the older
+// dictionary of named destinations a catalog may hold.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <list>
 #include <string>
+#include <vector>
 
 #include "pdf_string.h"
 
@@ -24,6 +26,8 @@ inline constexpr std::size_t kNameCategoryCount = 7;
 // The name-tree categories, in the order they are read and written.
 inline constexpr std::array<const char*, kNameCategoryCount> kNameCategories = {
     "Dests", "AP", "JavaScript", "Pages", "Templates", "IDS", "URLS"};
+// The category of named destinations.
+inline constexpr std::size_t kDestinationsCategory = 0;
 
 struct NameTree {
     const char* category = nullptr;
@@ -32,6 +36,18 @@ struct NameTree {
 };
 
 using NameTrees = std::array<NameTree, kNameCategoryCount>;
+
+// One entry of the catalog's /Dests dictionary: a destination named by a
+// name object.
+struct CatalogDestination {
+    std::string name;   // the name's bytes ("#" escapes read)
+    std::string token;  // the name as written, with its "/"
+    std::int32_t objectNumber = 0;
+    // A value written in place instead of a reference, as NameEntry's.
+    std::string directValue;
+};
+
+using CatalogDestinations = std::vector<CatalogDestination>;
 
 // One empty tree per category, in order.
 inline NameTrees emptyNameTrees() {

@@ -42,6 +42,17 @@ std::vector<ReferenceMark> referenceMarks(std::string_view text, std::size_t fro
     return marks;
 }
 
+// Marks inside a changed part of the text (a string or a name given way to
+// another) are no references: they go with the part.
+void dropMarksInside(std::vector<ReferenceMark>& marks, const std::vector<TextEdit>& edits) {
+    if (edits.empty()) return;
+    std::erase_if(marks, [&](const ReferenceMark& mark) {
+        const std::size_t first = mark.isReference ? mark.numberStart : mark.blank;
+        return std::any_of(edits.begin(), edits.end(),
+                           [&](const TextEdit& edit) { return first < edit.end && mark.blank + 2 > edit.begin; });
+    });
+}
+
 }  // namespace
 
 // Frames of the copy in progress: an object whose references are being
@@ -59,6 +70,7 @@ struct ObjectCopier::CopyFrame {
     std::size_t bodyEnd = 0;
     std::string closing;       // what closes a string or container left open before valueEnd
     std::vector<ReferenceMark> marks;
+    std::vector<TextEdit> edits;       // renamed names, in position order
     std::vector<std::int32_t> copied;  // output numbers, one per reference mark
     std::size_t next = 0;
     std::int32_t lastCopied = -1;
@@ -115,6 +127,8 @@ std::int32_t ObjectCopier::beginCopy(std::int32_t k, std::vector<CopyFrame>& fra
         // A string that never closes would take in whatever the output
         // holds after this object: the object ends where it is read to end.
         frame.closing = lexer::closingText(text.substr(frame.bodyStart, bound - frame.bodyStart));
+        frame.edits = renameEdits(text.substr(0, bound), frame.bodyStart, renames, k);
+        dropMarksInside(frame.marks, frame.edits);
     }
     frames.push_back(std::move(frame));
     return -1;
@@ -129,13 +143,23 @@ void ObjectCopier::writeCopiedObject(const CopyFrame& frame) {
     }
     const std::string_view text = frame.text();
     std::size_t written = frame.bodyStart;
+    auto edit = frame.edits.begin();
+    auto writeEditsBefore = [&](std::size_t pos) {
+        for (; edit != frame.edits.end() && edit->begin < pos; ++edit) {
+            output->write(text.substr(written, edit->begin - written));
+            output->write(edit->replacement);
+            written = edit->end;
+        }
+    };
     std::size_t referenceIndex = 0;
     for (const ReferenceMark& mark : frame.marks) {
         if (!mark.isReference) continue;
+        writeEditsBefore(mark.numberStart);
         output->write(text.substr(written, mark.numberStart - written));
         output->write(referenceText(frame.copied[referenceIndex++]));
         written = mark.blank + 2;
     }
+    writeEditsBefore(frame.valueEnd);
     output->write(text.substr(written, frame.valueEnd - written));
     if (!frame.closing.empty()) output->write(frame.closing + "\r\n");
     output->write(text.substr(frame.valueEnd, frame.bodyEnd - frame.valueEnd));
@@ -189,8 +213,18 @@ std::string ObjectCopier::copyReferences(std::string_view value) {
     std::string result;
     result.reserve(value.size() + 16);
     std::size_t pos = lexer::skipBeforePlainValue(value, 0);
+    const std::vector<TextEdit> edits = renameEdits(value, pos, renames, 0);
+    auto edit = edits.begin();
     while (pos < value.size()) {
         std::size_t found = lexer::firstOccurrence(value, " R", pos);
+        if (edit != edits.end() && (found == std::string_view::npos || found >= edit->begin)) {
+            // A renamed name comes before the next " R": it is written in its new form.
+            result.append(value.substr(pos, edit->begin - pos));
+            result += edit->replacement;
+            pos = edit->end;
+            ++edit;
+            continue;
+        }
         if (found == std::string_view::npos) {
             result.append(value.substr(pos));
             break;

@@ -1,8 +1,9 @@
 // Copying objects of one input into one output: each input object is given
 // one new number in the output, the first time it is met, and every indirect
 // reference in copied text is rewritten to the new number with generation 0.
-// A copier holds the renumbering of one input into one output; another output
-// (the next part of a split run) takes a new copier.
+// A copier holds the renumbering of one input into one output, and the names
+// the input's objects take there where they clash with those of earlier
+// inputs; another output (the next part of a split run) takes a new copier.
 //
 // Its sources: objects and references (object_copier.cpp), pages (page_copy.cpp).
 #pragma once
@@ -13,6 +14,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "input_renames.h"
 
 class ObjectWriter;
 class PdfInput;
@@ -44,6 +47,11 @@ public:
     std::int32_t numberFor(std::int32_t objectNumber) const;
     void assignNumber(std::int32_t objectNumber, std::int32_t outputNumber);
 
+    // The names the input's objects take in the output, set before anything
+    // is copied: every object and value copied afterwards is written with them.
+    void setRenames(InputRenames inputRenames) { renames = std::move(inputRenames); }
+    const InputRenames& inputRenames() const { return renames; }
+
     struct CopiedPage {
         PageInsertion result = PageInsertion::inserted;
         std::int32_t objectNumber = 0;  // the page object written, when inserted
@@ -71,4 +79,5 @@ private:
     ObjectWriter* output;
     PageReferences pages;
     std::unordered_map<std::int32_t, std::int32_t> newNumbers;
+    InputRenames renames;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "pdf_string.h"
 
@@ -20,6 +21,13 @@ struct OutlineItem {
     std::int32_t next = 0;
     std::int32_t first = 0;
     std::int32_t last = 0;
+    // The target: an explicit destination (the page's object and the view
+    // that follows it; no view stands for "/Fit"), a named destination (the
+    // string or name as written), or an action (its object, or its dictionary
+    // written in place).
     std::int32_t destinationPage = 0;
+    std::string destinationView;
+    std::string destinationName;
     std::int32_t action = 0;
+    std::string actionText;
 };

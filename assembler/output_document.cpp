@@ -95,6 +95,7 @@ void PdfOutput::writeAcroForm() {
     // A hexadecimal /DA keeps its form.
     if (formAppearance.length() > 0) text += "/DA " + formAppearance.delimitedText() + "\r\n";
     if (formResources != 0) text += "/DR " + referenceText(formResources) + "\r\n";
+    else if (!formResourcesText.empty()) text += "/DR " + formResourcesText + "\r\n";
     file.write(text + ">>\r\n");
     file.endObject();
 }
@@ -104,6 +105,7 @@ void PdfOutput::writeCatalog() {
     file.table().setRootObject(number);
     std::string text = "\r\n<<\r\n/Type /Catalog\r\n/Pages " + referenceText(pageTreeRoot) + "\r\n";
     if (namesDictionary != 0) text += "/Names " + referenceText(namesDictionary) + "\r\n";
+    if (catalogDestsObject != 0) text += "/Dests " + referenceText(catalogDestsObject) + "\r\n";
     if (formObject != 0) text += "/AcroForm " + referenceText(formObject) + "\r\n";
     if (outlinesDone) text += "/PageMode /UseOutlines\r\n/Outlines " + referenceText(outlineRoot) + "\r\n";
     file.write(text + ">>\r\n");
@@ -118,6 +120,7 @@ bool PdfOutput::close() {
         writePageTreeRoot();
         if (formObject != 0) writeAcroForm();
         if (namesGathered) writeNameTrees();
+        if (!catalogDests.empty()) writeCatalogDestinations();
         if (!outlines.empty()) writeOutlines();
         writeCatalog();
     }

@@ -59,6 +59,12 @@ std::optional<std::int32_t> PdfOutput::insertFile(const std::string& inputPath) 
     ObjectCopier copier = copierFor(*input);
 
     const bool hasFields = input->acroFormObject() != 0 && input->fieldCount() > 0;
+    std::vector<FieldTitle> fieldTitles;
+    if (hasFields) {
+        for (std::int32_t field : input->fields()) fieldTitles.push_back(FieldTitle{field, input->fieldTitle(field)});
+    }
+    // Before anything is copied: the copies are written with the new names.
+    copier.setRenames(plannedRenames(*input, fieldTitles));
     if (hasFields && formObject == 0) formObject = file.reserveObject();
 
     std::int32_t inserted = 0;
@@ -67,19 +73,29 @@ std::optional<std::int32_t> PdfOutput::insertFile(const std::string& inputPath) 
         if (insertPage(copier, number) == PageInsertion::inserted) ++inserted;
     }
 
-    if (hasFields) insertFields(*input, copier);
+    if (hasFields) insertFields(*input, copier, fieldTitles);
     if (carryOutlines) importOutlines(*input, copier);
     if (input->namesObject() != 0) mergeNameTrees(*input, copier);
+    if (!input->catalogDestinations().empty()) mergeCatalogDestinations(*input, copier);
     return inserted;
 }
 
-void PdfOutput::insertFields(PdfInput& input, ObjectCopier& copier) {
-    for (std::int32_t field : input.fields()) {
-        if (std::int32_t copied = copier.copyObject(field); copied != 0) fieldNumbers.push_back(copied);
+void PdfOutput::insertFields(PdfInput& input, ObjectCopier& copier, const std::vector<FieldTitle>& fieldTitles) {
+    const std::map<std::int32_t, PdfString>& renamed = copier.inputRenames().rootFieldTitles;
+    for (const FieldTitle& field : fieldTitles) {
+        const std::int32_t copied = copier.copyObject(field.field);
+        if (copied == 0) continue;
+        fieldNumbers.push_back(copied);
+        const auto found = renamed.find(field.field);
+        const PdfString& title = found == renamed.end() ? field.title : found->second;
+        if (title.length() > 0) rootFieldNames.emplace(title.view());
     }
     if (input.defaultAppearance().length() > 0) formAppearance.copyFrom(input.defaultAppearance());
-    if (input.defaultResources() != 0 && formResources == 0)
-        formResources = copier.copyObject(input.defaultResources());
+    // The first input with /DR gives it, whether as an object or written in place.
+    if (formResources != 0 || !formResourcesText.empty()) return;
+    if (input.defaultResources() != 0) formResources = copier.copyObject(input.defaultResources());
+    else if (!input.defaultResourcesText().empty())
+        formResourcesText = copier.copyReferences(input.defaultResourcesText());
 }
 
 bool PdfOutput::copyFile(const std::string& inputPath) {

@@ -1,6 +1,8 @@
 // The output's name trees: the inputs' entries merged in key order, written
-// as balanced trees of ten names per leaf.
+// as balanced trees of ten names per leaf; and the catalog's /Dests, the
+// inputs' entries one after the other.
 #include <algorithm>
+#include <map>
 
 #include "pdf_input.h"
 #include "pdf_output.h"
@@ -8,6 +10,13 @@
 namespace {
 
 constexpr std::size_t kNodesPerLevel = 10;
+
+void renameKey(PdfString& key, const std::map<std::string, std::string>& renamed) {
+    if (renamed.empty()) return;
+    const auto found = renamed.find(std::string(key.view()));
+    if (found == renamed.end()) return;
+    key.setBytes(found->second.data(), static_cast<std::int32_t>(found->second.size()), key.kind());
+}
 
 struct TreeNode {
     std::int32_t number;
@@ -23,27 +32,70 @@ std::string limitsText(const PdfString& first, const PdfString& last) {
 
 void PdfOutput::mergeNameTrees(const PdfInput& input, ObjectCopier& copier) {
     namesGathered = true;
+    const std::map<std::string, std::string>& renamed = copier.inputRenames().treeDestinations;
     for (std::size_t category = 0; category < kNameCategoryCount; ++category) {
         const NameList& from = input.nameTree(category).entries;
-        NameList& into = names[category].entries;
         if (from.empty()) continue;
-        const bool wasEmpty = into.empty();
-        auto cursor = into.begin();
+        const bool destinations = category == kDestinationsCategory;
+        NameList copies;
         for (const NameEntry& entry : from) {
             NameEntry copy;
             copy.key.copyFrom(entry.key);
+            if (destinations) renameKey(copy.key, renamed);
             if (entry.directValue.empty()) copy.objectNumber = copier.copyObject(entry.objectNumber);
             else copy.directValue = copier.copyReferences(entry.directValue);
             copy.generation = entry.generation;
-            if (wasEmpty) {
-                into.push_back(std::move(copy));
-                continue;
-            }
-            // Equal keys: the entry of the file inserted earlier stays first.
-            while (cursor != into.end() && PdfString::compareStrings(cursor->key, copy.key) <= 0) ++cursor;
-            into.insert(cursor, std::move(copy));
+            copies.push_back(std::move(copy));
+        }
+        if (destinations) {
+            // New names may stand elsewhere in the key order than the old ones.
+            if (!renamed.empty()) copies.sort([](const NameEntry& a, const NameEntry& b) {
+                return PdfString::compareStrings(a.key, b.key) < 0;
+            });
+            for (const NameEntry& copy : copies) treeDestinationNames.emplace(copy.key.view());
+        }
+        NameList& into = names[category].entries;
+        if (into.empty()) {
+            into = std::move(copies);
+            continue;
+        }
+        // One pass; for equal keys the entry of the file inserted earlier stays first.
+        auto cursor = into.begin();
+        while (!copies.empty()) {
+            while (cursor != into.end() && PdfString::compareStrings(cursor->key, copies.front().key) <= 0) ++cursor;
+            into.splice(cursor, copies, copies.begin());
         }
     }
+}
+
+void PdfOutput::mergeCatalogDestinations(const PdfInput& input, ObjectCopier& copier) {
+    const std::map<std::string, std::string>& renamed = copier.inputRenames().catalogDestinations;
+    for (const CatalogDestination& from : input.catalogDestinations()) {
+        CatalogDestination copy;
+        if (const auto found = renamed.find(from.name); found != renamed.end()) {
+            copy.name = found->second;
+            copy.token = nameToken(copy.name);
+        } else {
+            copy.name = from.name;
+            copy.token = from.token;
+        }
+        if (from.directValue.empty()) copy.objectNumber = copier.copyObject(from.objectNumber);
+        else copy.directValue = copier.copyReferences(from.directValue);
+        catalogDestinationNames.insert(copy.name);
+        catalogDests.push_back(std::move(copy));
+    }
+}
+
+void PdfOutput::writeCatalogDestinations() {
+    catalogDestsObject = file.beginNewObject();
+    std::string text = "\r\n<<\r\n";
+    for (const CatalogDestination& destination : catalogDests) {
+        const std::string value =
+            destination.directValue.empty() ? referenceText(destination.objectNumber) : destination.directValue;
+        text += destination.token + " " + value + "\r\n";
+    }
+    file.write(text + ">>\r\n");
+    file.endObject();
 }
 
 void PdfOutput::writeNameTrees() {

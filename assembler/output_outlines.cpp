@@ -152,6 +152,23 @@ std::vector<bool> linesInTheTree(const std::vector<BookmarkLine>& lines, const s
     return inTree;
 }
 
+// A target's references and destination names as the output has them; a
+// page that was not inserted leaves the bookmark without a target.
+void copyTarget(const OutlineItem& from, OutlineItem& to, ObjectCopier& copier) {
+    if (from.destinationPage != 0) {
+        to.destinationPage = copier.numberFor(from.destinationPage);
+        if (to.destinationPage != 0 && !from.destinationView.empty())
+            to.destinationView = copier.copyReferences(from.destinationView);
+    } else if (!from.destinationName.empty()) {
+        const std::string renamed = renamedDestination(from.destinationName, copier.inputRenames());
+        to.destinationName = renamed.empty() ? from.destinationName : renamed;
+    } else if (from.action != 0) {
+        to.action = copier.copyObject(from.action);
+    } else if (!from.actionText.empty()) {
+        to.actionText = copier.copyReferences(from.actionText);
+    }
+}
+
 }  // namespace
 
 void PdfOutput::importOutlines(const PdfInput& input, ObjectCopier& copier) {
@@ -186,8 +203,7 @@ void PdfOutput::importOutlines(const PdfInput& input, ObjectCopier& copier) {
         }
         to.first = mapped(from.first);
         to.last = mapped(from.last);
-        if (from.destinationPage != 0) to.destinationPage = mapped(from.destinationPage);
-        else if (from.action != 0) to.action = copier.copyObject(from.action);
+        copyTarget(from, to, copier);
         to.count = from.count;
         outlines.push_back(std::move(to));
     }
@@ -284,8 +300,13 @@ bool PdfOutput::writeOutlines() {
         if (item.next != 0) text += "/Next " + referenceText(item.next) + "\r\n";
         if (item.first != 0) text += "/First " + referenceText(item.first) + "\r\n";
         if (item.last != 0) text += "/Last " + referenceText(item.last) + "\r\n";
-        if (item.destinationPage != 0) text += "/Dest [" + referenceText(item.destinationPage) + " /Fit]\r\n";
+        if (item.destinationPage != 0) {
+            const std::string& view = item.destinationView.empty() ? std::string("/Fit") : item.destinationView;
+            text += "/Dest [" + referenceText(item.destinationPage) + " " + view + "]\r\n";
+        }
+        if (!item.destinationName.empty()) text += "/Dest " + item.destinationName + "\r\n";
         if (item.action != 0) text += "/A " + referenceText(item.action) + "\r\n";
+        if (!item.actionText.empty()) text += "/A " + item.actionText + "\r\n";
         file.write(text + ">>\r\n");
         file.endObject();
     }

@@ -88,8 +88,13 @@ public:
     std::int32_t acroFormObject() const { return formObject; }
     std::vector<std::int32_t> fields() const;
     std::int32_t fieldCount() const { return static_cast<std::int32_t>(fields().size()); }
+    // The name (/T) of a field, empty when it has none that is a string.
+    PdfString fieldTitle(std::int32_t field);
     const PdfString& defaultAppearance() const { return formAppearance; }
+    // The form's /DR: its object, or the dictionary written in place (0 and
+    // empty text when there is none).
     std::int32_t defaultResources() const { return formResources; }
+    const std::string& defaultResourcesText() const { return formResourcesText; }
 
     // Bookmarks, read depth first into one list.
     std::int32_t outlinesObject() const { return outlineRoot; }
@@ -98,10 +103,13 @@ public:
     std::int32_t outlineCount() const { return outlineRootCount; }
     const std::vector<OutlineItem>& outlineItems() const { return outlines; }
 
-    // Name trees, one flat list per category in file order.
+    // Name trees, one flat list per category in file order. The names
+    // dictionary's object is -1 when the catalog writes it in place.
     std::int32_t namesObject() const { return namesDictionary; }
     bool hasNames() const { return namesRead; }
     const NameTree& nameTree(std::size_t category) const { return names[category]; }
+    // The catalog's /Dests dictionary of named destinations, in file order.
+    const CatalogDestinations& catalogDestinations() const { return catalogDests; }
 
 private:
     bool decryptsObjects() const;
@@ -111,6 +119,9 @@ private:
     void open(const std::string& name);
     void readCatalog(std::string_view rootText);
     void readNamesDictionary();
+    void readCategoriesByScan(std::string_view dictionary);
+    void readCategoriesByKey(std::string_view dictionary);
+    void readCatalogDestinations(std::string_view catalog);
     void readAcroForm(std::string_view catalog, std::size_t afterKey);
     void readFormDictionary(std::string_view text);
     bool readPageCount();
@@ -123,11 +134,15 @@ private:
     void readOutlineRoot();
     void readOutlineItems(std::int32_t objectNumber);
     bool readOutlineItem(std::int32_t n, OutlineItem& item);
-    std::int32_t destinationPage(std::int32_t objectNumber) const;
+    void readOutlineTitle(std::string_view value, OutlineItem& item);
+    void readOutlineDestination(std::string_view value, OutlineItem& item);
+    void readOutlineAction(std::string_view value, OutlineItem& item);
 
     struct NameTreeWalk;
     void readNameTree(std::int32_t objectNumber, NameList& into);
     void readNameNode(std::int32_t objectNumber, NameTreeWalk& walk, int depth);
+    void readNameNodeText(std::string& text, bool decrypted, NameTreeWalk& walk, int depth);
+    void readNameTreeInPlace(std::string_view node, NameList& into);
     std::size_t readNameKey(std::string_view view, std::size_t pos, PdfString& key);
 
     std::string filePath;
@@ -148,6 +163,7 @@ private:
     std::vector<std::int32_t> fieldNumbers;  // as listed, a 0 among them included
     PdfString formAppearance;
     std::int32_t formResources = 0;
+    std::string formResourcesText;
 
     std::int32_t outlineRoot = 0;
     std::int32_t outlineFirstItem = 0;
@@ -158,4 +174,5 @@ private:
     std::int32_t namesDictionary = 0;
     bool namesRead = false;
     NameTrees names = emptyNameTrees();
+    CatalogDestinations catalogDests;
 };

@@ -335,6 +335,10 @@ std::size_t stringEnd(std::string_view text, std::size_t pos) {
     return text[pos] == '<' ? hexStringEnd(text, pos) : literalStringEnd(text, pos);
 }
 
+bool isStringStart(std::string_view text) {
+    return text.starts_with('(') || (text.starts_with('<') && !text.starts_with("<<"));
+}
+
 // ---- Values -------------------------------------------------------------------------
 
 std::size_t valueEnd(std::string_view text, std::size_t pos) {
@@ -408,6 +412,28 @@ std::string closingText(std::string_view text) {
     return closing;
 }
 
+
+std::int32_t referenceAt(std::string_view text, std::size_t pos) {
+    if (pos >= text.size() || !isDigit(text[pos])) return 0;
+    const std::size_t end = valueEnd(text, pos);
+    if (end == npos || text[end - 1] != 'R') return 0;
+    return readObjectNumber(text.substr(pos));
+}
+
+std::string nameBytes(std::string_view token) {
+    const auto hexValue = [](char c) { return isDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10; };
+    std::string bytes;
+    std::size_t pos = !token.empty() && token[0] == '/' ? 1 : 0;
+    while (pos < token.size()) {
+        if (token[pos] == '#' && pos + 2 < token.size() && isHexDigit(token[pos + 1]) && isHexDigit(token[pos + 2])) {
+            bytes += static_cast<char>(hexValue(token[pos + 1]) * 16 + hexValue(token[pos + 2]));
+            pos += 3;
+        } else {
+            bytes += token[pos++];
+        }
+    }
+    return bytes;
+}
 
 namespace {
 

@@ -89,8 +89,14 @@ std::size_t literalStringEnd(std::string_view text, std::size_t pos);
 std::size_t hexStringEnd(std::string_view text, std::size_t pos);
 // Just past the string, literal or hexadecimal, that opens at pos.
 std::size_t stringEnd(std::string_view text, std::size_t pos);
+// Whether a literal or hexadecimal string (not a dictionary) opens at text[0].
+bool isStringStart(std::string_view text);
 
 // ---- Values -------------------------------------------------------------------
+
+// The bytes a name stands for: the name token (with its "/") with each "#"
+// and two hexadecimal digits read as the byte they give.
+std::string nameBytes(std::string_view token);
 
 // Position just past the PDF value that starts at pos (after white space and
 // comments): a dictionary, array, string, name, number, indirect reference or
@@ -106,6 +112,10 @@ struct KeyLookup {
     bool found() const { return result == kFound; }
     std::string_view value(std::string_view text) const { return text.substr(valuePos, valueEnd - valuePos); }
 };
+
+// The object number of the reference "n g R" that is the value at pos, or 0
+// when that value is no reference.
+std::int32_t referenceAt(std::string_view text, std::size_t pos);
 
 // Looks key (with its "/") up among the keys of the first dictionary of text.
 KeyLookup findOwnKey(std::string_view text, std::string_view key);

@@ -3,13 +3,16 @@
 // bookmarks and name trees gathered from the inputs, and its closing.
 //
 // Its sources: settings and closing (output_document.cpp), inserting pages
-// and whole files (output_insertion.cpp), bookmarks (output_outlines.cpp),
-// name trees (output_name_trees.cpp), the encrypted copy (output_encryption.cpp).
+// and whole files (output_insertion.cpp), the names an input takes where an
+// earlier one took them (output_renames.cpp), bookmarks (output_outlines.cpp),
+// name trees and the catalog's /Dests (output_name_trees.cpp), the encrypted
+// copy (output_encryption.cpp).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,8 +81,11 @@ public:
     // lastError cannotDecrypt or restricted, when it does not open or may not
     // be taken in.
     bool takeInputRestrictions(PdfInput& input);
-    // Inserts every page of the file, its form fields, name trees and, when
-    // carried, bookmarks. The pages inserted, or nullopt (see lastError).
+    // Inserts every page of the file, its form fields, name trees, catalog
+    // /Dests and, when carried, bookmarks. Destination names and root field
+    // names that an earlier file took already are renamed, and so is every
+    // mention of them in the file's copied objects. The pages inserted, or
+    // nullopt (see lastError).
     std::optional<std::int32_t> insertFile(const std::string& inputPath);
     // The update copy: every object of the file reached from its catalog,
     // under the version of the file; then the output is closed. False when
@@ -111,6 +117,7 @@ public:
     const std::vector<std::int32_t>& fields() const { return fieldNumbers; }
     const PdfString& defaultAppearance() const { return formAppearance; }
     std::int32_t defaultResources() const { return formResources; }
+    const std::string& defaultResourcesText() const { return formResourcesText; }
     std::int32_t outlinesObject() const { return outlineRoot; }
     std::int32_t outlineFirst() const { return outlineFirstItem; }
     std::int32_t outlineLast() const { return outlineLastItem; }
@@ -121,18 +128,26 @@ public:
     bool hasNames() const { return namesGathered; }
     std::int32_t namesObject() const { return namesDictionary; }
     const NameTree& nameTree(std::size_t category) const { return names[category]; }
+    const CatalogDestinations& catalogDestinations() const { return catalogDests; }
     const SecurityHandler* securityHandler() const { return encrypt.get(); }
     const XrefTable& table() const { return file.table(); }
 
 private:
     void start(ObjectWriter::Existing existing);
     std::unique_ptr<PdfInput> openForInsertion(const std::string& inputPath);
-    void insertFields(PdfInput& input, ObjectCopier& copier);
+    struct FieldTitle {
+        std::int32_t field;
+        PdfString title;
+    };
+    InputRenames plannedRenames(const PdfInput& input, const std::vector<FieldTitle>& fieldTitles) const;
+    void insertFields(PdfInput& input, ObjectCopier& copier, const std::vector<FieldTitle>& fieldTitles);
 
     void importOutlines(const PdfInput& input, ObjectCopier& copier);
     void linkLoadedOutlines(std::size_t first);
     void mergeNameTrees(const PdfInput& input, ObjectCopier& copier);
+    void mergeCatalogDestinations(const PdfInput& input, ObjectCopier& copier);
     void writeNameTrees();
+    void writeCatalogDestinations();
 
     void writeInfoObject();
     void writePageTreeRoot();
@@ -162,6 +177,8 @@ private:
     std::vector<std::int32_t> fieldNumbers;
     PdfString formAppearance;
     std::int32_t formResources = 0;
+    std::string formResourcesText;  // a /DR carried in place
+    std::set<std::string> rootFieldNames;
 
     std::int32_t outlineRoot = 0;
     std::int32_t outlineFirstItem = 0;
@@ -174,4 +191,8 @@ private:
     bool namesGathered = false;
     std::int32_t namesDictionary = 0;
     NameTrees names = emptyNameTrees();
+    std::set<std::string> treeDestinationNames;  // the keys of the Dests tree
+    CatalogDestinations catalogDests;
+    std::set<std::string> catalogDestinationNames;
+    std::int32_t catalogDestsObject = 0;
 };

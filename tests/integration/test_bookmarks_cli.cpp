@@ -27,7 +27,6 @@ using testing_support::runProgram;
 using testing_support::ScratchFolder;
 using testing_support::writeFile;
 
-constexpr const char* kActionNotice = "the destination is an action... sorry I can't manage that (yet :-) )\r\n";
 constexpr const char* kBookmarksWritten = "signets integres\r\n";
 
 fs::path outlineGenerator() { return fs::path(FOLVANE_FIXTURE_SCRIPTS) / "make_outline_pdf.py"; }
@@ -376,7 +375,9 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // Bookmarks the reader cannot follow
 
-TEST(Bookmarks, DirectActionNoticeGoesToStandardOutputEvenWhenSilent) {
+// An action written in place is carried like one of its own, and nothing is
+// printed about it, silent or not.
+TEST(Bookmarks, DirectActionIsCarriedWithoutANotice) {
     FOLVANE_SKIP_WITHOUT("qpdf");
     SKIP_WITHOUT_PYPDF();
     ScratchFolder folder;
@@ -385,15 +386,24 @@ TEST(Bookmarks, DirectActionNoticeGoesToStandardOutputEvenWhenSilent) {
                                 R"([{"title":"Web","target":"action-direct"},{"title":"Page two","page":2},)"
                                 R"({"title":"Web again","target":"action-direct"}])"}));
     const ProcessResult silent = runFolvane(folder.path(), {"-S", "-m^in1\\.pdf$", "-dout.pdf", "-oO"});
-    EXPECT_EQ(silent.out, std::string(kActionNotice) + kActionNotice) << "one notice per such bookmark";
+    EXPECT_EQ(silent.out, "");
     EXPECT_EQ(silent.exitCode, 2);
     EXPECT_TRUE(checksClean(folder / "out.pdf"));
-    EXPECT_EQ(outlineOf(folder / "out.pdf"), (Marks{{0, "Web", 0}, {0, "Page two", 2}, {0, "Web again", 0}}))
-        << "the bookmarks are carried without their actions";
+    EXPECT_EQ(outlineOf(folder / "out.pdf"), (Marks{{0, "Web", 0}, {0, "Page two", 2}, {0, "Web again", 0}}));
+    const std::vector<std::vector<std::string>> actions = pythonRows(
+        "import sys, pypdf\n"
+        "o = pypdf.PdfReader(sys.argv[1]).trailer['/Root']['/Outlines']['/First'].get_object()\n"
+        "while o is not None:\n"
+        "    a = o.get('/A')\n"
+        "    print('%s|%s' % (o['/Title'], a.get_object()['/URI'] if a is not None else '-'))\n"
+        "    o = o['/Next'].get_object() if '/Next' in o else None\n",
+        folder / "out.pdf");
+    EXPECT_EQ(actions, (std::vector<std::vector<std::string>>{
+                           {"Web", "http://example.invalid/"}, {"Page two", "-"}, {"Web again", "http://example.invalid/"}}))
+        << "both actions carried";
 
     const ProcessResult loud = runFolvane(folder.path(), {"-m^in1\\.pdf$", "-dloud.pdf", "-oO"});
-    EXPECT_EQ(loud.out, std::string(kRunHeader) + kActionNotice + kActionNotice +
-                            "./in1.pdf inserted (2 page(s)).\r\n" + endLine(2));
+    EXPECT_EQ(loud.out, std::string(kRunHeader) + "./in1.pdf inserted (2 page(s)).\r\n" + endLine(2));
 }
 
 TEST(Bookmarks, CyclicOutlineIsCarriedOnce) {
@@ -506,10 +516,11 @@ const Dests kEvenAndOdd = [] {
 INSTANTIATE_TEST_SUITE_P(
     Bookmarks, NamedDestinations,
     ::testing::Values(
-        DestsCase{"SharedKeyKeptTwice",
+        // The later file's "Intro" takes a name of its own.
+        DestsCase{"SharedKeyRenamedInTheLaterFile",
                   R"({"Dests":[["Chapter",2],["Intro",1],["Zeta",3]]})",
                   R"({"Dests":[["Alpha",1],["Intro",2],["Omega",2]]})",
-                  {{"Alpha", 4}, {"Chapter", 2}, {"Intro", 1}, {"Intro", 5}, {"Omega", 5}, {"Zeta", 3}}},
+                  {{"Alpha", 4}, {"Chapter", 2}, {"Intro", 1}, {"Intro_2", 5}, {"Omega", 5}, {"Zeta", 3}}},
         DestsCase{
             "KeysByReferenceAndInHex",
             R"({"URLS":[["u",1]],"Dests":[{"key":"Bravo","page":3,"key-ref":true},{"key":"Hex","page":2,"hex":true}]})",
@@ -520,7 +531,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Named destinations whose values are written in place (reportlab writes
 // "(page1) [ 3 0 R /Fit ]"): whether such entries are kept or left out, no
-// entry may appear that the inputs do not hold, and a kept one names its page.
+// entry may appear that the inputs do not hold (the second file's names
+// renamed), and a kept one names its page.
 TEST(Bookmarks, DirectDestinationValuesGiveNoStrayEntries) {
     FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf");
     SKIP_WITHOUT_PYPDF();
@@ -532,7 +544,7 @@ TEST(Bookmarks, DirectDestinationValuesGiveNoStrayEntries) {
     EXPECT_EQ(result.exitCode, 5);
     EXPECT_TRUE(checksClean(folder / "out.pdf"));
     const std::multiset<std::pair<std::string, int>> allowed = {
-        {"page1", 1}, {"page2", 2}, {"page3", 3}, {"page1", 4}, {"page2", 5}};
+        {"page1", 1}, {"page2", 2}, {"page3", 3}, {"page1_2", 4}, {"page2_2", 5}};
     std::multiset<std::pair<std::string, int>> left = allowed;
     for (const auto& entry : destsOf(folder / "out.pdf")) {
         auto found = left.find(entry);

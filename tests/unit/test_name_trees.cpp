@@ -80,7 +80,12 @@ public:
     // Writes the file; namesBody is the names dictionary, e.g. "<</Dests 9 0 R>>".
     void write(const fs::path& path, const std::string& namesBody) {
         const int names = add(namesBody);
-        pdf.object(1, "<</Type/Catalog/Pages 2 0 R/Names " + std::to_string(names) + " 0 R>>");
+        writeWithCatalogKeys(path, "/Names " + std::to_string(names) + " 0 R");
+    }
+
+    // Writes the file with the given keys in the catalog (no names dictionary of its own).
+    void writeWithCatalogKeys(const fs::path& path, const std::string& keys) {
+        pdf.object(1, "<</Type/Catalog/Pages 2 0 R " + keys + ">>");
         pdf.finish();
         writeFile(path, pdf.text);
     }
@@ -311,6 +316,89 @@ TEST_F(NameTrees, KeysOfAProtectedInputAreDecrypted) {
     }
 }
 
+// A names dictionary, or the root of a tree, written in place is read like
+// one of its own: in the catalog, in the names dictionary, or both; plain and
+// protected by qpdf (whose strings are then decrypted with their object).
+struct InPlaceCase {
+    const char* name;
+    bool namesInCatalog;  // the names dictionary written in the catalog
+    bool rootInPlace;     // the Dests tree's root written in the names dictionary
+    bool rootHasKids;     // that root is an inner node (else a leaf)
+};
+
+void PrintTo(const InPlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class InPlace : public NameTrees, public ::testing::WithParamInterface<InPlaceCase> {};
+
+TEST_P(InPlace, TreesAreReadWhereverWritten) {
+    const InPlaceCase& c = GetParam();
+    NamedInput input;
+    const std::string urls = std::to_string(input.leaf({input.entry("(web)", 1, "w")})) + " 0 R";
+    std::string root;
+    if (c.rootHasKids) {
+        const int left = input.leaf({input.entry("(Alpha key)", 1, "a"), input.entry("(B\\(2\\))", 2, "b")});
+        const int right = input.leaf({input.entry("<48657820>", 3, "h")});
+        root = "<</Kids [" + std::to_string(left) + " 0 R " + std::to_string(right) + " 0 R]>>";
+    } else {
+        root = "<</Names [" + input.entry("(Alpha key)", 1, "a") + " " + input.entry("(B\\(2\\))", 2, "b") + " " +
+               input.entry("<48657820>", 3, "h") + "]>>";
+    }
+    if (!c.rootInPlace) root = std::to_string(input.add(root)) + " 0 R";
+    const std::string dictionary = "<</URLS " + urls + " /Dests " + root + ">>";
+    if (c.namesInCatalog) input.writeWithCatalogKeys(path("plain.pdf"), "/Names " + dictionary);
+    else input.write(path("plain.pdf"), dictionary);
+
+    std::vector<fs::path> files = {path("plain.pdf")};
+    if (testing_support::toolAvailable("qpdf")) {
+        ASSERT_TRUE(fx::protectPdf(path("plain.pdf"), path("locked.pdf"), fx::Protection{}));
+        ASSERT_EQ(readFile(path("locked.pdf")).find("Alpha key"), std::string::npos) << "qpdf left the key in the clear";
+        files.push_back(path("locked.pdf"));
+    }
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        auto opened = open(file);
+        ASSERT_TRUE(opened->isOpen());
+        EXPECT_EQ(keysOf(opened->nameTree(kDests).entries), (Keys{"Alpha key", "B(2)", "Hex "}));
+        EXPECT_EQ(keysOf(opened->nameTree(kUrls).entries), (Keys{"web"}));
+        EXPECT_EQ(opened->pageCount(), 3) << "the rest of the catalog is read";
+        EXPECT_EQ(opened->namesObject() == -1, c.namesInCatalog);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(NameTrees, InPlace,
+                         ::testing::Values(InPlaceCase{"NamesDictionaryInTheCatalog", true, false, true},
+                                           InPlaceCase{"LeafInTheNamesDictionary", false, true, false},
+                                           InPlaceCase{"InnerNodeInTheNamesDictionary", false, true, true},
+                                           InPlaceCase{"BothInTheCatalog", true, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The catalog's older /Dests dictionary: names (with their escapes read) and
+// values, by reference or written in place, and a dictionary of its own or in
+// place. A /Dests of the names dictionary is no part of it.
+TEST_F(NameTrees, CatalogDestsAreRead) {
+    for (bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "in place" : "an object of its own");
+        NamedInput input;
+        const int value = input.value(2, "two");
+        const std::string dests = "<</One#20page " + std::to_string(value) + " 0 R /Two [" +
+                                  std::to_string(NamedInput::pageObject(3)) + " 0 R /XYZ 0 0 0]>>";
+        const int leaf = input.leaf({input.entry("(tree)", 1, "t")});
+        const std::string names = "/Names <</Dests " + std::to_string(leaf) + " 0 R>>";
+        const fs::path file = path(inPlace ? "in-place.pdf" : "object.pdf");
+        input.writeWithCatalogKeys(file, names + " /Dests " + (inPlace ? dests : std::to_string(input.add(dests)) + " 0 R"));
+        auto opened = open(file);
+        ASSERT_TRUE(opened->isOpen());
+        const CatalogDestinations& read = opened->catalogDestinations();
+        ASSERT_EQ(read.size(), 2u);
+        EXPECT_EQ(read[0].name, "One page");
+        EXPECT_EQ(read[0].token, "/One#20page");
+        EXPECT_EQ(read[0].objectNumber, value);
+        EXPECT_EQ(read[1].name, "Two");
+        EXPECT_EQ(read[1].directValue, "[5 0 R /XYZ 0 0 0]");
+        EXPECT_EQ(keysOf(opened->nameTree(kDests).entries), (Keys{"tree"}));
+    }
+}
+
 // A key object written as a hex string (as qpdf writes every string) holds no
 // "(": its key must come from that object alone, never from a string of an
 // object that follows it in the file.
@@ -342,7 +430,8 @@ TEST_F(NameTrees, KeyObjectInHexFormTakesNothingFromOtherObjects) {
 struct MergeCase {
     const char* name;
     std::vector<Keys> files;            // the Dests keys of each input, inserted in this order
-    std::vector<std::string> expected;  // key@file of the output list
+    std::vector<std::string> expected;  // key@file of the output list: the value each entry names
+    Keys renamedKeys = {};              // the output's keys where they are not those of expected
 };
 
 void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
@@ -358,8 +447,9 @@ TEST_P(Merge, KeyOrderAndOneCopiedValuePerEntry) {
     }
     const Joined joined = join(inputs);
     EXPECT_EQ(joined.tags, c.expected) << "each entry names the copy of its own file's value";
-    Keys keys;
-    for (const std::string& tagged : c.expected) keys.push_back(tagged.substr(0, tagged.find('@')));
+    Keys keys = c.renamedKeys;
+    if (keys.empty())
+        for (const std::string& tagged : c.expected) keys.push_back(tagged.substr(0, tagged.find('@')));
     EXPECT_EQ(joined.keys, keys);
     EXPECT_EQ(std::set<std::int32_t>(joined.values.begin(), joined.values.end()).size(), joined.values.size())
         << "no two entries share a value object";
@@ -369,8 +459,19 @@ TEST_P(Merge, KeyOrderAndOneCopiedValuePerEntry) {
 INSTANTIATE_TEST_SUITE_P(
     NameTrees, Merge,
     ::testing::Values(MergeCase{"Interleaved", {{"A", "C", "E"}, {"B", "D"}}, {"A@1", "B@2", "C@1", "D@2", "E@1"}},
-                      MergeCase{"SameKeyInBothFiles", {{"Intro"}, {"Intro"}}, {"Intro@1", "Intro@2"}},
-                      MergeCase{"EqualKeysFirstFileFirst", {{"A", "B"}, {"A", "B"}}, {"A@1", "A@2", "B@1", "B@2"}},
+                      // A key an earlier file took is renamed in the later one, unique in the output.
+                      MergeCase{"SameKeyRenamedInTheLaterFile", {{"Intro"}, {"Intro"}}, {"Intro@1", "Intro@2"},
+                                {"Intro", "Intro_2"}},
+                      MergeCase{"SharedKeysRenamedEachInItsPlace", {{"A", "B"}, {"A", "B"}},
+                                {"A@1", "A@2", "B@1", "B@2"}, {"A", "A_2", "B", "B_2"}},
+                      MergeCase{"EveryLaterFileGetsItsOwnSuffix", {{"A"}, {"A"}, {"A"}}, {"A@1", "A@2", "A@3"},
+                                {"A", "A_2", "A_3"}},
+                      // The file's own names are taken too: its "A" cannot become its "A_2".
+                      MergeCase{"SuffixTheFileHoldsIsPassedOver", {{"A"}, {"A", "A_2"}}, {"A@1", "A_2@2", "A@2"},
+                                {"A", "A_2", "A_3"}},
+                      // "1_2" sorts after "12": the renamed file is merged in key order.
+                      MergeCase{"RenamedKeyTakesItsPlaceInKeyOrder", {{"1", "10"}, {"1", "12"}},
+                                {"1@1", "10@1", "12@2", "1@2"}, {"1", "10", "12", "1_2"}},
                       MergeCase{"InputAroundTheOutput", {{"M"}, {"A", "Z"}}, {"A@2", "M@1", "Z@2"}},
                       MergeCase{
                           "EmptyOutputTakesTheInputOrder", {{"Zeta", "Alpha", "Mu"}}, {"Zeta@1", "Alpha@1", "Mu@1"}},
@@ -378,6 +479,20 @@ INSTANTIATE_TEST_SUITE_P(
                       MergeCase{"CursorNeverMovesBack", {{"B"}, {"Z", "A"}}, {"B@1", "Z@2", "A@2"}},
                       MergeCase{"ThreeFiles", {{"A", "D"}, {"C"}, {"B", "E"}}, {"A@1", "B@3", "C@2", "D@1", "E@3"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Only destination names are renamed: equal keys of the other categories
+// stand side by side, the earlier file's first.
+TEST_F(NameTrees, EqualKeysOfOtherCategoriesStaySideBySide) {
+    for (int file = 1; file <= 2; ++file) {
+        NamedInput input;
+        const std::string tag = "u@" + std::to_string(file);
+        const int urls = input.leaf({input.entry("(u)", 1, tag)});
+        input.write(path("in" + std::to_string(file) + ".pdf"), "<</URLS " + std::to_string(urls) + " 0 R>>");
+    }
+    const Joined joined = join({path("in1.pdf"), path("in2.pdf")}, kUrls);
+    EXPECT_EQ(joined.keys, (Keys{"u", "u"}));
+    EXPECT_EQ(joined.tags, (std::vector<std::string>{"u@1", "u@2"}));
+}
 
 TEST_F(NameTrees, CopiedValuesNameTheOutputPages) {
     NamedInput::writeDests(path("one.pdf"), {"p1", "p2", "p3"}, "1");  // pages 1, 2, 3

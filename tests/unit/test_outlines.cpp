@@ -24,8 +24,6 @@ using testing_support::ScratchFolder;
 using testing_support::writeFile;
 using written_pdf::WrittenPdf;
 
-constexpr const char* kActionNotice = "the destination is an action... sorry I can't manage that (yet :-) )\r\n";
-
 std::string n(int number) { return std::to_string(number); }
 
 // A file whose catalog (1) names the outline root 10; pages 3 to 2 + pages
@@ -122,23 +120,29 @@ TEST_F(Outlines, InputOutlineIsReadDepthFirst) {
 struct ItemCase {
     const char* name;
     const char* keys;
-    const char* title;
+    std::string title;
     std::int32_t destinationPage;
+    const char* view;  // what follows the page in an explicit destination ("/Fit" left out)
+    const char* destinationName;
     std::int32_t action;
-    bool notice;  // the action notice on standard output
+    const char* actionText;
 };
 
 void PrintTo(const ItemCase& c, std::ostream* os) { *os << c.name; }
 
 class OneItem : public Outlines, public ::testing::WithParamInterface<ItemCase> {};
 
-TEST_P(OneItem, TitleDestinationAndAction) {
+TEST_P(OneItem, TitleAndTargetOfEveryForm) {
     const ItemCase& c = GetParam();
     const std::string bytes = outlineFile({
         {10, "<</Type /Outlines /First 11 0 R /Last 11 0 R /Count 1>>"},
         {11, std::string("<</Parent 10 0 R ") + c.keys + ">>"},
         {20, "[5 0 R /Fit]"},
         {21, "<</S /GoTo /D [6 0 R /Fit]>>"},
+        {22, "(Indirect \\(title\\))"},
+        {23, "<FEFF0041>"},
+        {24, "[ 4 0 R /FitH 700 ]"},
+        {25, "(named)"},
     });
     testing::internal::CaptureStdout();
     auto file = openBytes(bytes);
@@ -148,26 +152,38 @@ TEST_P(OneItem, TitleDestinationAndAction) {
     const OutlineItem& item = file->outlineItems()[0];
     EXPECT_EQ(item.title.view(), c.title);
     EXPECT_EQ(item.destinationPage, c.destinationPage);
+    EXPECT_EQ(item.destinationView, c.view);
+    EXPECT_EQ(item.destinationName, c.destinationName);
     EXPECT_EQ(item.action, c.action);
-    EXPECT_EQ(printed, c.notice ? kActionNotice : "");
+    EXPECT_EQ(item.actionText, c.actionText);
+    EXPECT_EQ(printed, "") << "every target is carried: nothing to tell";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Outlines, OneItem,
     ::testing::Values(
-        ItemCase{"DestArray", "/Title (T) /Dest [3 0 R /Fit]", "T", 3, 0, false},
-        ItemCase{"DestArrayWithBlanks", "/Title (T) /Dest [\r\n  4 0 R /XYZ 0 0 0 ]", "T", 4, 0, false},
-        ItemCase{"DestReference", "/Title (T) /Dest 20 0 R", "T", 5, 0, false},
-        ItemCase{"NamedDestString", "/Title (T) /Dest (chapter1)", "T", 0, 0, false},
-        ItemCase{"NamedDestName", "/Title (T) /Dest /chapter1", "T", 0, 0, false},
-        ItemCase{"ActionReference", "/Title (T) /A 21 0 R", "T", 0, 21, false},
-        ItemCase{"DirectAction", "/Title (T) /A << /S /URI /URI (http://example.invalid/) >>", "T", 0, 0, true},
-        ItemCase{"DirectActionNoBlank", "/Title (T) /A<</S/GoTo/D[3 0 R/Fit]>>", "T", 0, 0, true},
-        ItemCase{"DestWinsOverDirectAction", "/Title (T) /Dest [3 0 R /Fit] /A << /S /URI >>", "T", 3, 0, false},
-        ItemCase{"HexTitleIsKept", "/Title <48657820> /Dest [3 0 R /Fit]", "Hex ", 3, 0, false},
-        ItemCase{"EscapedTitle", "/Title (a\\(b\\) \\134 c) /Dest [3 0 R /Fit]", "a(b) \\ c", 3, 0, false},
-        ItemCase{"TitleAfterLineEnd", "/Title\r\n(Spaced)", "Spaced", 0, 0, false},
-        ItemCase{"NoTitleNoTarget", "/Count 0", "", 0, 0, false}),
+        ItemCase{"DestArray", "/Title (T) /Dest [3 0 R /Fit]", "T", 3, "", "", 0, ""},
+        ItemCase{"DestArrayWithItsView", "/Title (T) /Dest [\r\n  4 0 R /XYZ 0 0 0 ]", "T", 4, "/XYZ 0 0 0", "", 0, ""},
+        ItemCase{"DestArrayWithoutView", "/Title (T) /Dest [4 0 R]", "T", 4, "", "", 0, ""},
+        ItemCase{"DestReference", "/Title (T) /Dest 20 0 R", "T", 5, "", "", 0, ""},
+        ItemCase{"DestReferenceWithItsView", "/Title (T) /Dest 24 0 R", "T", 4, "/FitH 700", "", 0, ""},
+        ItemCase{"DestReferenceToThePage", "/Title (T) /Dest 6 0 R", "T", 6, "", "", 0, ""},
+        ItemCase{"NamedDestString", "/Title (T) /Dest (chapter1)", "T", 0, "", "(chapter1)", 0, ""},
+        ItemCase{"NamedDestHexString", "/Title (T) /Dest <63>", "T", 0, "", "<63>", 0, ""},
+        ItemCase{"NamedDestName", "/Title (T) /Dest /chapter1", "T", 0, "", "/chapter1", 0, ""},
+        ItemCase{"NamedDestInAStringObject", "/Title (T) /Dest 25 0 R", "T", 0, "", "(named)", 0, ""},
+        ItemCase{"ActionReference", "/Title (T) /A 21 0 R", "T", 0, "", "", 21, ""},
+        ItemCase{"ActionInPlace", "/Title (T) /A << /S /URI /URI (http://example.invalid/) >>", "T", 0, "", "", 0,
+                 "<< /S /URI /URI (http://example.invalid/) >>"},
+        ItemCase{"ActionInPlaceNoBlank", "/Title (T) /A<</S/GoTo/D[3 0 R/Fit]>>", "T", 0, "", "", 0,
+                 "<</S/GoTo/D[3 0 R/Fit]>>"},
+        ItemCase{"DestWinsOverAction", "/Title (T) /Dest [3 0 R /Fit] /A << /S /URI >>", "T", 3, "", "", 0, ""},
+        ItemCase{"HexTitleIsKept", "/Title <48657820> /Dest [3 0 R /Fit]", "Hex ", 3, "", "", 0, ""},
+        ItemCase{"EscapedTitle", "/Title (a\\(b\\) \\134 c) /Dest [3 0 R /Fit]", "a(b) \\ c", 3, "", "", 0, ""},
+        ItemCase{"IndirectTitle", "/Title 22 0 R", "Indirect (title)", 0, "", "", 0, ""},
+        ItemCase{"IndirectHexTitle", "/Title 23 0 R", std::string("\xFE\xFF\0A", 4), 0, "", "", 0, ""},
+        ItemCase{"TitleAfterLineEnd", "/Title\r\n(Spaced)", "Spaced", 0, "", "", 0, ""},
+        ItemCase{"NoTitleNoTarget", "/Count 0", "", 0, "", "", 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Outlines, RootWithoutFirstHasNoBookmarks) {
@@ -333,6 +349,51 @@ TEST_F(Outlines, ImportChainsTheTopLevelBookmarksOfTheInputs) {
         written.body(written.root()).find("/PageMode /UseOutlines\r\n/Outlines " + n(reread.outlinesObject()) + " 0 R"),
         std::string::npos);
     for (const OutlineItem& item : reread.outlineItems()) EXPECT_EQ(written.copies(item.objectNumber), 1u);
+}
+
+// Each form of target is written as the input gives it, its references
+// renumbered: a view, a name, an action in place or by reference.
+TEST_F(Outlines, ImportWritesEveryTargetForm) {
+    writeFile(path("in.pdf"),
+              outlineFile({
+                  {10, "<</Type /Outlines /First 11 0 R /Last 16 0 R /Count 6>>"},
+                  {11, "<</Title (View) /Parent 10 0 R /Next 12 0 R /Dest [4 0 R /XYZ 0 792 1.5]>>"},
+                  {12, "<</Title (Named) /Parent 10 0 R /Prev 11 0 R /Next 13 0 R /Dest (chapter1)>>"},
+                  {13, "<</Title (Name) /Parent 10 0 R /Prev 12 0 R /Next 14 0 R /Dest /chapter2>>"},
+                  {14, "<</Title (Web) /Parent 10 0 R /Prev 13 0 R /Next 15 0 R /A << /S /URI /URI (http://x/) >>>>"},
+                  {15, "<</Title (GoTo) /Parent 10 0 R /Prev 14 0 R /Next 16 0 R /A <</S /GoTo /D [5 0 R /FitH 9]>>>>"},
+                  {16, "<</Title (Object) /Parent 10 0 R /Prev 15 0 R /A 21 0 R>>"},
+                  {21, "<</S /GoTo /D [6 0 R /Fit]>>"},
+              }));
+    std::vector<std::int32_t> pages;
+    std::map<std::string, std::int32_t> numbers;
+    {
+        PdfOutput out(path("out.pdf").string());
+        out.setCarryOutlines(true);
+        ASSERT_EQ(out.insertFile(path("in.pdf").string()), 5);
+        pages = out.pages();
+        for (const char* title : {"View", "Named", "Name", "Web", "GoTo", "Object"}) numbers[title] = numberOf(out, title);
+        EXPECT_TRUE(out.close());
+    }
+    WrittenPdf written(readFile(path("out.pdf")));
+    auto has = [&](const std::string& title, const std::string& line) {
+        const std::string body = written.body(numbers.at(title));
+        EXPECT_NE(body.find("\r\n" + line + "\r\n"), std::string::npos) << title << ":" << body;
+    };
+    has("View", "/Dest [" + n(pages[1]) + " 0 R /XYZ 0 792 1.5]");
+    has("Named", "/Dest (chapter1)");
+    has("Name", "/Dest /chapter2");
+    has("Web", "/A << /S /URI /URI (http://x/) >>");
+    has("GoTo", "/A <</S /GoTo /D [" + n(pages[2]) + " 0 R /FitH 9]>>");
+    const std::string object = written.body(numbers.at("Object"));
+    ASSERT_NE(object.find("/A "), std::string::npos) << object;
+    const int action = std::atoi(object.c_str() + object.find("/A ") + 3);
+    EXPECT_NE(written.body(action).find("[" + n(pages[3]) + " 0 R /Fit]"), std::string::npos) << written.body(action);
+    if (testing_support::toolAvailable("qpdf")) {
+        const testing_support::ProcessResult check =
+            testing_support::runProgram("qpdf", {"--check", path("out.pdf").string()});
+        EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+    }
 }
 
 TEST_F(Outlines, NoImportWithoutTheFlag) {

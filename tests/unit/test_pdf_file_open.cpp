@@ -139,7 +139,9 @@ TEST(OpenInputTest, FormFieldsAsQpdfReadsThem) {
     EXPECT_GT(alpha.acroFormObject(), 0);
     EXPECT_EQ(alpha.fieldCount(), 3);
     EXPECT_EQ(alpha.defaultAppearance().render(false), "/Helv 0 Tf 0 g");
-    EXPECT_EQ(alpha.defaultResources(), 0);  // a dictionary written in place
+    EXPECT_EQ(alpha.defaultResources(), 0);  // a dictionary written in place, kept as text
+    EXPECT_EQ(alpha.defaultResourcesText().rfind("<<", 0), 0u) << alpha.defaultResourcesText();
+    EXPECT_NE(alpha.defaultResourcesText().find("/Font"), std::string::npos) << alpha.defaultResourcesText();
     std::string form;
     ASSERT_TRUE(alpha.readObject(alpha.acroFormObject(), form));
     EXPECT_EQ(form.substr(form.size() - 6), "endobj");
