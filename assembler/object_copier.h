@@ -9,6 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -74,10 +77,14 @@ private:
     std::vector<std::pair<std::string, std::string>> inheritedPageKeys(
         const lexer::OwnKeys& page, const std::vector<std::pair<std::string, std::string>>& ownKeys);
     void copyPageKeysByScan(std::string_view body, std::vector<std::pair<std::string, std::string>>& copiedKeys);
+    std::optional<std::string> inheritedValue(const lexer::OwnKeys& page, std::string_view key,
+                                              const std::function<void(std::int32_t)>& onMissing);
 
     PdfInput* source;
     ObjectWriter* output;
     PageReferences pages;
     std::unordered_map<std::int32_t, std::int32_t> newNumbers;
     InputRenames renames;
+    // Values found above a page: (its parent, key) -> the value, or none.
+    std::map<std::pair<std::int32_t, std::string>, std::optional<std::string>> inheritedByParent;
 };

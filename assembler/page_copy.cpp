@@ -4,6 +4,7 @@
 // annotations), and the objects these keys refer to are copied.
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include "messages.h"
@@ -166,11 +167,10 @@ std::string ObjectCopier::resourcesOf(const lexer::OwnKeys& page) {
     if (findValue(page, "/Resources", value)) {
         resources = copyReferences(value);
     } else {
-        std::string text(page.text());
-        const bool found = ancestorValue(*source, text, "/Resources", value, [](std::int32_t parent) {
+        const std::optional<std::string> inherited = inheritedValue(page, "/Resources", [](std::int32_t parent) {
             diagnostic(kDiagnosticResourcesAncestorWithoutOffset, parent);
         });
-        if (found) resources = copyReferences(value);
+        if (inherited) resources = copyReferences(*inherited);
     }
     return resources.empty() ? "<<>>" : resources;
 }
@@ -189,10 +189,9 @@ std::string ObjectCopier::mediaBoxOf(const lexer::OwnKeys& page) {
 
     std::string_view value;
     if (findValue(page, "/MediaBox", value)) return boxOf(value);
-    std::string text(page.text());
-    const bool found = ancestorValue(*source, text, "/MediaBox", value,
-                                     [](std::int32_t) { diagnostic(kDiagnosticMediaBoxAncestorWithoutOffset); });
-    return found ? boxOf(value) : kDefaultMediaBox;
+    const std::optional<std::string> inherited =
+        inheritedValue(page, "/MediaBox", [](std::int32_t) { diagnostic(kDiagnosticMediaBoxAncestorWithoutOffset); });
+    return inherited ? boxOf(*inherited) : kDefaultMediaBox;
 }
 
 // The crop box and rotation that a page without its own takes from its
@@ -204,14 +203,30 @@ std::vector<std::pair<std::string, std::string>> ObjectCopier::inheritedPageKeys
         const std::string name = pageKeyName(key);
         const bool own = std::any_of(ownKeys.begin(), ownKeys.end(), [&](const auto& pair) { return pair.first == name; });
         if (own) continue;
-        std::string text(page.text());
-        std::string_view value;
         // An unreadable ancestor ends the walk silently: the walks for the
         // resources and the media box report it.
-        if (ancestorValue(*source, text, name, value, [](std::int32_t) {}))
-            inherited.emplace_back(name, copyReferences(value));
+        const std::optional<std::string> value = inheritedValue(page, name, nullptr);
+        if (value) inherited.emplace_back(name, copyReferences(*value));
     }
     return inherited;
+}
+
+// The pages of one parent inherit the same values, and a parent may list
+// thousands of pages: each walk from a parent is made once. A walk that
+// fails is made again when it reports why, so that every page reports it.
+std::optional<std::string> ObjectCopier::inheritedValue(const lexer::OwnKeys& page, std::string_view key,
+                                                        const std::function<void(std::int32_t)>& onMissing) {
+    std::string_view parentValue;
+    const std::int32_t parent = findValue(page, "/Parent", parentValue) ? referencedObject(parentValue) : 0;
+    auto cacheKey = std::make_pair(parent, std::string(key));
+    if (const auto cached = inheritedByParent.find(cacheKey); cached != inheritedByParent.end()) return cached->second;
+
+    std::string text(page.text());
+    std::string_view value;
+    std::optional<std::string> found;
+    if (ancestorValue(*source, text, key, value, onMissing ? onMissing : [](std::int32_t) {})) found = std::string(value);
+    if (found || !onMissing) inheritedByParent.emplace(std::move(cacheKey), found);
+    return found;
 }
 
 std::vector<std::pair<std::string, std::string>> ObjectCopier::copiedPageKeys(const lexer::OwnKeys& page) {
