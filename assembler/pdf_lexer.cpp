@@ -383,7 +383,9 @@ std::string closingText(std::string_view text) {
     std::vector<char> open;  // '[' for an array, '<' for a dictionary
     std::string closing;     // what closes the comment or string the text ends in
     std::size_t pos = 0;
-    while (pos < text.size() && closing.empty()) {
+    while (closing.empty()) {
+        pos = nextCompositeMark(text, pos);  // only these bytes open or close anything
+        if (pos >= text.size()) break;
         const char c = text[pos];
         if (c == '%') {
             pos = skipComment(text, pos);
