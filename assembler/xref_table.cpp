@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
@@ -255,7 +256,8 @@ void XrefTable::growTo(std::int64_t needed, std::int64_t listed) {
 std::int32_t XrefTable::addObject(std::int64_t offset, std::int32_t generation, char type) {
     if (!writable) return 0;
     if (objectCount >= entryRoom) {
-        entryRoom += kGrowthStep;
+        // Doubling keeps the copies of a growing table linear in its size.
+        entryRoom = entryRoom > INT32_MAX / 2 ? INT32_MAX : entryRoom * 2;
         entries.resize(static_cast<std::size_t>(entryRoom));
     }
     entries[static_cast<std::size_t>(objectCount)] = XrefEntry{offset, 0, generation, type};
