@@ -28,6 +28,10 @@ PageNodeKind nodeKind(const lexer::OwnKeys& node) {
     return PageNodeKind::other;
 }
 
+// The keys of page dictionaries kept from the tree's reading for the pages'
+// copy: enough for the pages of large documents, bounded for any file.
+constexpr std::size_t kMaxKeptPageKeys = std::size_t{1} << 17;
+
 struct PendingNode {
     PageNode* node;
     std::vector<std::int32_t> kids;
@@ -69,9 +73,18 @@ std::int32_t PdfInput::treePageCount() {
 
 bool PdfInput::isPageObject(std::int32_t objectNumber) const { return pageObjects.count(objectNumber) != 0; }
 
+const lexer::OwnKeys* PdfInput::pageDictionary(std::int32_t objectNumber, std::string_view body) const {
+    const auto found = pageDictionaries.find(objectNumber);
+    if (found == pageDictionaries.end()) return nullptr;
+    const std::string_view walked = found->second.text();
+    return walked.data() == body.data() && walked.size() == body.size() ? &found->second : nullptr;
+}
+
 void PdfInput::freePageTree() {
     pageList.clear();
     pageObjects.clear();
+    pageDictionaries.clear();
+    keptPageKeys = 0;
     // Node by node: the nodes' own destructors would recurse once per level.
     std::vector<std::unique_ptr<PageNode>> pending;
     if (pageTreeRoot) pending.push_back(std::move(pageTreeRoot));
@@ -116,6 +129,7 @@ void PdfInput::readPageTree() {
         if (kind == PageNodeKind::page) {
             pageList.push_back(node.get());
             pageObjects.insert(number);
+            keepPageDictionary(number, dictionary, scratch.empty());
             into = std::move(node);
             return;
         }
@@ -145,6 +159,16 @@ void PdfInput::readPageTree() {
         if (walked.count(kid) != 0) continue;
         readNode(kid, owner->children[index], owner);
     }
+}
+
+// Only a walk of the file's own bytes is kept: a rebuilt text dies with the
+// reading, and its place in memory may later hold other bytes. A page listed
+// twice keeps its first walk.
+void PdfInput::keepPageDictionary(std::int32_t objectNumber, const lexer::OwnKeys& dictionary, bool viewsFile) {
+    if (!viewsFile || pageDictionaries.count(objectNumber) != 0) return;
+    if (keptPageKeys + dictionary.keys().size() > kMaxKeptPageKeys) return;
+    keptPageKeys += dictionary.keys().size();
+    pageDictionaries.emplace(objectNumber, dictionary);  // a copy holds no spare room
 }
 
 // The kids of an intermediate node: an array in place, or an array object.

@@ -124,8 +124,12 @@ ObjectCopier::CopiedPage ObjectCopier::copyPage(std::int32_t pageIndex, std::int
     if (!source->viewDecryptedObject(page, decrypted, pageText)) return {PageInsertion::notAPage};
     const std::size_t endobj = lexer::firstOccurrence(pageText, "endobj");
     std::string_view body = pageText.substr(0, endobj == lexer::npos ? pageText.size() : endobj);
-    // The page dictionary is read once; every key is looked up in that reading.
-    const lexer::OwnKeys pageDictionary(body);
+    // The page dictionary is read once, mostly when the page tree was read;
+    // every key is looked up in that reading.
+    std::optional<lexer::OwnKeys> ownWalk;
+    const lexer::OwnKeys* walked = source->pageDictionary(page, body);
+    if (walked == nullptr) walked = &ownWalk.emplace(body);
+    const lexer::OwnKeys& pageDictionary = *walked;
     if (!isPageType(pageDictionary)) return {PageInsertion::notAPage};
 
     // The number comes first: what the page's own keys lead back to (its

@@ -11,12 +11,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "document_information.h"
 #include "name_tree.h"
 #include "outline_item.h"
+#include "pdf_lexer.h"
 #include "pdf_string.h"
 #include "platform/platform.h"
 #include "security_handler.h"
@@ -77,6 +79,10 @@ public:
     // Page n (from 1), 0 when there is none.
     std::int32_t pageByIndex(std::int32_t n);
     bool isPageObject(std::int32_t objectNumber) const;
+    // The walk of page object objectNumber's dictionary made when the tree
+    // was read, when body is the very text it walked (the same bytes of the
+    // file); null otherwise, and the caller walks body itself.
+    const lexer::OwnKeys* pageDictionary(std::int32_t objectNumber, std::string_view body) const;
     std::int32_t listedPageCount() const { return static_cast<std::int32_t>(pageList.size()); }
     // The pages the tree holds, read at the first request: pages 1 to this
     // number can be inserted, whatever /Count declares.
@@ -128,6 +134,7 @@ private:
     void readInfo();
 
     void readPageTree();
+    void keepPageDictionary(std::int32_t objectNumber, const lexer::OwnKeys& dictionary, bool viewsFile);
     void freePageTree();
     std::vector<std::int32_t> kidsOf(std::string_view body, std::size_t valuePos) const;
 
@@ -157,6 +164,10 @@ private:
     std::unique_ptr<PageNode> pageTreeRoot;
     std::vector<PageNode*> pageList;               // page nodes in document order
     std::unordered_set<std::int32_t> pageObjects;  // object numbers of pageList
+    // The dictionary walks of the pages, kept for their copy, up to a bound
+    // on the keys they hold together.
+    std::unordered_map<std::int32_t, lexer::OwnKeys> pageDictionaries;
+    std::size_t keptPageKeys = 0;
     std::int32_t pageCursor = -1;                  // -1 until the page list is built
 
     std::int32_t formObject = 0;
