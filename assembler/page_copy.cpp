@@ -44,7 +44,18 @@ std::int32_t referencedObject(std::string_view value) {
 
 // A value as written into the page object: whatever it leaves open (a
 // string of a damaged page that never closes) is closed at its end.
-std::string closedValue(const std::string& value) { return value + lexer::closingText(value); }
+void appendClosedValue(std::string& text, std::string_view value) {
+    text += value;
+    text += lexer::closingText(value);
+}
+
+// One line of the page object: the key's name and its value.
+void appendPageKey(std::string& text, std::string_view name, std::string_view value) {
+    text += name;
+    text += ' ';
+    appendClosedValue(text, value);
+    text += "\r\n";
+}
 
 bool isReferenceValue(std::string_view value) {
     return !value.empty() && value.back() == 'R' && referencedObject(value) != 0;
@@ -141,10 +152,14 @@ ObjectCopier::CopiedPage ObjectCopier::copyPage(std::int32_t pageIndex, std::int
     const std::vector<std::pair<std::string, std::string>> inheritedKeys = inheritedPageKeys(pageDictionary, copiedKeys);
 
     output->beginObject(number);
-    std::string text = "\r\n<<\r\n/Type /Page\r\n/Parent " + referenceText(parentObject) + "\r\n/Resources " +
-                       closedValue(resources) + "\r\n/MediaBox " + closedValue(mediaBox) + "\r\n";
-    for (const auto& [name, rewritten] : inheritedKeys) text += name + " " + closedValue(rewritten) + "\r\n";
-    for (const auto& [name, rewritten] : copiedKeys) text += name + " " + closedValue(rewritten) + "\r\n";
+    // The object's text is built in one string, without a piece made per value.
+    std::string text = "\r\n<<\r\n/Type /Page\r\n/Parent ";
+    text += referenceText(parentObject);
+    text += "\r\n";
+    appendPageKey(text, "/Resources", resources);
+    appendPageKey(text, "/MediaBox", mediaBox);
+    for (const auto& [name, rewritten] : inheritedKeys) appendPageKey(text, name, rewritten);
+    for (const auto& [name, rewritten] : copiedKeys) appendPageKey(text, name, rewritten);
     text += ">>\r\n";
     output->write(text);
     output->endObject();

@@ -380,7 +380,7 @@ std::string openStringCloser(std::string_view text) {
 }  // namespace
 
 std::string closingText(std::string_view text) {
-    std::vector<char> open;  // '[' for an array, '<' for a dictionary
+    std::string open;        // '[' for an array, '<' for a dictionary; short nesting takes no allocation
     std::string closing;     // what closes the comment or string the text ends in
     std::size_t pos = 0;
     while (closing.empty()) {
