@@ -13,10 +13,10 @@ bool PdfInput::readObject(std::int32_t objectNumber, std::string& text) const {
 bool PdfInput::viewObject(std::int32_t objectNumber, std::string& scratch, std::string_view& text) const {
     text = {};
     if (!xref) return false;
-    // An indirect stream length is the number its own object holds.
-    const std::string_view file = fileBytes.view();
-    return wholeObjectView(file, xref->getOffset(objectNumber), text, [this, file](std::int32_t lengthObject) {
-        return numberObjectValue(file, xref->getOffset(lengthObject));
+    // An indirect stream length is the number its own object holds. The
+    // resolver holds no more than this, so that making it takes no allocation.
+    return wholeObjectView(fileBytes.view(), xref->getOffset(objectNumber), text, [this](std::int32_t lengthObject) {
+        return numberObjectValue(fileBytes.view(), xref->getOffset(lengthObject));
     }, scratch);
 }
 

@@ -211,7 +211,9 @@ std::int32_t ObjectCopier::copyObject(std::int32_t objectNumber) {
 
 std::string ObjectCopier::copyReferences(std::string_view value) {
     std::string result;
-    result.reserve(value.size() + 16);
+    // Room for the value as it is: a short one (a single reference) fits
+    // the string's own room and takes no allocation.
+    result.reserve(value.size());
     std::size_t pos = lexer::skipBeforePlainValue(value, 0);
     const std::vector<TextEdit> edits = renameEdits(value, pos, renames, 0);
     auto edit = edits.begin();

@@ -106,18 +106,15 @@ bool isCopiedPageKey(PageKey key) {
            key == PageKey::annotations || key == PageKey::bclPrivateAnnotations;
 }
 
-struct OwnPageKey {
-    std::string_view name;
-    std::string_view value;
-};
-
-// The own keys of the page dictionary with their values, in order.
-bool pageKeys(const lexer::OwnKeys& page, std::vector<OwnPageKey>& keys) {
-    for (const lexer::OwnKeys::Key& own : page.keys()) {
-        if (own.valueEnd != std::string_view::npos)
-            keys.push_back(OwnPageKey{own.name, page.text().substr(own.valuePos, own.valueEnd - own.valuePos)});
-    }
-    return page.end() == lexer::OwnKeysEnd::kClosed;
+// The room a page object's text takes: its fixed lines and its values,
+// with some to spare for the keys' names and line ends.
+std::size_t pageTextSize(std::string_view resources, std::string_view mediaBox,
+                         const std::vector<std::pair<std::string, std::string>>& inheritedKeys,
+                         const std::vector<std::pair<std::string, std::string>>& copiedKeys) {
+    std::size_t size = 96 + resources.size() + mediaBox.size();
+    for (const auto& [name, value] : inheritedKeys) size += name.size() + value.size() + 8;
+    for (const auto& [name, value] : copiedKeys) size += name.size() + value.size() + 8;
+    return size;
 }
 
 }  // namespace
@@ -153,7 +150,9 @@ ObjectCopier::CopiedPage ObjectCopier::copyPage(std::int32_t pageIndex, std::int
 
     output->beginObject(number);
     // The object's text is built in one string, without a piece made per value.
-    std::string text = "\r\n<<\r\n/Type /Page\r\n/Parent ";
+    std::string text;
+    text.reserve(pageTextSize(resources, mediaBox, inheritedKeys, copiedKeys));
+    text += "\r\n<<\r\n/Type /Page\r\n/Parent ";
     text += referenceText(parentObject);
     text += "\r\n";
     appendPageKey(text, "/Resources", resources);
@@ -250,11 +249,15 @@ std::optional<std::string> ObjectCopier::inheritedValue(const lexer::OwnKeys& pa
 
 std::vector<std::pair<std::string, std::string>> ObjectCopier::copiedPageKeys(const lexer::OwnKeys& page) {
     std::vector<std::pair<std::string, std::string>> copiedKeys;
-    std::vector<OwnPageKey> keys;
-    if (pageKeys(page, keys)) {
-        for (const OwnPageKey& own : keys) {
+    if (page.end() == lexer::OwnKeysEnd::kClosed) {
+        copiedKeys.reserve(std::min<std::size_t>(page.keys().size(), 8));
+        // The own keys in order, those whose values end (all, in a dictionary that closes).
+        for (const lexer::OwnKeys::Key& own : page.keys()) {
+            if (own.valueEnd == std::string_view::npos) continue;
             const PageKey key = pageKeyNamed(own.name);
-            if (isCopiedPageKey(key)) copiedKeys.emplace_back(pageKeyName(key), copyReferences(own.value));
+            if (isCopiedPageKey(key))
+                copiedKeys.emplace_back(pageKeyName(key),
+                                        copyReferences(page.text().substr(own.valuePos, own.valueEnd - own.valuePos)));
         }
     } else {
         copyPageKeysByScan(page.text(), copiedKeys);

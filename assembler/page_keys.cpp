@@ -35,15 +35,6 @@ namespace {
 
 bool endsKey(char c) { return c == ' ' || c == '/' || c == '[' || c == '<'; }
 
-// Whether the row's name (ended by its terminator) is name, compared without
-// measuring the row first.
-bool isRowName(const char* rowName, std::string_view name) {
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (rowName[i] == '\0' || rowName[i] != name[i]) return false;
-    }
-    return rowName[name.size()] == '\0';
-}
-
 }  // namespace
 
 PageKey pageKeyNamed(std::string_view name, const PageKeyEntry* table) {
@@ -52,7 +43,7 @@ PageKey pageKeyNamed(std::string_view name, const PageKeyEntry* table) {
         // Names that differ in their second byte (the terminator of a short
         // row included) differ: most rows are passed over without a compare.
         if (name.size() >= 2 && row->keyName[1] != name[1]) continue;
-        if (isRowName(row->keyName, name)) return row->key;
+        if (name == row->keyName) return row->key;
     }
     return PageKey::none;
 }
