@@ -73,17 +73,17 @@ std::int32_t PdfInput::treePageCount() {
 
 bool PdfInput::isPageObject(std::int32_t objectNumber) const { return pageObjects.count(objectNumber) != 0; }
 
-const lexer::OwnKeys* PdfInput::pageDictionary(std::int32_t objectNumber, std::string_view body) const {
-    const auto found = pageDictionaries.find(objectNumber);
-    if (found == pageDictionaries.end()) return nullptr;
-    const std::string_view walked = found->second.text();
-    return walked.data() == body.data() && walked.size() == body.size() ? &found->second : nullptr;
+const lexer::OwnKeys* PdfInput::pageDictionary(std::int32_t n, std::string_view body) const {
+    if (n < 1 || static_cast<std::size_t>(n) > pageList.size()) return nullptr;
+    const std::optional<lexer::OwnKeys>& kept = pageList[static_cast<std::size_t>(n - 1)]->dictionary;
+    if (!kept) return nullptr;
+    const std::string_view walked = kept->text();
+    return walked.data() == body.data() && walked.size() == body.size() ? &*kept : nullptr;
 }
 
 void PdfInput::freePageTree() {
     pageList.clear();
     pageObjects.clear();
-    pageDictionaries.clear();
     keptPageKeys = 0;
     // Node by node: the nodes' own destructors would recurse once per level.
     std::vector<std::unique_ptr<PageNode>> pending;
@@ -128,8 +128,8 @@ void PdfInput::readPageTree() {
         node->kind = kind;
         if (kind == PageNodeKind::page) {
             pageList.push_back(node.get());
-            pageObjects.insert(number);
-            keepPageDictionary(number, dictionary, scratch.empty());
+            const bool firstListing = pageObjects.insert(number).second;
+            if (firstListing) keepPageDictionary(*node, dictionary, scratch.empty());
             into = std::move(node);
             return;
         }
@@ -163,12 +163,12 @@ void PdfInput::readPageTree() {
 
 // Only a walk of the file's own bytes is kept: a rebuilt text dies with the
 // reading, and its place in memory may later hold other bytes. A page listed
-// twice keeps its first walk.
-void PdfInput::keepPageDictionary(std::int32_t objectNumber, const lexer::OwnKeys& dictionary, bool viewsFile) {
-    if (!viewsFile || pageDictionaries.count(objectNumber) != 0) return;
-    if (keptPageKeys + dictionary.keys().size() > kMaxKeptPageKeys) return;
+// twice keeps its walk at its first listing only, so that the kept walks
+// never outgrow the file.
+void PdfInput::keepPageDictionary(PageNode& page, const lexer::OwnKeys& dictionary, bool viewsFile) {
+    if (!viewsFile || keptPageKeys + dictionary.keys().size() > kMaxKeptPageKeys) return;
     keptPageKeys += dictionary.keys().size();
-    pageDictionaries.emplace(objectNumber, dictionary);  // a copy holds no spare room
+    page.dictionary.emplace(dictionary);  // a copy holds no spare room
 }
 
 // The kids of an intermediate node: an array in place, or an array object.

@@ -135,7 +135,7 @@ ObjectCopier::CopiedPage ObjectCopier::copyPage(std::int32_t pageIndex, std::int
     // The page dictionary is read once, mostly when the page tree was read;
     // every key is looked up in that reading.
     std::optional<lexer::OwnKeys> ownWalk;
-    const lexer::OwnKeys* walked = source->pageDictionary(page, body);
+    const lexer::OwnKeys* walked = source->pageDictionary(pageIndex, body);
     if (walked == nullptr) walked = &ownWalk.emplace(body);
     const lexer::OwnKeys& pageDictionary = *walked;
     if (!isPageType(pageDictionary)) return {PageInsertion::notAPage};

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -32,6 +32,7 @@ struct PageNode {
     PageNode* parent = nullptr;
     std::int32_t childCount = 0;
     std::vector<std::unique_ptr<PageNode>> children;  // null where a kid was not read
+    std::optional<lexer::OwnKeys> dictionary;  // a page's dictionary as walked, kept for its copy
 };
 
 class PdfInput {
@@ -79,10 +80,10 @@ public:
     // Page n (from 1), 0 when there is none.
     std::int32_t pageByIndex(std::int32_t n);
     bool isPageObject(std::int32_t objectNumber) const;
-    // The walk of page object objectNumber's dictionary made when the tree
-    // was read, when body is the very text it walked (the same bytes of the
-    // file); null otherwise, and the caller walks body itself.
-    const lexer::OwnKeys* pageDictionary(std::int32_t objectNumber, std::string_view body) const;
+    // The walk of page n's dictionary made when the tree was read, when
+    // body is the very text it walked (the same bytes of the file); null
+    // otherwise, and the caller walks body itself.
+    const lexer::OwnKeys* pageDictionary(std::int32_t n, std::string_view body) const;
     std::int32_t listedPageCount() const { return static_cast<std::int32_t>(pageList.size()); }
     // The pages the tree holds, read at the first request: pages 1 to this
     // number can be inserted, whatever /Count declares.
@@ -134,7 +135,7 @@ private:
     void readInfo();
 
     void readPageTree();
-    void keepPageDictionary(std::int32_t objectNumber, const lexer::OwnKeys& dictionary, bool viewsFile);
+    void keepPageDictionary(PageNode& page, const lexer::OwnKeys& dictionary, bool viewsFile);
     void freePageTree();
     std::vector<std::int32_t> kidsOf(std::string_view body, std::size_t valuePos) const;
 
@@ -164,10 +165,7 @@ private:
     std::unique_ptr<PageNode> pageTreeRoot;
     std::vector<PageNode*> pageList;               // page nodes in document order
     std::unordered_set<std::int32_t> pageObjects;  // object numbers of pageList
-    // The dictionary walks of the pages, kept for their copy, up to a bound
-    // on the keys they hold together.
-    std::unordered_map<std::int32_t, lexer::OwnKeys> pageDictionaries;
-    std::size_t keptPageKeys = 0;
+    std::size_t keptPageKeys = 0;  // keys of the page dictionaries kept in the nodes
     std::int32_t pageCursor = -1;                  // -1 until the page list is built
 
     std::int32_t formObject = 0;

@@ -67,17 +67,31 @@ std::string_view readThroughMarker(std::string_view file, std::int64_t offset, s
     return rest.substr(0, length);
 }
 
-// Appends value in decimal, with zeros in front up to width digits, as
-// printf's "%0*" formats it.
-void appendPadded(std::string& text, std::uint64_t value, std::size_t width) {
-    char digits[24];
-    std::size_t count = 0;
+// Puts value in decimal just before end, with zeros in front up to width
+// digits, as printf's "%0*" formats it; the position of its first digit.
+char* putPadded(char* end, std::uint64_t value, std::size_t width) {
+    char* first = end;
     do {
-        digits[count++] = static_cast<char>('0' + value % 10);
+        *--first = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value != 0);
-    if (count < width) text.append(width - count, '0');
-    while (count > 0) text += digits[--count];
+    while (static_cast<std::size_t>(end - first) < width) *--first = '0';
+    return first;
+}
+
+// Appends one line of a section, "%010" PRIu64 " %05u %c\r\n", formatted by
+// hand and put together before it is appended: one line per object.
+void appendEntryLine(std::string& text, const XrefEntry& entry) {
+    char line[48];  // room for the widest numbers: 20 and 10 digits
+    char* end = line + sizeof line;
+    *--end = '\n';
+    *--end = '\r';
+    *--end = entry.type;
+    *--end = ' ';
+    end = putPadded(end, static_cast<unsigned>(entry.generation), 5);
+    *--end = ' ';
+    const char* first = putPadded(end, static_cast<std::uint64_t>(entry.offset), 10);
+    text.append(first, static_cast<std::size_t>(line + sizeof line - first));
 }
 
 }  // namespace
@@ -354,13 +368,7 @@ std::string XrefTable::sectionText(std::int64_t startxref) const {
             text += "0000000000 65535 f\r\n";
             continue;
         }
-        // "%010" PRIu64 " %05u %c\r\n", formatted by hand: one line per object.
-        appendPadded(text, static_cast<std::uint64_t>(entry.offset), 10);
-        text += ' ';
-        appendPadded(text, static_cast<unsigned>(entry.generation), 5);
-        text += ' ';
-        text += entry.type;
-        text += "\r\n";
+        appendEntryLine(text, entry);
     }
     std::snprintf(line, sizeof line, "trailer\r\n<<\r\n/Size %u\r\n", static_cast<unsigned>(objectCount));
     text += line;
