@@ -73,12 +73,10 @@ std::int32_t PdfInput::treePageCount() {
 
 bool PdfInput::isPageObject(std::int32_t objectNumber) const { return pageObjects.count(objectNumber) != 0; }
 
-const lexer::OwnKeys* PdfInput::pageDictionary(std::int32_t n, std::string_view body) const {
-    if (n < 1 || static_cast<std::size_t>(n) > pageList.size()) return nullptr;
+const lexer::OwnKeys* PdfInput::pageDictionary(std::int32_t n) const {
+    if (n < 1 || static_cast<std::size_t>(n) > pageList.size() || decryptsObjects()) return nullptr;
     const std::optional<lexer::OwnKeys>& kept = pageList[static_cast<std::size_t>(n - 1)]->dictionary;
-    if (!kept) return nullptr;
-    const std::string_view walked = kept->text();
-    return walked.data() == body.data() && walked.size() == body.size() ? &*kept : nullptr;
+    return kept ? &*kept : nullptr;
 }
 
 void PdfInput::freePageTree() {
@@ -129,7 +127,7 @@ void PdfInput::readPageTree() {
         if (kind == PageNodeKind::page) {
             pageList.push_back(node.get());
             const bool firstListing = pageObjects.insert(number).second;
-            if (firstListing) keepPageDictionary(*node, dictionary, scratch.empty());
+            if (firstListing) keepPageDictionary(*node, dictionary, !scratch.empty());
             into = std::move(node);
             return;
         }
@@ -161,12 +159,14 @@ void PdfInput::readPageTree() {
     }
 }
 
-// Only a walk of the file's own bytes is kept: a rebuilt text dies with the
-// reading, and its place in memory may later hold other bytes. A page listed
-// twice keeps its walk at its first listing only, so that the kept walks
-// never outgrow the file.
-void PdfInput::keepPageDictionary(PageNode& page, const lexer::OwnKeys& dictionary, bool viewsFile) {
-    if (!viewsFile || keptPageKeys + dictionary.keys().size() > kMaxKeptPageKeys) return;
+// A walk is kept when it serves the page's copy: of the file's own bytes (a
+// rebuilt text dies with the reading), and of the text up to the object's
+// first "endobj", which the copy reads (a stream's "endobj" is the one after
+// its data). A page listed twice keeps its walk at its first listing only,
+// so that the kept walks never outgrow the file.
+void PdfInput::keepPageDictionary(PageNode& page, const lexer::OwnKeys& dictionary, bool rebuilt) {
+    if (rebuilt || keptPageKeys + dictionary.keys().size() > kMaxKeptPageKeys) return;
+    if (lexer::firstOccurrence(dictionary.text(), "endobj") != lexer::npos) return;
     keptPageKeys += dictionary.keys().size();
     page.dictionary.emplace(dictionary);  // a copy holds no spare room
 }

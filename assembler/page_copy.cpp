@@ -127,16 +127,17 @@ ObjectCopier::CopiedPage ObjectCopier::copyPage(std::int32_t pageIndex, std::int
         diagnostic(kDiagnosticPageWithoutOffset, page);
         return {PageInsertion::noOffset};
     }
-    std::string decrypted;
-    std::string_view pageText;
-    if (!source->viewDecryptedObject(page, decrypted, pageText)) return {PageInsertion::notAPage};
-    const std::size_t endobj = lexer::firstOccurrence(pageText, "endobj");
-    std::string_view body = pageText.substr(0, endobj == lexer::npos ? pageText.size() : endobj);
     // The page dictionary is read once, mostly when the page tree was read;
     // every key is looked up in that reading.
+    std::string decrypted;
     std::optional<lexer::OwnKeys> ownWalk;
-    const lexer::OwnKeys* walked = source->pageDictionary(pageIndex, body);
-    if (walked == nullptr) walked = &ownWalk.emplace(body);
+    const lexer::OwnKeys* walked = source->pageDictionary(pageIndex);
+    if (walked == nullptr) {
+        std::string_view pageText;
+        if (!source->viewDecryptedObject(page, decrypted, pageText)) return {PageInsertion::notAPage};
+        const std::size_t endobj = lexer::firstOccurrence(pageText, "endobj");
+        walked = &ownWalk.emplace(pageText.substr(0, endobj == lexer::npos ? pageText.size() : endobj));
+    }
     const lexer::OwnKeys& pageDictionary = *walked;
     if (!isPageType(pageDictionary)) return {PageInsertion::notAPage};
 

@@ -80,10 +80,11 @@ public:
     // Page n (from 1), 0 when there is none.
     std::int32_t pageByIndex(std::int32_t n);
     bool isPageObject(std::int32_t objectNumber) const;
-    // The walk of page n's dictionary made when the tree was read, when
-    // body is the very text it walked (the same bytes of the file); null
-    // otherwise, and the caller walks body itself.
-    const lexer::OwnKeys* pageDictionary(std::int32_t n, std::string_view body) const;
+    // The walk of page n's dictionary made when the tree was read: of the
+    // text up to the first "endobj" of the object as the file holds it,
+    // which is what a page's copy reads. Null when none was kept or the
+    // input decrypts its objects (the copy then reads and walks the page).
+    const lexer::OwnKeys* pageDictionary(std::int32_t n) const;
     std::int32_t listedPageCount() const { return static_cast<std::int32_t>(pageList.size()); }
     // The pages the tree holds, read at the first request: pages 1 to this
     // number can be inserted, whatever /Count declares.
@@ -135,7 +136,7 @@ private:
     void readInfo();
 
     void readPageTree();
-    void keepPageDictionary(PageNode& page, const lexer::OwnKeys& dictionary, bool viewsFile);
+    void keepPageDictionary(PageNode& page, const lexer::OwnKeys& dictionary, bool rebuilt);
     void freePageTree();
     std::vector<std::int32_t> kidsOf(std::string_view body, std::size_t valuePos) const;
 
