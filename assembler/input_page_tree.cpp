@@ -71,7 +71,10 @@ std::int32_t PdfInput::treePageCount() {
     return listedPageCount();
 }
 
-bool PdfInput::isPageObject(std::int32_t objectNumber) const { return pageObjects.count(objectNumber) != 0; }
+bool PdfInput::isPageObject(std::int32_t objectNumber) const {
+    return objectNumber >= 0 && static_cast<std::size_t>(objectNumber) < pageObjects.size() &&
+           pageObjects[static_cast<std::size_t>(objectNumber)];
+}
 
 const lexer::OwnKeys* PdfInput::pageDictionary(std::int32_t n) const {
     if (n < 1 || static_cast<std::size_t>(n) > pageList.size() || decryptsObjects()) return nullptr;
@@ -126,7 +129,9 @@ void PdfInput::readPageTree() {
         node->kind = kind;
         if (kind == PageNodeKind::page) {
             pageList.push_back(node.get());
-            const bool firstListing = pageObjects.insert(number).second;
+            // An object with an offset is one the table lists: its place exists.
+            const bool firstListing = !pageObjects[static_cast<std::size_t>(number)];
+            pageObjects[static_cast<std::size_t>(number)] = true;
             if (firstListing) keepPageDictionary(*node, dictionary, !scratch.empty());
             into = std::move(node);
             return;
@@ -139,6 +144,7 @@ void PdfInput::readPageTree() {
         into = std::move(node);
     };
 
+    pageObjects.assign(xref->storedEntryCount(), false);
     readNode(pagesRoot, pageTreeRoot, nullptr);
     while (!stack.empty()) {
         PendingNode& pending = stack.back();

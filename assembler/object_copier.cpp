@@ -77,15 +77,22 @@ struct ObjectCopier::CopyFrame {
 };
 
 ObjectCopier::ObjectCopier(PdfInput& input, ObjectWriter& outputFile, PageReferences pageReferences)
-    : source(&input), output(&outputFile), pages(pageReferences) {}
+    : source(&input), output(&outputFile), pages(pageReferences) {
+    if (input.isOpen()) listedNumbers.assign(input.table().storedEntryCount(), 0);
+}
 
 std::int32_t ObjectCopier::numberFor(std::int32_t objectNumber) const {
-    const auto found = newNumbers.find(objectNumber);
-    return found == newNumbers.end() ? 0 : found->second;
+    if (objectNumber >= 0 && static_cast<std::size_t>(objectNumber) < listedNumbers.size())
+        return listedNumbers[static_cast<std::size_t>(objectNumber)];
+    const auto found = otherNumbers.find(objectNumber);
+    return found == otherNumbers.end() ? 0 : found->second;
 }
 
 void ObjectCopier::assignNumber(std::int32_t objectNumber, std::int32_t outputNumber) {
-    newNumbers[objectNumber] = outputNumber;
+    if (objectNumber >= 0 && static_cast<std::size_t>(objectNumber) < listedNumbers.size())
+        listedNumbers[static_cast<std::size_t>(objectNumber)] = outputNumber;
+    else
+        otherNumbers[objectNumber] = outputNumber;
 }
 
 // Starts the copy of input object k: gives its number at once when it needs

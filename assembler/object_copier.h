@@ -83,7 +83,11 @@ private:
     PdfInput* source;
     ObjectWriter* output;
     PageReferences pages;
-    std::unordered_map<std::int32_t, std::int32_t> newNumbers;
+    // The output numbers given, by input object number: those of the
+    // objects the input's table lists in a vector, any other (an outline
+    // item of a damaged file names what it likes) in a map.
+    std::vector<std::int32_t> listedNumbers;
+    std::unordered_map<std::int32_t, std::int32_t> otherNumbers;
     InputRenames renames;
     // Values found above a page: (its parent, key) -> the value, or none.
     std::map<std::pair<std::int32_t, std::string>, std::optional<std::string>> inheritedByParent;

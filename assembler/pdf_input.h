@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 #include <optional>
-#include <unordered_set>
 #include <vector>
 
 #include "document_information.h"
@@ -165,7 +164,9 @@ private:
 
     std::unique_ptr<PageNode> pageTreeRoot;
     std::vector<PageNode*> pageList;               // page nodes in document order
-    std::unordered_set<std::int32_t> pageObjects;  // object numbers of pageList
+    // By object number: whether pageList holds the object. Sized to the
+    // objects the table lists, the only ones a page can be.
+    std::vector<bool> pageObjects;
     std::size_t keptPageKeys = 0;  // keys of the page dictionaries kept in the nodes
     std::int32_t pageCursor = -1;                  // -1 until the page list is built
 
