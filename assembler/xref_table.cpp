@@ -108,7 +108,9 @@ XrefTable XrefTable::readFrom(std::string_view fileBytes) {
 }
 
 XrefTable::XrefTable() : objectCount(1), entryRoom(kGrowthStep), writable(true) {
-    entries.resize(static_cast<std::size_t>(entryRoom));
+    // The room is reserved, not filled: entries are made as objects are added.
+    entries.reserve(static_cast<std::size_t>(entryRoom));
+    entries.resize(1);
     entries[0].generation = 65535;
     entries[0].type = 'f';
 }
@@ -272,9 +274,13 @@ std::int32_t XrefTable::addObject(std::int64_t offset, std::int32_t generation, 
     if (objectCount >= entryRoom) {
         // Doubling keeps the copies of a growing table linear in its size.
         entryRoom = entryRoom > INT32_MAX / 2 ? INT32_MAX : entryRoom * 2;
-        entries.resize(static_cast<std::size_t>(entryRoom));
+        // Reserved only: the memory of the room not yet used is left untouched.
+        entries.reserve(static_cast<std::size_t>(entryRoom));
     }
-    entries[static_cast<std::size_t>(objectCount)] = XrefEntry{offset, 0, generation, type};
+    const XrefEntry entry{offset, 0, generation, type};
+    // An entry taken back by removeLastObject is still held and is overwritten.
+    if (static_cast<std::size_t>(objectCount) < entries.size()) entries[static_cast<std::size_t>(objectCount)] = entry;
+    else entries.push_back(entry);
     return objectCount++;
 }
 
