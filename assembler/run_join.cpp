@@ -152,7 +152,13 @@ void JoinRun::closeOutput() {
 }
 
 void JoinRun::insertPatternInputs() {
-    const ExcludedFiles excluded = filesWritten(outputValue, splitting);
+    ExcludedFiles excluded = filesWritten(outputValue, splitting);
+    // The scratch file of the output open while the folder is listed is no
+    // input either: in a split run it is renamed before the list reaches it.
+    excluded.excludesName = [this, written = std::move(excluded.excludesName),
+                             folder = excluded.folder](const std::string& name) {
+        return written(name) || (output && output->isWriting(folder + name));
+    };
     fileList = std::make_unique<FileList>("", namePattern->c_str(), nullptr, settings.fileListFlags, &excluded);
     if (fileList->count() <= 0) {
         message(stream, kMsgNoMatchingFile);
@@ -160,8 +166,6 @@ void JoinRun::insertPatternInputs() {
     }
     std::string name;
     for (bool more = fileList->firstFile(name); more; more = fileList->nextFile(name)) {
-        // The scratch file being written beside the output is no input.
-        if (output->isWriting(name)) continue;
         if (!pageSpecification) {
             insertWholeFile(name);
             continue;

@@ -268,6 +268,23 @@ TEST(OutputBesideItsName, TheFileBeingWrittenIsNoInput) {
     EXPECT_EQ(filesIn(folder.path()), (std::vector<std::string>{"a.pdf", "b.pdf", "out.pdf"}));
 }
 
+// The first part's scratch file is in the folder when it is listed; by the
+// time the list reaches its name the part is closed and the file renamed.
+TEST(OutputBesideItsName, TheFirstPartBeingWrittenIsNoInputOfTheSplitRun) {
+    FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf", "pdftotext");
+    ScratchFolder folder;
+    ASSERT_TRUE(fx::makePdf(folder / "a.pdf", 2, "Alpha"));
+    ASSERT_TRUE(fx::makePdf(folder / "z.pdf", 1, "Zulu"));
+    const ProcessResult run = runFolvane(folder.path(), {"-m.*\\.pdf", "-dout.pdf", "-lP1"});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.out.find("out_01.pdf."), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("error with file"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(filesIn(folder.path()),
+              (std::vector<std::string>{"a.pdf", "out_01.pdf", "out_02.pdf", "out_03.pdf", "z.pdf"}));
+    expectPages(folder / "out_03.pdf", pagesOf(folder / "z.pdf", {1}));
+}
+
 // ---------------------------------------------------------------------------
 // Split runs over a protected input
 
