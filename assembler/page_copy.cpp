@@ -61,17 +61,14 @@ bool isReferenceValue(std::string_view value) {
     return !value.empty() && value.back() == 'R' && referencedObject(value) != 0;
 }
 
-// Walks up the /Parent chain from text to the nearest ancestor that holds
-// key: text then holds that ancestor and value the key's value. A parent
-// without offset is reported through onMissing. False when the chain ends
-// first (no /Parent, a loop, an unreadable ancestor, or too long a chain).
-bool ancestorValue(PdfInput& input, std::string& text, std::string_view key, std::string_view& value,
-                   const std::function<void(std::int32_t)>& onMissing) {
+// Walks up the /Parent chain from the object parent to the nearest ancestor
+// that holds key: text then holds that ancestor and value the key's value. A
+// parent without offset is reported through onMissing. False when the chain
+// ends first (no /Parent, a loop, an unreadable ancestor, or too long a chain).
+bool ancestorValue(PdfInput& input, std::int32_t parent, std::string_view key, std::string& text,
+                   std::string_view& value, const std::function<void(std::int32_t)>& onMissing) {
     std::set<std::int32_t> visited;
     for (int step = 0; step < kMaxAncestors; ++step) {
-        std::string_view parentValue;
-        if (!findValue(text, "/Parent", parentValue)) return false;
-        const std::int32_t parent = referencedObject(parentValue);
         if (!visited.insert(parent).second) return false;
         if (input.table().getOffset(parent) == 0) {
             onMissing(parent);
@@ -79,6 +76,9 @@ bool ancestorValue(PdfInput& input, std::string& text, std::string_view key, std
         }
         if (!input.readDecryptedObject(parent, text)) return false;
         if (findValue(text, key, value)) return true;
+        std::string_view parentValue;
+        if (!findValue(text, "/Parent", parentValue)) return false;
+        parent = referencedObject(parentValue);
     }
     return false;
 }
@@ -236,14 +236,16 @@ std::vector<std::pair<std::string, std::string>> ObjectCopier::inheritedPageKeys
 std::optional<std::string> ObjectCopier::inheritedValue(const lexer::OwnKeys& page, std::string_view key,
                                                         const std::function<void(std::int32_t)>& onMissing) {
     std::string_view parentValue;
-    const std::int32_t parent = findValue(page, "/Parent", parentValue) ? referencedObject(parentValue) : 0;
+    if (!findValue(page, "/Parent", parentValue)) return std::nullopt;  // a page without parent inherits nothing
+    const std::int32_t parent = referencedObject(parentValue);
     auto cacheKey = std::make_pair(parent, std::string(key));
     if (const auto cached = inheritedByParent.find(cacheKey); cached != inheritedByParent.end()) return cached->second;
 
-    std::string text(page.text());
+    std::string text;
     std::string_view value;
     std::optional<std::string> found;
-    if (ancestorValue(*source, text, key, value, onMissing ? onMissing : [](std::int32_t) {})) found = std::string(value);
+    if (ancestorValue(*source, parent, key, text, value, onMissing ? onMissing : [](std::int32_t) {}))
+        found = std::string(value);
     if (found || !onMissing) inheritedByParent.emplace(std::move(cacheKey), found);
     return found;
 }
