@@ -59,12 +59,11 @@ void dropMarksInside(std::vector<ReferenceMark>& marks, const std::vector<TextEd
 // copied before it is written.
 struct ObjectCopier::CopyFrame {
     std::int32_t outputNumber = 0;
-    // The object's text: a view of the input's bytes, or of ownText when it
-    // had to be decrypted (a view into ownText would not survive a move).
+    // The object's text: a view of the input's bytes, or ownText when it had
+    // to be decrypted or rebuilt (a view into ownText would not survive a move).
     std::string_view inputText;
     std::string ownText;
-    bool ownsText = false;
-    std::string_view text() const { return ownsText ? std::string_view(ownText) : inputText; }
+    std::string_view text() const { return ownText.empty() ? inputText : std::string_view(ownText); }
     std::size_t bodyStart = 0;
     std::size_t valueEnd = 0;  // the stream keyword, or bodyEnd
     std::size_t bodyEnd = 0;
@@ -111,9 +110,9 @@ std::int32_t ObjectCopier::beginCopy(std::int32_t k, std::vector<CopyFrame>& fra
     assignNumber(k, frame.outputNumber);
     std::string_view text;
     if (source->viewDecryptedObject(k, frame.ownText, text)) {
-        frame.ownsText = !frame.ownText.empty();
-        if (!frame.ownsText) frame.inputText = text;
+        if (frame.ownText.empty()) frame.inputText = text;
     } else {
+        frame.ownText.clear();
         text = {};  // no "endobj" before the end of the file: written as null
     }
     // The text read ends with the object's "endobj", which for a stream is
@@ -122,7 +121,7 @@ std::int32_t ObjectCopier::beginCopy(std::int32_t k, std::vector<CopyFrame>& fra
     // The header's "obj" is looked for in the first 5000 bytes only.
     const std::size_t header = lexer::firstOccurrence(text.substr(0, std::min<std::size_t>(text.size(), 5000)), "obj");
     if (endobj == lexer::npos || header == lexer::npos || header + 3 > endobj) {
-        frame.ownsText = false;
+        frame.ownText.clear();
         frame.inputText = {};
     } else {
         frame.bodyStart = header + 3;
