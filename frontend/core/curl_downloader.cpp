@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -27,51 +29,74 @@ struct FileClose {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// A short count makes libcurl end the transfer with a write error.
-std::size_t writeToFile(char* data, std::size_t size, std::size_t count, void* file) {
-    return std::fwrite(data, size, count, static_cast<std::FILE*>(file)) * size;
+// Where the body goes, and how much of it may come.
+struct BodySink {
+    std::FILE* file = nullptr;
+    std::uint64_t maxBytes = 0;
+    std::uint64_t received = 0;
+    bool tooLarge = false;
+};
+
+// A short count makes libcurl end the transfer with a write error. The
+// bound is checked here too: a server need not announce the body's size.
+std::size_t writeToFile(char* data, std::size_t size, std::size_t count, void* userData) {
+    auto* sink = static_cast<BodySink*>(userData);
+    const std::size_t bytes = size * count;
+    if (bytes > sink->maxBytes - sink->received) {
+        sink->tooLarge = true;
+        return 0;
+    }
+    sink->received += bytes;
+    return std::fwrite(data, 1, bytes, sink->file);
 }
 
-bool configure(CURL* curl, const std::string& url, std::FILE* out, long connectSeconds, long stallSeconds) {
+bool configure(CURL* curl, const std::string& url, BodySink& sink, const DownloadBounds& bounds) {
+    const auto maxFileSize = static_cast<curl_off_t>(std::min<std::uint64_t>(sink.maxBytes, INT64_MAX));
     return curl_easy_setopt(curl, CURLOPT_URL, url.c_str()) == CURLE_OK &&
            curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
            curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
            curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
            curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
            curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-           curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connectSeconds) == CURLE_OK &&
-           curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK &&
-           curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stallSeconds) == CURLE_OK &&
+           curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(bounds.connectTimeout.count())) ==
+               CURLE_OK &&
+           curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, bounds.speedFloor) == CURLE_OK &&
+           curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(bounds.speedWindow.count())) ==
+               CURLE_OK &&
+           curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, maxFileSize) == CURLE_OK &&
            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToFile) == CURLE_OK &&
-           curl_easy_setopt(curl, CURLOPT_WRITEDATA, out) == CURLE_OK;
+           curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink) == CURLE_OK;
 }
 
-bool fetch(const std::string& url, std::FILE* out, long connectSeconds, long stallSeconds) {
+DownloadResult fetch(const std::string& url, BodySink& sink, const DownloadBounds& bounds) {
     std::unique_ptr<CURL, CurlCleanup> curl(curl_easy_init());
-    if (!curl || !configure(curl.get(), url, out, connectSeconds, stallSeconds)) return false;
-    if (curl_easy_perform(curl.get()) != CURLE_OK) return false;
+    if (!curl || !configure(curl.get(), url, sink, bounds)) return DownloadResult::Failed;
+    const CURLcode code = curl_easy_perform(curl.get());
+    if (code == CURLE_FILESIZE_EXCEEDED || sink.tooLarge) return DownloadResult::TooLarge;
+    if (code != CURLE_OK) return DownloadResult::Failed;
     long status = 0;
-    if (curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) return false;
-    return status > 0 && status < 400;
+    if (curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) return DownloadResult::Failed;
+    return status > 0 && status < 400 ? DownloadResult::Stored : DownloadResult::Failed;
 }
 
 }  // namespace
 
-CurlDownloader::CurlDownloader(std::chrono::seconds connectTimeout, std::chrono::seconds stallLimit)
-    : connectTimeout_(connectTimeout), stallLimit_(stallLimit) {
+CurlDownloader::CurlDownloader(DownloadBounds bounds) : bounds_(bounds) {
     initialiseCurlOnce();
 }
 
-bool CurlDownloader::download(const std::string& url, const std::filesystem::path& file) {
+DownloadResult CurlDownloader::download(const std::string& url, const std::filesystem::path& file,
+                                        std::uint64_t maxBytes) {
     std::unique_ptr<std::FILE, FileClose> out(std::fopen(file.c_str(), "wbe"));
-    if (!out) return false;
-    bool fetched = fetch(url, out.get(), static_cast<long>(connectTimeout_.count()),
-                         static_cast<long>(stallLimit_.count()));
-    bool closed = std::fclose(out.release()) == 0;
-    if (fetched && closed) return true;
+    if (!out) return DownloadResult::Failed;
+    BodySink sink{out.get(), maxBytes};
+    DownloadResult result = fetch(url, sink, bounds_);
+    // Buffered bytes reach the disk only here: a full disk shows at the close.
+    const bool closed = std::fclose(out.release()) == 0;
+    if (result == DownloadResult::Stored && closed) return result;
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
-    return false;
+    return result == DownloadResult::Stored ? DownloadResult::Failed : result;
 }
 
 }  // namespace kelvora

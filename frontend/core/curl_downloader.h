@@ -2,24 +2,32 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 
 #include "downloader.h"
 
 namespace kelvora {
 
+// A download fails when no connection is made within connectTimeout, or
+// when its average speed over any speedWindow stays below speedFloor bytes
+// a second (a server that trickles holds the window no longer than that).
+struct DownloadBounds {
+    std::chrono::seconds connectTimeout{30};
+    std::chrono::seconds speedWindow{60};
+    long speedFloor = 1024;
+};
+
 class CurlDownloader : public Downloader {
 public:
-    // A download fails when no connection is made within connectTimeout, or
-    // when no byte arrives for stallLimit.
-    explicit CurlDownloader(std::chrono::seconds connectTimeout = std::chrono::seconds(30),
-                            std::chrono::seconds stallLimit = std::chrono::seconds(60));
+    explicit CurlDownloader(DownloadBounds bounds = {});
 
-    // A transport failure or an HTTP status of 400 or more is a failure.
-    bool download(const std::string& url, const std::filesystem::path& file) override;
+    // A transport failure, an HTTP status of 400 or more or a file that
+    // cannot be written in whole is a failure.
+    DownloadResult download(const std::string& url, const std::filesystem::path& file,
+                            std::uint64_t maxBytes) override;
 
 private:
-    std::chrono::seconds connectTimeout_;
-    std::chrono::seconds stallLimit_;
+    DownloadBounds bounds_;
 };
 
 }  // namespace kelvora

@@ -1,18 +1,26 @@
 // One blocking download of a URL into a file.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
 namespace kelvora {
 
+enum class DownloadResult {
+    Stored,    // the whole response body is in the file
+    Failed,    // any failure of the transfer, the server or the file
+    TooLarge,  // the body is larger than the bound given
+};
+
 class Downloader {
 public:
     virtual ~Downloader() = default;
 
-    // Stores the response body in file. Returns false on any failure, and
-    // then no file is left behind.
-    virtual bool download(const std::string& url, const std::filesystem::path& file) = 0;
+    // Stores the response body, at most maxBytes, in file. On any result
+    // but Stored no file is left behind.
+    virtual DownloadResult download(const std::string& url, const std::filesystem::path& file,
+                                    std::uint64_t maxBytes) = 0;
 };
 
 }  // namespace kelvora

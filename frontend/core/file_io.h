@@ -8,7 +8,8 @@
 
 namespace kelvora {
 
-// The bytes of file; nothing when it cannot be opened or read.
+// The bytes of file; nothing when it cannot be opened or read, or is not a
+// regular file. Never blocks on a FIFO or a device.
 std::optional<std::string> readWholeFile(const std::filesystem::path& file);
 
 // Writes size bytes to the open descriptor, going on after short writes.

@@ -22,8 +22,9 @@ inline constexpr char kTempFolderValueRead[] = "tempodir";
 inline constexpr char kTempFolderValueWritten[] = "TempoDir";
 
 // Reads both folders when the window is created and asks for them under
-// Options when one is empty. Throws SettingsError when a value is stored as
-// anything but text; the folders read until then are kept.
+// Options when one is empty. Throws SettingsError when the settings file is
+// not a regular file or a value is stored as anything but text; the folders
+// read until then are kept.
 void readFolderSettings(SettingsStore& store, Dialogs& dialogs, FolderSettings& folders);
 
 // The Options handler: a folder dialog for each folder, then both written.

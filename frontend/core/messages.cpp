@@ -60,6 +60,26 @@ std::string noJoinedFile(const std::string& key, const std::string& joinedFile) 
     return notSaved(key) + "Folvane wrote no joined file " + joinedFile + ".";
 }
 
+std::string pagesNotJoined(const std::string& key, int joinedPages, int pageCount, const std::vector<int>& refusedPages) {
+    std::string message = notSaved(key) + std::to_string(joinedPages) + " of " + std::to_string(pageCount) +
+                          " pages could be joined";
+    if (!refusedPages.empty()) message += "; Folvane refused: " + pageList(refusedPages);
+    return message + ".";
+}
+
+std::string joinedFileUnchecked(const std::string& key, const std::string& joinedFile) {
+    return notSaved(key) + "the page count of Folvane's joined file " + joinedFile + " cannot be read.";
+}
+
+std::string requestFolderNotMade(const std::string& key, const std::string& tempFolder, const std::string& reason) {
+    return notSaved(key) + "no folder for the request can be made in " + tempFolder + " (" + reason + ").";
+}
+
+std::string navigationTooLarge(const std::string& key, std::uint64_t maxBytes) {
+    return "Patent (" + key + ") can not be retrieved: the patent server's navigation page is larger than " +
+           std::to_string(maxBytes) + " bytes.";
+}
+
 std::string settingNotText(const std::string& name) {
     return "The setting \"" + name + "\" cannot be read: it is not stored as text.";
 }
@@ -70,6 +90,10 @@ std::string settingNotWritten(const std::string& name, const std::string& reason
 
 std::string navigationUnreadable(const std::string& file) {
     return "The navigation page " + file + " cannot be read.";
+}
+
+std::string settingsFileNotRegular(const std::string& file) {
+    return "The settings file " + file + " cannot be read: it is not a regular file.";
 }
 
 }  // namespace kelvora::text

@@ -1,6 +1,7 @@
 // Every text the front end shows, in one place.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,14 @@ std::string pagesMissing(const std::string& key, const std::vector<int>& missing
 std::string targetExists(const std::string& key, const std::string& target);
 std::string targetNotWritable(const std::string& key, const std::string& target, const std::string& reason);
 std::string noJoinedFile(const std::string& key, const std::string& joinedFile);
+std::string pagesNotJoined(const std::string& key, int joinedPages, int pageCount, const std::vector<int>& refusedPages);
+std::string joinedFileUnchecked(const std::string& key, const std::string& joinedFile);
+std::string requestFolderNotMade(const std::string& key, const std::string& tempFolder, const std::string& reason);
+std::string navigationTooLarge(const std::string& key, std::uint64_t maxBytes);
 
 std::string settingNotText(const std::string& name);
 std::string settingNotWritten(const std::string& name, const std::string& reason);
 std::string navigationUnreadable(const std::string& file);
+std::string settingsFileNotRegular(const std::string& file);
 
 }  // namespace kelvora::text

@@ -1,5 +1,7 @@
 #include "patent_request.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "document_key.h"
 #include "file_io.h"
 #include "file_masks.h"
+#include "folvane_report.h"
 #include "messages.h"
 #include "patent_service.h"
 
@@ -23,6 +26,7 @@ constexpr char kNavigationFile[] = "Patent.tmp";
 constexpr char kNavigationMask[] = "patent*.tmp";
 constexpr char kPdfSignature[] = "%PDF-";
 constexpr char kFolvaneProgram[] = "folvane";
+constexpr char kRequestFolderTemplate[] = "kelvora-request-XXXXXX";
 
 void addTrailingSeparator(std::string& folder) {
     if (folder.empty() || folder.back() != '/') folder += '/';
@@ -36,10 +40,40 @@ bool beginsWithPdfSignature(const std::filesystem::path& file) {
     return in.gcount() == static_cast<std::streamsize>(length) && std::memcmp(head, kPdfSignature, length) == 0;
 }
 
+// A fresh folder of one request inside the temporary folder, removed with
+// all it holds when the object goes. Two windows sharing the temporary
+// folder each work in their own.
+class RequestFolder {
+public:
+    RequestFolder() = default;
+    ~RequestFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    RequestFolder(const RequestFolder&) = delete;
+    RequestFolder& operator=(const RequestFolder&) = delete;
+
+    // False, with the system's reason, when it cannot be made.
+    bool make(const std::string& tempFolder, std::string& reason) {
+        std::string name = tempFolder + kRequestFolderTemplate;
+        if (!::mkdtemp(name.data())) {
+            reason = systemErrorText();
+            return false;
+        }
+        path_ = name + "/";
+        return true;
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 class PatentRequest {
 public:
-    PatentRequest(FolderSettings& folders, const RequestServices& services, const std::string& baseUrl)
-        : folders_(folders), services_(services), baseUrl_(baseUrl) {}
+    PatentRequest(FolderSettings& folders, const RequestServices& services, const std::string& baseUrl,
+                  const RequestLimits& limits)
+        : folders_(folders), services_(services), baseUrl_(baseUrl), limits_(limits) {}
 
     void run() {
         officeCode_ = services_.view.officeCode();
@@ -51,13 +85,20 @@ public:
         addTrailingSeparator(outputFolder_);
         key_ = officeCode_ + patentNumber_;
 
-        if (!fetchPatentPages()) return;
-        if (!joinPages()) {
+        std::string reason;
+        if (!requestFolder_.make(folders_.tempFolder, reason)) {
+            showError(text::requestFolderNotMade(key_, folders_.tempFolder, reason));
+            return;
+        }
+        std::optional<int> count = fetchPatentPages();
+        if (!count) return;
+        std::string joinReport;
+        if (!joinPages(joinReport)) {
             services_.dialogs.systemMessageBox(text::kCannotStartFolvane, text::kErrorTitle);
             return;
         }
         cleanTempFolder();
-        deliver();
+        if (joinedWhole(*count, joinReport)) deliver();
         resetProgress();
     }
 
@@ -76,25 +117,29 @@ private:
         return answer != DialogAnswer::No;
     }
 
-    // Downloads the navigation page and every page; false when the request
-    // ended on the way, its message shown.
-    bool fetchPatentPages() {
+    // Downloads the navigation page and every page; the page count, or
+    // nothing when the request ended on the way, its message shown.
+    std::optional<int> fetchPatentPages() {
         std::optional<int> count = fetchPageCount();
-        if (!count) return false;
-        // Page files of an earlier request that ended early would be joined too.
-        deleteFilesByMask(folders_.tempFolder, key_ + "*.pdf");
-        std::vector<int> missing = downloadPages(*count);
-        if (missing.empty()) return true;
+        if (!count) return std::nullopt;
+        // Files an earlier request of the same key left in the temporary
+        // folder itself take no part; they are cleaned up as the request's own.
         cleanTempFolder();
+        std::vector<int> missing = downloadPages(*count);
+        if (missing.empty()) return count;
         showError(text::pagesMissing(key_, missing, *count));
         resetProgress();
-        return false;
+        return std::nullopt;
     }
 
     std::optional<int> fetchPageCount() {
-        const std::filesystem::path navigation = inTempFolder(kNavigationFile);
-        if (!services_.downloader.download(navigationUrl(baseUrl_, key_), navigation)) {
-            services_.dialogs.plainMessage(text::kServerUnreachable);
+        const std::filesystem::path navigation = inRequestFolder(kNavigationFile);
+        switch (services_.downloader.download(navigationUrl(baseUrl_, key_), navigation,
+                                              limits_.navigationPageBytes)) {
+        case DownloadResult::Stored: break;
+        case DownloadResult::Failed: services_.dialogs.plainMessage(text::kServerUnreachable); return std::nullopt;
+        case DownloadResult::TooLarge:
+            showError(text::navigationTooLarge(key_, limits_.navigationPageBytes));
             return std::nullopt;
         }
         std::optional<std::string> page = readWholeFile(navigation);
@@ -119,8 +164,9 @@ private:
         const int step = progressStep(count);
         int total = 0;
         for (int page = 1; page <= count; ++page) {
-            const std::filesystem::path file = inTempFolder(pageFileName(key_, page, count));
-            if (!services_.downloader.download(pageUrl(baseUrl_, key_, page), file) ||
+            const std::filesystem::path file = inRequestFolder(pageFileName(key_, page, count));
+            if (services_.downloader.download(pageUrl(baseUrl_, key_, page), file, limits_.pageBytes) !=
+                    DownloadResult::Stored ||
                 !beginsWithPdfSignature(file)) {
                 missing.push_back(page);
             }
@@ -131,25 +177,53 @@ private:
         return missing;
     }
 
-    // Folvane joins the page files of the temporary folder, in name order,
-    // into the key's .cpd file. False when it could not be started.
-    bool joinPages() {
+    // Folvane joins the page files of the request's folder, in name order,
+    // into the key's .cpd file; report gets what it printed. False when it
+    // could not be started.
+    bool joinPages(std::string& report) {
         const std::vector<std::string> arguments = {"-m" + key_ + ".*\\.pdf", "-d" + key_ + ".cpd"};
-        return services_.launcher.runAndWait(folders_.folvaneFolder + kFolvaneProgram, arguments,
-                                             folders_.tempFolder);
+        return services_.launcher.runAndWait(folvaneProgram(), arguments, requestFolder_.path(), &report);
     }
 
+    // True when the joined file holds every page served. Its exit value
+    // cannot tell (a status keeps 8 bits), so Folvane's list mode counts the
+    // pages of the file; its report names the pages it refused.
+    bool joinedWhole(int count, const std::string& joinReport) {
+        const std::string joined = inRequestFolder(key_ + ".cpd");
+        const std::vector<int> refused = refusedPages(joinReport, key_, count);
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(joined, error)) {
+            return showError(refused.empty() ? text::noJoinedFile(key_, joined)
+                                             : text::pagesNotJoined(key_, 0, count, refused));
+        }
+        std::optional<int> joinedPages = countJoinedPages();
+        if (!joinedPages) return showError(text::joinedFileUnchecked(key_, joined));
+        if (*joinedPages != count) return showError(text::pagesNotJoined(key_, *joinedPages, count, refused));
+        return true;
+    }
+
+    std::optional<int> countJoinedPages() {
+        const std::vector<std::string> arguments = {"-gN", "-m^" + key_ + "\\.cpd$"};
+        std::string listed;
+        if (!services_.launcher.runAndWait(folvaneProgram(), arguments, requestFolder_.path(), &listed)) {
+            return std::nullopt;
+        }
+        return listedPageCount(listed);
+    }
+
+    // The Part's masks on the temporary folder itself, and a joined file an
+    // earlier request left there.
     void cleanTempFolder() {
         deleteFilesByMask(folders_.tempFolder, key_ + "*.pdf");
         deleteFilesByMask(folders_.tempFolder, kNavigationMask);
+        std::error_code ignored;
+        std::filesystem::remove(folders_.tempFolder + key_ + ".cpd", ignored);
     }
 
     void deliver() {
-        const std::filesystem::path joined = inTempFolder(key_ + ".cpd");
+        const std::filesystem::path joined = inRequestFolder(key_ + ".cpd");
         const std::string target = outputFolder_ + key_ + ".pdf";
         const CopyOutcome outcome = copyWithoutOverwrite(joined, target);
-        std::error_code ignored;
-        std::filesystem::remove(joined, ignored);
         switch (outcome.result) {
         case CopyResult::Copied:
             services_.dialogs.messageDialog(MessageKind::Information, text::savedReport(key_, outputFolder_),
@@ -173,11 +247,14 @@ private:
         return false;
     }
 
-    std::filesystem::path inTempFolder(const std::string& name) const { return folders_.tempFolder + name; }
+    std::string folvaneProgram() const { return folders_.folvaneFolder + kFolvaneProgram; }
+    std::string inRequestFolder(const std::string& name) const { return requestFolder_.path() + name; }
 
     FolderSettings& folders_;
     const RequestServices& services_;
     const std::string& baseUrl_;
+    const RequestLimits& limits_;
+    RequestFolder requestFolder_;
     std::string officeCode_;
     std::string patentNumber_;
     std::string outputFolder_;
@@ -186,8 +263,9 @@ private:
 
 }  // namespace
 
-void requestPatent(FolderSettings& folders, const RequestServices& services, const std::string& serviceBaseUrl) {
-    PatentRequest(folders, services, serviceBaseUrl).run();
+void requestPatent(FolderSettings& folders, const RequestServices& services, const std::string& serviceBaseUrl,
+                   const RequestLimits& limits) {
+    PatentRequest(folders, services, serviceBaseUrl, limits).run();
 }
 
 }  // namespace kelvora

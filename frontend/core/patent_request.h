@@ -2,6 +2,7 @@
 // the whole patent in the output folder.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "dialogs.h"
@@ -19,11 +20,21 @@ struct RequestServices {
     ProgramLauncher& launcher;
 };
 
+// The largest bodies a request takes: a larger navigation page ends it, a
+// larger page is a page that failed.
+struct RequestLimits {
+    std::uint64_t navigationPageBytes = 1024 * 1024;
+    std::uint64_t pageBytes = 100 * 1024 * 1024;
+};
+
 // Runs the request to its end on the calling thread, every failure shown in
 // its own dialog. Once the output folder is confirmed, both folders of
-// folders keep a trailing '/'. Throws std::runtime_error when the downloaded
-// navigation page cannot be read back; the caller shows it in the
-// application's error box.
-void requestPatent(FolderSettings& folders, const RequestServices& services, const std::string& serviceBaseUrl);
+// folders keep a trailing '/'. The request's files live in a folder of its
+// own inside the temporary folder, made for it and removed at its end, so
+// that no file it did not download is joined or delivered. Throws
+// std::runtime_error when the downloaded navigation page cannot be read
+// back; the caller shows it in the application's error box.
+void requestPatent(FolderSettings& folders, const RequestServices& services, const std::string& serviceBaseUrl,
+                   const RequestLimits& limits = {});
 
 }  // namespace kelvora

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 extern char** environ;
@@ -22,11 +23,14 @@ public:
     SpawnActions(const SpawnActions&) = delete;
     SpawnActions& operator=(const SpawnActions&) = delete;
 
-    bool prepare(const std::string& workingFolder) {
+    // outputFd: the write end of a pipe for the standard output, or -1 for
+    // /dev/null.
+    bool prepare(const std::string& workingFolder, int outputFd) {
         return ready_ && posix_spawn_file_actions_addchdir_np(&actions_, workingFolder.c_str()) == 0 &&
                posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0) == 0 &&
-               posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0) == 0 &&
-               posix_spawn_file_actions_adddup2(&actions_, 1, 2) == 0 &&
+               posix_spawn_file_actions_addopen(&actions_, 2, "/dev/null", O_WRONLY, 0) == 0 &&
+               (outputFd < 0 ? posix_spawn_file_actions_adddup2(&actions_, 2, 1) == 0
+                             : posix_spawn_file_actions_adddup2(&actions_, outputFd, 1) == 0) &&
                posix_spawn_file_actions_addclosefrom_np(&actions_, 3) == 0;
     }
     const posix_spawn_file_actions_t* get() const { return &actions_; }
@@ -35,6 +39,45 @@ private:
     posix_spawn_file_actions_t actions_{};
     bool ready_ = false;
 };
+
+// Both ends of a pipe, closed when it goes.
+class Pipe {
+public:
+    Pipe() {
+        if (::pipe2(fds_, O_CLOEXEC) != 0) fds_[0] = fds_[1] = -1;
+    }
+    ~Pipe() {
+        closeReadEnd();
+        closeWriteEnd();
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+
+    bool open() const { return fds_[0] >= 0; }
+    int readEnd() const { return fds_[0]; }
+    int writeEnd() const { return fds_[1]; }
+    void closeReadEnd() { closeEnd(0); }
+    void closeWriteEnd() { closeEnd(1); }
+
+private:
+    void closeEnd(int end) {
+        if (fds_[end] >= 0) ::close(fds_[end]);
+        fds_[end] = -1;
+    }
+    int fds_[2] = {-1, -1};
+};
+
+// Reads fd to its end, keeping the first kMaxCapturedOutput bytes.
+void readUpToBound(int fd, std::string& output) {
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return;
+        const std::size_t room = kMaxCapturedOutput - std::min(output.size(), kMaxCapturedOutput);
+        output.append(buffer, std::min(room, static_cast<std::size_t>(got)));
+    }
+}
 
 void waitForEnd(pid_t child) {
     int status = 0;
@@ -45,9 +88,11 @@ void waitForEnd(pid_t child) {
 }  // namespace
 
 bool PosixLauncher::runAndWait(const std::string& program, const std::vector<std::string>& arguments,
-                               const std::string& workingFolder) {
+                               const std::string& workingFolder, std::string* output) {
+    Pipe pipe;
+    if (output && !pipe.open()) return false;
     SpawnActions actions;
-    if (!actions.prepare(workingFolder)) return false;
+    if (!actions.prepare(workingFolder, output ? pipe.writeEnd() : -1)) return false;
     std::vector<std::string> words;
     words.reserve(arguments.size() + 1);
     words.push_back(program);
@@ -58,6 +103,12 @@ bool PosixLauncher::runAndWait(const std::string& program, const std::vector<std
 
     pid_t child = 0;
     if (posix_spawn(&child, program.c_str(), actions.get(), nullptr, argv.data(), environ) != 0) return false;
+    // Only the child may hold the write end, so that its end ends the output.
+    pipe.closeWriteEnd();
+    if (output) {
+        output->clear();
+        readUpToBound(pipe.readEnd(), *output);
+    }
     waitForEnd(child);
     return true;
 }

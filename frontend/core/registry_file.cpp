@@ -139,13 +139,16 @@ void setValue(RegistryKeyContent& key, RegistryValue value) {
 }
 
 // The file's content: empty when there is no file yet, nothing when it
-// cannot be read or is not well formed.
+// cannot be read or is not well formed. Throws SettingsError when it is not
+// a regular file (a folder, a FIFO, a device), before anything is read.
 std::optional<RegistryContent> loadContent(const std::filesystem::path& file) {
     std::error_code error;
-    if (!std::filesystem::exists(file, error)) {
-        if (error) return std::nullopt;
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    if (!std::filesystem::exists(status)) {
+        if (error && status.type() != std::filesystem::file_type::not_found) return std::nullopt;
         return RegistryContent{};
     }
+    if (!std::filesystem::is_regular_file(status)) throw SettingsError(text::settingsFileNotRegular(file.string()));
     std::optional<std::string> text = readWholeFile(file);
     if (!text) return std::nullopt;
     return parseRegistryText(*text);

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -10,6 +12,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QThread>
 #include <exception>
 
 #include "app_icon.h"
@@ -27,6 +32,9 @@ constexpr int kClientWidth = 236;
 constexpr int kClientHeight = 287;
 constexpr int kAboutPanelHeight = 169;
 constexpr int kHelpPanelHeight = 241;
+constexpr int kRepaintSettleMs = 100;
+constexpr int kRepaintPollMs = 5;
+constexpr int kSmallestOfficeFontPixels = 8;
 
 const QStringList kOfficeCodes = {text::kOfficeCodePlaceholder, "CA", "DE", "DK", "EP", "GB",
                                   "HU",                         "JP", "NL", "RU", "US", "WO"};
@@ -77,6 +85,15 @@ void setBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colo
     widget->setPalette(palette);
 }
 
+// The width of the area where a combo box draws its current text.
+int comboTextWidth(const QComboBox* box) {
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.frame = box->hasFrame();
+    return box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width();
+}
+
 // Labels size themselves to their text from their top-left corner.
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QPoint topLeft) {
     auto* label = new QLabel(text, parent);
@@ -104,6 +121,17 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
     button->setObjectName(name);
     button->setGeometry(place);
     return button;
+}
+
+// The office list shows its longest item whole: where the form's font is
+// wider than the one it was drawn for, the box's font gets smaller.
+void fitLongestItem(QComboBox* box, const QString& longest) {
+    QFont font = box->font();
+    for (int pixels = font.pixelSize(); pixels >= kSmallestOfficeFontPixels; --pixels) {
+        font.setPixelSize(pixels);
+        box->setFont(font);
+        if (QFontMetrics(font).horizontalAdvance(longest) <= comboTextWidth(box)) return;
+    }
 }
 
 void setLabelText(QLabel* label, const std::string& text) {
@@ -158,6 +186,7 @@ void MainWindow::buildInputs(QWidget* client) {
     officeCodeBox_->setGeometry(8, 48, 89, 21);
     officeCodeBox_->addItems(kOfficeCodes);
     officeCodeBox_->setCurrentIndex(0);
+    fitLongestItem(officeCodeBox_, text::kOfficeCodePlaceholder);
 
     patentNumberEdit_ = new QLineEdit(text::kPatentNumberPlaceholder, client);
     patentNumberEdit_->setObjectName("PatentNumber");
@@ -301,7 +330,16 @@ std::string MainWindow::selectedFolder() {
     return outputFolderTree_->selectedFolder();
 }
 
+// The dialog just closed leaves its area to be redrawn through events that
+// the blocked thread would not handle: they are handled now, user input
+// aside, for as long as the window system takes to send them.
 void MainWindow::repaintWindow() {
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(kRepaintPollMs);
+    } while (waited.elapsed() < kRepaintSettleMs);
     repaint();
 }
 

@@ -2,7 +2,11 @@
 // program with an argument vector.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
+#include <cstdint>
 
 #include "curl_downloader.h"
 #include "patent_service.h"
@@ -25,23 +29,64 @@ class DownloadTest : public ::testing::Test {
 protected:
     ScratchFolder scratch;
     const fs::path file = scratch.path() / "download.pdf";
-    CurlDownloader downloader{std::chrono::seconds(5), std::chrono::seconds(1)};
+    CurlDownloader downloader{DownloadBounds{std::chrono::seconds(5), std::chrono::seconds(1)}};
+    static constexpr std::uint64_t kNoBound = UINT64_MAX;
 };
 
 TEST_F(DownloadTest, StoresTheResponseBody) {
-    StandInPatent patent{kelvora_test::testPages(2)};
+    StandInPatent patent{kelvora_test::testPages(3)};
+    patent.unsizedPage = 3;
     PatentServiceStandIn service(patent);
-    ASSERT_TRUE(downloader.download(pageUrl(service.baseUrl(), "EP1", 2), file));
+    ASSERT_EQ(downloader.download(pageUrl(service.baseUrl(), "EP1", 2), file, kNoBound), DownloadResult::Stored);
     EXPECT_EQ(readBytes(file), patent.pages[1]);
 
-    ASSERT_TRUE(downloader.download(navigationUrl(service.baseUrl(), "EP1"), file));
-    EXPECT_EQ(pageCountText(readBytes(file)), "2");
+    ASSERT_EQ(downloader.download(navigationUrl(service.baseUrl(), "EP1"), file, kNoBound), DownloadResult::Stored);
+    EXPECT_EQ(pageCountText(readBytes(file)), "3");
+
+    // A body of exactly the bound is whole, with or without its size announced.
+    for (int page : {1, 3}) {
+        const std::uint64_t size = patent.pages[page - 1].size();
+        ASSERT_EQ(downloader.download(pageUrl(service.baseUrl(), "EP1", page), file, size), DownloadResult::Stored);
+        EXPECT_EQ(readBytes(file), patent.pages[page - 1]);
+    }
+}
+
+TEST_F(DownloadTest, ABodyLargerThanTheBoundIsRefusedAndLeavesNoFile) {
+    StandInPatent patent{kelvora_test::testPages(2)};
+    patent.unsizedPage = 2;  // no Content-Length: only the bytes received tell
+    PatentServiceStandIn service(patent);
+    for (int page : {1, 2}) {
+        writeBytes(file, "left over from before");
+        const std::uint64_t bound = patent.pages[page - 1].size() - 1;
+        EXPECT_EQ(downloader.download(pageUrl(service.baseUrl(), "EP1", page), file, bound),
+                  DownloadResult::TooLarge)
+            << page;
+        EXPECT_FALSE(fs::exists(file)) << page;
+    }
+}
+
+// As a full disk would: the file takes no more bytes than the limit.
+TEST_F(DownloadTest, AFileThatCannotBeWrittenWholeIsAFailure) {
+    StandInPatent patent{{std::string(200000, 'x')}};
+    PatentServiceStandIn service(patent);
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 10000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const DownloadResult result = downloader.download(pageUrl(service.baseUrl(), "EP1", 1), file, kNoBound);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(result, DownloadResult::Failed);
+    EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(DownloadTest, FailuresLeaveNoFile) {
     StandInPatent patent{kelvora_test::testPages(3)};
     patent.failingPage = 2;
     patent.stallingPage = 3;
+    patent.tricklingPage = 1;
     PatentServiceStandIn service(patent);
     struct Case {
         const char* what;
@@ -51,12 +96,13 @@ TEST_F(DownloadTest, FailuresLeaveNoFile) {
         {"status 500", pageUrl(service.baseUrl(), "EP1", 2)},
         {"status 404", pageUrl(service.baseUrl(), "EP1", 4)},
         {"stalled", pageUrl(service.baseUrl(), "EP1", 3)},
+        {"below the speed floor", pageUrl(service.baseUrl(), "EP1", 1)},
         {"unreachable", pageUrl(PatentServiceStandIn::unreachableUrl(), "EP1", 1)},
         {"not http", "file:///etc/passwd"},
     };
     for (const Case& c : cases) {
         writeBytes(file, "left over from before");
-        EXPECT_FALSE(downloader.download(c.url, file)) << c.what;
+        EXPECT_EQ(downloader.download(c.url, file, kNoBound), DownloadResult::Failed) << c.what;
         EXPECT_FALSE(fs::exists(file)) << c.what;
     }
 }
@@ -64,7 +110,8 @@ TEST_F(DownloadTest, FailuresLeaveNoFile) {
 TEST_F(DownloadTest, AFileThatCannotBeMadeIsAFailure) {
     StandInPatent patent{kelvora_test::testPages(1)};
     PatentServiceStandIn service(patent);
-    EXPECT_FALSE(downloader.download(pageUrl(service.baseUrl(), "EP1", 1), scratch.path() / "missing" / "a.pdf"));
+    EXPECT_EQ(downloader.download(pageUrl(service.baseUrl(), "EP1", 1), scratch.path() / "missing" / "a.pdf", kNoBound),
+              DownloadResult::Failed);
 }
 
 // A program that writes its arguments, one a line, and its working folder
@@ -90,6 +137,23 @@ TEST_F(LaunchTest, ArgumentsArriveWholeInTheWorkingFolder) {
     const fs::path working = scratch.folder("temp folder");
     ASSERT_TRUE(launcher.runAndWait(program.string(), {"-mEP 1.*\\.pdf", "-dEP 1.cpd", "*"}, working.string()));
     EXPECT_EQ(readBytes(program.parent_path() / "seen.txt"), working.string() + "\n-mEP 1.*\\.pdf\n-dEP 1.cpd\n*\n");
+}
+
+TEST_F(LaunchTest, StandardOutputIsCapturedUpToItsBound) {
+    const fs::path working = scratch.folder("temp");
+    std::string output = "from before";
+    ASSERT_TRUE(launcher.runAndWait(program.string(), {}, working.string(), &output));
+    EXPECT_EQ(output, "noise\n");  // standard error is not captured
+
+    // A program that writes more than the bound is read to its end, so it
+    // never blocks, and its first bytes are kept.
+    const fs::path talker = scratch.path() / "talker";
+    writeBytes(talker, "#!/bin/sh\nhead -c " + std::to_string(kMaxCapturedOutput + 100000) +
+                           " /dev/zero | tr '\\0' x\necho done > \"$(dirname \"$0\")/ended.txt\"\n");
+    ::chmod(talker.c_str(), 0755);
+    ASSERT_TRUE(launcher.runAndWait(talker.string(), {}, working.string(), &output));
+    EXPECT_EQ(output, std::string(kMaxCapturedOutput, 'x'));
+    EXPECT_EQ(readBytes(scratch.path() / "ended.txt"), "done\n");
 }
 
 TEST_F(LaunchTest, AProgramThatCannotStartIsReported) {

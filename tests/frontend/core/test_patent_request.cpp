@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <future>
+#include <regex>
+#include <thread>
 
 #include "curl_downloader.h"
 #include "messages.h"
@@ -64,6 +67,7 @@ struct RequestCase {
     std::string number = "1234567";
     int pages = 0;  // pages served
     StandInPatent switches{};
+    std::function<std::vector<std::string>()> servedPages{};  // in place of the test pages
     bool unreachable = false;
     std::vector<DialogAnswer> answers{};
     bool blanksInFolders = false;
@@ -76,11 +80,20 @@ struct RequestCase {
     int requests = 0;  // received by the service: the navigation page, then pages 1, 2, ...
     bool delivers = false;
     bool foldersConfirmed = true;  // the folders got their trailing separator
+    RequestLimits limits{};
     std::function<void(const Folders&)> verify{};
 };
 
 std::ostream& operator<<(std::ostream& out, const RequestCase& c) {
     return out << c.name;
+}
+
+// The request's own folder has a random name: it shows as {request}.
+Lines withRequestFolderMarked(const Lines& lines) {
+    static const std::regex requestFolder("kelvora-request-[A-Za-z0-9]{6}");
+    Lines marked;
+    for (const std::string& line : lines) marked.push_back(std::regex_replace(line, requestFolder, "{request}"));
+    return marked;
 }
 
 std::string withFolders(std::string line, const std::string& output, const std::string& temp) {
@@ -126,7 +139,7 @@ protected:
     FolderSettings settings;
     ScriptedDialogs dialogs;
     RecordingView view;
-    CurlDownloader downloader{std::chrono::seconds(5), std::chrono::seconds(1)};
+    CurlDownloader downloader{DownloadBounds{std::chrono::seconds(5), std::chrono::seconds(1)}};
     PosixLauncher launcher;
 };
 
@@ -153,13 +166,17 @@ void expectDelivered(const fs::path& result, int pages) {
 TEST_P(PatentRequestTest, ShowsAndLeavesWhatItShould) {
     const RequestCase& c = GetParam();
     StandInPatent patent = c.switches;
-    if (c.pages > 0) patent.pages = kelvora_test::testPages(c.pages);
+    if (c.servedPages) {
+        patent.pages = c.servedPages();
+    } else if (c.pages > 0) {
+        patent.pages = kelvora_test::testPages(c.pages);
+    }
     PatentServiceStandIn service(patent);
     const std::string baseUrl = c.unreachable ? PatentServiceStandIn::unreachableUrl() : service.baseUrl();
 
-    requestPatent(settings, RequestServices{view, dialogs, downloader, launcher}, baseUrl);
+    requestPatent(settings, RequestServices{view, dialogs, downloader, launcher}, baseUrl, c.limits);
 
-    EXPECT_EQ(dialogs.shown, expectedMessages());
+    EXPECT_EQ(withRequestFolderMarked(dialogs.shown), expectedMessages());
     EXPECT_EQ(view.log, c.viewLog);
     EXPECT_EQ(namesIn(folders.temp), c.tempFilesAfter);
     EXPECT_EQ(namesIn(folders.output), c.outputFilesAfter);
@@ -182,6 +199,28 @@ StandInPatent serviceWith(std::function<void(StandInPatent&)> set) {
 
 const std::string kOutputFile = "EP1234567.pdf";
 
+// The test pages 1 to count, the ones given as PDF 1.5 files with a
+// cross-reference stream, which Folvane refuses.
+std::vector<std::string> pagesWithCrossReferenceStreams(int count, const std::vector<int>& refused) {
+    std::vector<std::string> pages = kelvora_test::testPages(count);
+    for (int page : refused) {
+        pages[page - 1] = kelvora_test::rewrittenByQpdf(pages[page - 1], {"--object-streams=generate"});
+    }
+    return pages;
+}
+
+std::vector<std::string> withPadding(std::vector<std::string> pages, int page, std::size_t blanks) {
+    pages[page - 1] += std::string(blanks, ' ');
+    return pages;
+}
+
+// Three test pages, the third protected by AES (user password "u").
+std::vector<std::string> aesProtectedThird() {
+    std::vector<std::string> pages = kelvora_test::testPages(3);
+    pages[2] = kelvora_test::rewrittenByQpdf(pages[2], {"--encrypt", "u", "o", "256", "--"});
+    return pages;
+}
+
 const RequestCase kCases[] = {
     // Ends before anything is asked or changed.
     {.name = "BothPlaceholders", .officeCode = "PatentServer", .number = "PatentNumber",
@@ -202,15 +241,15 @@ const RequestCase kCases[] = {
      .viewLog = {"repaint"}},
     {.name = "NotFound", .switches = serviceWith([](StandInPatent& p) { p.countText = "-1"; }),
      .messages = {kQuestion, "Error [OK Cancel]: Patent (EP1234567) can not be retrieved, please check spelling."},
-     .viewLog = {"repaint"}, .tempFilesAfter = {"Patent.tmp"}, .requests = 1},
+     .viewLog = {"repaint"}, .requests = 1},
     {.name = "CountNotANumber", .switches = serviceWith([](StandInPatent& p) { p.countText = "abc"; }),
-     .messages = {kQuestion, kBadCount}, .viewLog = {"repaint"}, .tempFilesAfter = {"Patent.tmp"}, .requests = 1},
+     .messages = {kQuestion, kBadCount}, .viewLog = {"repaint"}, .requests = 1},
     {.name = "CountZero", .switches = serviceWith([](StandInPatent& p) { p.countText = "0"; }),
-     .messages = {kQuestion, kBadCount}, .viewLog = {"repaint"}, .tempFilesAfter = {"Patent.tmp"}, .requests = 1},
+     .messages = {kQuestion, kBadCount}, .viewLog = {"repaint"}, .requests = 1},
     {.name = "CountAboveTheBound", .switches = serviceWith([](StandInPatent& p) { p.countText = "5001"; }),
-     .messages = {kQuestion, kBadCount}, .viewLog = {"repaint"}, .tempFilesAfter = {"Patent.tmp"}, .requests = 1},
+     .messages = {kQuestion, kBadCount}, .viewLog = {"repaint"}, .requests = 1},
     {.name = "CountEmpty", .switches = serviceWith([](StandInPatent& p) { p.countText = ""; }),
-     .messages = {kQuestion, kBadCount}, .viewLog = {"repaint"}, .tempFilesAfter = {"Patent.tmp"}, .requests = 1},
+     .messages = {kQuestion, kBadCount}, .viewLog = {"repaint"}, .requests = 1},
 
     // A page that does not arrive as a PDF file: nothing is joined or delivered.
     {.name = "FailedPage", .pages = 7, .switches = serviceWith([](StandInPatent& p) { p.failingPage = 3; }),
@@ -271,14 +310,68 @@ const RequestCase kCases[] = {
              writeStubFolvane(f.work, "exit 0\n");
          },
      .messages = {kQuestion, "Error [OK]: The Patent EP1234567 has not been saved: Folvane wrote no joined file "
-                             "{temp}/EP1234567.cpd."},
+                             "{temp}/{request}/EP1234567.cpd."},
      .viewLog = plus(downloadLog(2, 50), kReset), .requests = 3},
 
-    // Folvane cannot be started: the page files, labels and bar stay.
+    // Folvane cannot be started: the labels and bar stay; the request's
+    // folder goes with the files in it.
     {.name = "FolvaneMissing", .pages = 2, .prepare = [](const Folders& f) { fs::remove(f.work / "folvane"); },
      .messages = {kQuestion, "Box Error: Couldn't execute the application, please set Workdir in options."},
-     .viewLog = downloadLog(2, 50), .tempFilesAfter = {"EP1234567pg01.pdf", "EP1234567pg02.pdf", "Patent.tmp"},
-     .requests = 3},
+     .viewLog = downloadLog(2, 50), .requests = 3},
+
+    // Joined short of the pages served: nothing is delivered.
+    {.name = "PageFolvaneRefuses", .pages = 3,
+     .servedPages = [] { return pagesWithCrossReferenceStreams(3, {2}); },
+     .messages = {kQuestion, "Error [OK]: The Patent EP1234567 has not been saved: 2 of 3 pages could be joined; "
+                             "Folvane refused: 2."},
+     .viewLog = plus(downloadLog(3, 34), kReset), .requests = 4},
+    {.name = "AesProtectedPage", .pages = 3,
+     .servedPages = aesProtectedThird,  // refused without "error with file"
+     .messages = {kQuestion, "Error [OK]: The Patent EP1234567 has not been saved: 2 of 3 pages could be joined; "
+                             "Folvane refused: 3."},
+     .viewLog = plus(downloadLog(3, 34), kReset), .requests = 4},
+    {.name = "EveryPageRefused", .pages = 3,
+     .servedPages = [] { return pagesWithCrossReferenceStreams(3, {1, 2, 3}); },
+     .messages = {kQuestion, "Error [OK]: The Patent EP1234567 has not been saved: 0 of 3 pages could be joined; "
+                             "Folvane refused: 1, 2, 3."},
+     .viewLog = plus(downloadLog(3, 34), kReset), .requests = 4},
+
+    // Nothing this request did not download takes part.
+    {.name = "StaleJoinedFile", .pages = 2,
+     .prepare =
+         [](const Folders& f) {
+             fs::remove(f.work / "folvane");
+             writeStubFolvane(f.work, "exit 2\n");
+             writeBytes(f.temp / "EP1234567.cpd", kelvora_test::testPagePdf(1, 2));
+         },
+     .messages = {kQuestion, "Error [OK]: The Patent EP1234567 has not been saved: Folvane wrote no joined file "
+                             "{temp}/{request}/EP1234567.cpd."},
+     .viewLog = plus(downloadLog(2, 50), kReset), .requests = 3},
+    {.name = "StaleJoinedFileReplaced", .pages = 2,
+     .prepare = [](const Folders& f) { writeBytes(f.temp / "EP1234567.cpd", kelvora_test::testPagePdf(9, 9)); },
+     .messages = {kQuestion, kSaved}, .viewLog = plus(downloadLog(2, 50), kReset),
+     .outputFilesAfter = {kOutputFile}, .requests = 3, .delivers = true},
+    {.name = "ForeignFileHoldingTheKey", .pages = 2,
+     .prepare = [](const Folders& f) { writeBytes(f.temp / "zzEP1234567pg99.pdf", kelvora_test::testPagePdf(99, 99)); },
+     .messages = {kQuestion, kSaved}, .viewLog = plus(downloadLog(2, 50), kReset),
+     .tempFilesAfter = {"zzEP1234567pg99.pdf"}, .outputFilesAfter = {kOutputFile}, .requests = 3,
+     .delivers = true},
+
+    // Bounds of the service's answers.
+    {.name = "TricklingPage", .pages = 3, .switches = serviceWith([](StandInPatent& p) { p.tricklingPage = 2; }),
+     .messages = {kQuestion, "Error [OK]: The Patent EP1234567 has not been saved: 1 of 3 pages could not be "
+                             "downloaded as PDF files: 2."},
+     .viewLog = plus(downloadLog(3, 34), kReset), .requests = 4},
+    {.name = "OversizedNavigationPage", .pages = 3,
+     .switches = serviceWith([](StandInPatent& p) { p.navigationPadding = 5000; }),
+     .messages = {kQuestion, "Error [OK]: Patent (EP1234567) can not be retrieved: the patent server's navigation "
+                             "page is larger than 4096 bytes."},
+     .viewLog = {"repaint"}, .requests = 1, .limits = {.navigationPageBytes = 4096}},
+    {.name = "OversizedPage", .pages = 3,
+     .servedPages = [] { return withPadding(kelvora_test::testPages(3), 2, 20000); },
+     .messages = {kQuestion, "Error [OK]: The Patent EP1234567 has not been saved: 1 of 3 pages could not be "
+                             "downloaded as PDF files: 2."},
+     .viewLog = plus(downloadLog(3, 34), kReset), .requests = 4, .limits = {.pageBytes = 10000}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PatentRequestTest, ::testing::ValuesIn(kCases),
@@ -287,7 +380,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, PatentRequestTest, ::testing::ValuesIn(kCases),
 // A downloader that reports success and stores nothing.
 class SilentDownloader : public Downloader {
 public:
-    bool download(const std::string&, const fs::path&) override { return true; }
+    DownloadResult download(const std::string&, const fs::path&, std::uint64_t) override {
+        return DownloadResult::Stored;
+    }
 };
 
 TEST(PatentRequestSpecial, ANavigationPageThatCannotBeReadEndsTheRequestWithAFailure) {
@@ -301,9 +396,10 @@ TEST(PatentRequestSpecial, ANavigationPageThatCannotBeReadEndsTheRequestWithAFai
         requestPatent(settings, RequestServices{view, dialogs, downloader, launcher}, "http://127.0.0.1:9");
         FAIL() << "no failure";
     } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "The navigation page " + settings.tempFolder + "Patent.tmp cannot be read.");
+        EXPECT_EQ(withRequestFolderMarked({error.what()}),
+                  Lines{"The navigation page " + settings.tempFolder + "{request}/Patent.tmp cannot be read."});
     }
+    EXPECT_TRUE(namesIn(settings.tempFolder).empty());
 }
 
 TEST(PatentRequestSpecial, ClosingTheQuestionOtherwiseGoesOn) {
@@ -318,6 +414,51 @@ TEST(PatentRequestSpecial, ClosingTheQuestionOtherwiseGoesOn) {
                   PatentServiceStandIn::unreachableUrl());
     ASSERT_EQ(dialogs.shown.size(), 2u);
     EXPECT_EQ(dialogs.shown[1], "Message: Unable to locate patent server, please try again later");
+}
+
+// Two windows sharing one temporary folder, both asking for the same key:
+// the first is held at its first page while the second runs whole. Each
+// delivers its own pages, and nothing is left.
+TEST(PatentRequestSpecial, TwoRequestsSharingATemporaryFolderKeepToTheirOwnFiles) {
+    ScratchFolder scratch;
+    const fs::path work = scratch.folder("work"), temp = scratch.folder("temp");
+    fs::create_symlink(FOLVANE_PROGRAM, work / "folvane");
+    struct Window {
+        FolderSettings settings;
+        ScriptedDialogs dialogs;
+        RecordingView view;
+        CurlDownloader downloader{DownloadBounds{std::chrono::seconds(5), std::chrono::seconds(10)}};
+        PosixLauncher launcher;
+        void request(const std::string& baseUrl) {
+            requestPatent(settings, RequestServices{view, dialogs, downloader, launcher}, baseUrl);
+        }
+    };
+    Window first, second;
+    first.settings = second.settings = {work.string(), temp.string()};
+    first.view.folder = scratch.folder("first").string();
+    second.view.folder = scratch.folder("second").string();
+
+    std::promise<void> held;
+    StandInPatent heldPatent{kelvora_test::testPages(3)};
+    heldPatent.heldPage = 1;
+    heldPatent.heldFor = std::chrono::milliseconds(1500);
+    heldPatent.whileHeld = [&held] { held.set_value(); };
+    PatentServiceStandIn firstService(heldPatent);
+    PatentServiceStandIn secondService(StandInPatent{kelvora_test::testPages(5)});
+
+    std::thread firstRequest([&] { first.request(firstService.baseUrl()); });
+    const bool wasHeld = held.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (wasHeld) second.request(secondService.baseUrl());
+    firstRequest.join();
+    ASSERT_TRUE(wasHeld);
+
+    for (auto [window, pages] : {std::pair{&first, 3}, std::pair{&second, 5}}) {
+        ASSERT_EQ(window->dialogs.shown.size(), 2u);
+        EXPECT_EQ(window->dialogs.shown[1], "Information [OK]: The Patent EP1234567 has been saved to " +
+                                                window->view.folder + "/EP1234567.pdf.");
+        expectDelivered(fs::path(window->view.folder) / kOutputFile, pages);
+    }
+    EXPECT_TRUE(namesIn(temp).empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <httplib.h>
 #include <stdexcept>
@@ -15,6 +16,9 @@ namespace {
 
 // The longest a stalled answer waits for the stand-in to stop.
 constexpr std::chrono::seconds kLongestStall(120);
+// A trickling page: this many bytes, then a pause.
+constexpr std::size_t kTrickleBytes = 8;
+constexpr std::chrono::milliseconds kTricklePause(250);
 constexpr std::chrono::seconds kLongestStartup(10);
 
 std::string navigationPage(const std::string& countText) {
@@ -99,7 +103,7 @@ bool PatentServiceStandIn::recordRequest(const httplib::Request& request, httpli
 
 void PatentServiceStandIn::answerNavigation(const httplib::Request&, httplib::Response& response) {
     const std::string count = patent_.countText.value_or(std::to_string(patent_.pages.size()));
-    response.set_content(navigationPage(count), "text/html");
+    response.set_content(navigationPage(count) + std::string(patent_.navigationPadding, ' '), "text/html");
 }
 
 void PatentServiceStandIn::answerPage(const httplib::Request& request, httplib::Response& response) {
@@ -117,21 +121,42 @@ void PatentServiceStandIn::answerPage(const httplib::Request& request, httplib::
         return;
     }
     const std::string& pdf = patent_.pages[static_cast<std::size_t>(page - 1)];
-    if (page != patent_.stallingPage) {
-        response.set_content(pdf, "application/pdf");
-        return;
+    if (page == patent_.heldPage) {
+        if (patent_.whileHeld) patent_.whileHeld();
+        if (!waitUnlessStopped(patent_.heldFor)) return;
     }
-    response.set_content_provider(pdf.size(), "application/pdf",
-                                  [this, &pdf](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                      if (offset == 0) return sink.write(pdf.data(), pdf.size() / 2);
-                                      stallUntilStopped();
-                                      return false;
-                                  });
+    if (page == patent_.stallingPage) {
+        response.set_content_provider(pdf.size(), "application/pdf",
+                                      [this, &pdf](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                          if (offset == 0) return sink.write(pdf.data(), pdf.size() / 2);
+                                          stallUntilStopped();
+                                          return false;
+                                      });
+    } else if (page == patent_.tricklingPage) {
+        response.set_content_provider(pdf.size(), "application/pdf",
+                                      [this, &pdf](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                          if (!waitUnlessStopped(kTricklePause)) return false;
+                                          return sink.write(pdf.data() + offset,
+                                                            std::min(kTrickleBytes, pdf.size() - offset));
+                                      });
+    } else if (page == patent_.unsizedPage) {
+        response.set_chunked_content_provider("application/pdf", [&pdf](std::size_t offset, httplib::DataSink& sink) {
+            if (offset < pdf.size() && !sink.write(pdf.data() + offset, pdf.size() - offset)) return false;
+            if (offset >= pdf.size()) sink.done();
+            return true;
+        });
+    } else {
+        response.set_content(pdf, "application/pdf");
+    }
 }
 
 void PatentServiceStandIn::stallUntilStopped() {
+    waitUnlessStopped(kLongestStall);
+}
+
+bool PatentServiceStandIn::waitUnlessStopped(std::chrono::milliseconds wait) {
     std::unique_lock<std::mutex> lock(mutex_);
-    stopping_.wait_for(lock, kLongestStall, [this] { return stopped_; });
+    return !stopping_.wait_for(lock, wait, [this] { return stopped_; });
 }
 
 }  // namespace kelvora_test

@@ -3,7 +3,10 @@
 // switches for the ways the real service can let a request down.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,6 +28,12 @@ struct StandInPatent {
     int failingPage = 0;                    // answered with status 500
     int nonPdfPage = 0;                     // answered with an HTML page
     int stallingPage = 0;                   // half sent, then nothing more
+    int tricklingPage = 0;                  // sent a few bytes at a time, slowly
+    int unsizedPage = 0;                    // sent without a Content-Length
+    int heldPage = 0;                       // sent whole after heldFor
+    std::chrono::milliseconds heldFor{0};
+    std::function<void()> whileHeld{};      // called on the service's thread as the hold begins
+    std::size_t navigationPadding = 0;      // blanks added to the navigation page
 };
 
 class PatentServiceStandIn {
@@ -48,6 +57,8 @@ private:
     void answerNavigation(const httplib::Request& request, httplib::Response& response);
     void answerPage(const httplib::Request& request, httplib::Response& response);
     void stallUntilStopped();
+    // False when the stand-in stopped during the wait.
+    bool waitUnlessStopped(std::chrono::milliseconds wait);
 
     StandInPatent patent_;
     std::unique_ptr<httplib::Server> server_;

@@ -1,5 +1,7 @@
 #include "test_pages.h"
 
+#include "scratch.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -52,6 +54,19 @@ std::string testPagePdf(int page, int count) {
     pdf += xref + "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
            std::to_string(xrefAt) + "\n%%EOF\n";
     return pdf;
+}
+
+std::string rewrittenByQpdf(const std::string& pdf, const std::vector<std::string>& options) {
+    ScratchFolder scratch;
+    const std::filesystem::path in = scratch.path() / "in.pdf", out = scratch.path() / "out.pdf";
+    writeBytes(in, pdf);
+    std::vector<std::string> command = {"qpdf"};
+    command.insert(command.end(), options.begin(), options.end());
+    command.push_back(in.string());
+    command.push_back(out.string());
+    int exitCode = -1;
+    runTool(command, &exitCode);
+    return exitCode == 0 || exitCode == 3 ? readBytes(out) : std::string();  // 3: warnings only
 }
 
 std::vector<std::string> testPages(int count) {

@@ -13,6 +13,10 @@ std::string testPagePdf(int page, int count);
 // The text of page n of testPages, as pdftotext gives it.
 std::string testPageText(int page, int count);
 
+// pdf rewritten by qpdf with the given options (e.g. a PDF 1.5 file with a
+// cross-reference stream, or one protected by AES); empty when qpdf fails.
+std::string rewrittenByQpdf(const std::string& pdf, const std::vector<std::string>& options);
+
 // Pages 1 to count of testPagePdf.
 std::vector<std::string> testPages(int count);
 

@@ -18,8 +18,13 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <QTreeView>
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -58,7 +63,7 @@ struct WindowUnderTest {
     fs::path settingsFile = scratch.path() / "config" / "kelvora" / "registry.reg";
     kelvora::RegistryFile settings{settingsFile};
     kelvora_test::ScriptedDialogs dialogs;
-    kelvora::CurlDownloader curlDownloader{std::chrono::seconds(5), std::chrono::seconds(5)};
+    kelvora::CurlDownloader curlDownloader{kelvora::DownloadBounds{std::chrono::seconds(5), std::chrono::seconds(5)}};
     kelvora::Downloader* downloader = &curlDownloader;
     kelvora::PosixLauncher launcher;
     std::unique_ptr<kelvora::MainWindow> window;
@@ -100,7 +105,9 @@ void whenShown(std::function<void(Box*)> answer) {
 // Reports every download as done and stores nothing.
 class NothingStoredDownloader : public kelvora::Downloader {
 public:
-    bool download(const std::string&, const fs::path&) override { return true; }
+    kelvora::DownloadResult download(const std::string&, const fs::path&, std::uint64_t) override {
+        return kelvora::DownloadResult::Stored;
+    }
 };
 
 }  // namespace
@@ -229,6 +236,53 @@ private slots:
             QCOMPARE(t.find<QWidget>(panel)->grab().toImage().pixelColor(150, 20), kCream);
             t.find<QWidget>(panel)->hide();
         }
+    }
+
+    // As the 11-pixel font of the form did, the font here shows the longest
+    // office code whole in its 89-pixel box.
+    void officeListShowsItsLongestItemWhole() {
+        WindowUnderTest t;
+        t.open();
+        auto* office = t.find<QComboBox>("PatentServer");
+        QCOMPARE(office->width(), 89);
+        QStyleOptionComboBox option;
+        option.initFrom(office);
+        option.frame = office->hasFrame();
+        const QRect textArea =
+            office->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, office);
+        QVERIFY2(office->fontMetrics().horizontalAdvance("PatentServer") <= textArea.width(),
+                 qPrintable(QString("text %1 px, box %2 px")
+                                .arg(office->fontMetrics().horizontalAdvance("PatentServer"))
+                                .arg(textArea.width())));
+        QVERIFY(office->font().pixelSize() >= 8);
+        saveScreenshot(office, "office-list");
+    }
+
+    // A settings path that is a folder or a FIFO is refused at once with
+    // Kelvora's own words; the window appears all the same.
+    void settingsFileThatIsNoRegularFileIsRefused_data() {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("folder") << false;
+        QTest::newRow("fifo") << true;
+    }
+    void settingsFileThatIsNoRegularFileIsRefused() {
+        QFETCH(bool, fifo);
+        WindowUnderTest t;
+        fs::create_directories(t.settingsFile.parent_path());
+        if (fifo) {
+            QCOMPARE(::mkfifo(t.settingsFile.c_str(), 0600), 0);
+        } else {
+            fs::create_directory(t.settingsFile);
+        }
+        t.open();
+        QCOMPARE(t.dialogs.shown, Lines{"Application error: The settings file " + t.settingsFile.string() +
+                                        " cannot be read: it is not a regular file."});
+        QVERIFY(t.window->isVisible());
+        t.find<QAction>("Options1")->trigger();
+        QCOMPARE(t.dialogs.shown.back(), "Application error: The settings file " + t.settingsFile.string() +
+                                             " cannot be read: it is not a regular file.");
+        QCOMPARE(fs::is_fifo(t.settingsFile), fifo);
+        QCOMPARE(fs::is_directory(t.settingsFile), !fifo);
     }
 
     void officeCodesAndHelpText() {
@@ -418,8 +472,11 @@ private slots:
         t.downloader = &nothingStored;
         t.open();
         kelvora_test::requestThroughWindow(t.window.get(), "EP", "1");
-        QCOMPARE(t.dialogs.shown.back(), "Application error: The navigation page " + temp.string() +
-                                             "/Patent.tmp cannot be read.");
+        const std::string shown = t.dialogs.shown.back();
+        const std::string before = "Application error: The navigation page " + temp.string() + "/kelvora-request-";
+        QCOMPARE(shown.substr(0, before.size()), before);
+        QCOMPARE(shown.substr(before.size() + 6), std::string("/Patent.tmp cannot be read."));
+        QVERIFY(kelvora_test::namesIn(temp).empty());
         QVERIFY(t.window->isVisible());
     }
 

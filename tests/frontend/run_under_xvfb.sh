@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Runs a test program on a virtual X display of its own (the xcb platform).
+# Without Xvfb the test is skipped (exit 77) with a message.
+if ! command -v xvfb-run >/dev/null 2>&1 || ! command -v Xvfb >/dev/null 2>&1; then
+    echo "SKIPPED: Xvfb is not installed (bash scripts/install-deps.sh installs it)"
+    exit 77
+fi
+exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" env QT_QPA_PLATFORM=xcb "$@"
