@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QThread>
+#include <algorithm>
 #include <exception>
 
 #include "app_icon.h"
@@ -94,6 +95,12 @@ int comboTextWidth(const QComboBox* box) {
     return box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width();
 }
 
+// The style draws the text one pixel inside that area on either side, and a
+// glyph may reach past its advance.
+int drawnTextWidth(const QFontMetrics& metrics, const QString& text) {
+    return std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right() + 1) + 2;
+}
+
 // Labels size themselves to their text from their top-left corner.
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QPoint topLeft) {
     auto* label = new QLabel(text, parent);
@@ -130,7 +137,7 @@ void fitLongestItem(QComboBox* box, const QString& longest) {
     for (int pixels = font.pixelSize(); pixels >= kSmallestOfficeFontPixels; --pixels) {
         font.setPixelSize(pixels);
         box->setFont(font);
-        if (QFontMetrics(font).horizontalAdvance(longest) <= comboTextWidth(box)) return;
+        if (drawnTextWidth(QFontMetrics(font), longest) <= comboTextWidth(box)) return;
     }
 }
 

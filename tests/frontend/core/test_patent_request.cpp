@@ -416,6 +416,25 @@ TEST(PatentRequestSpecial, ClosingTheQuestionOtherwiseGoesOn) {
     EXPECT_EQ(dialogs.shown[1], "Message: Unable to locate patent server, please try again later");
 }
 
+TEST(PatentRequestSpecial, ATemporaryFolderThatIsMissingEndsTheRequestBeforeAnyDownload) {
+    ScratchFolder scratch;
+    const fs::path temp = scratch.path() / "no such folder";
+    FolderSettings settings{scratch.folder("work").string(), temp.string()};
+    ScriptedDialogs dialogs;
+    RecordingView view;
+    view.folder = scratch.folder("output").string();
+    CurlDownloader downloader;
+    PosixLauncher launcher;
+    PatentServiceStandIn service(StandInPatent{kelvora_test::testPages(1)});
+    requestPatent(settings, RequestServices{view, dialogs, downloader, launcher}, service.baseUrl());
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[1], "Error [OK]: The Patent EP1234567 has not been saved: no folder for the request can "
+                                "be made in " + temp.string() + "/ (No such file or directory).");
+    EXPECT_TRUE(service.requests().empty());
+    EXPECT_FALSE(fs::exists(temp));
+    EXPECT_TRUE(namesIn(view.folder).empty());
+}
+
 // Two windows sharing one temporary folder, both asking for the same key:
 // the first is held at its first page while the second runs whole. Each
 // delivers its own pages, and nothing is left.

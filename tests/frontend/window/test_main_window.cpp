@@ -250,10 +250,11 @@ private slots:
         option.frame = office->hasFrame();
         const QRect textArea =
             office->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, office);
-        QVERIFY2(office->fontMetrics().horizontalAdvance("PatentServer") <= textArea.width(),
-                 qPrintable(QString("text %1 px, box %2 px")
-                                .arg(office->fontMetrics().horizontalAdvance("PatentServer"))
-                                .arg(textArea.width())));
+        // The style draws the text one pixel inside the area on either side.
+        const QFontMetrics metrics = office->fontMetrics();
+        const int drawn = std::max(metrics.horizontalAdvance("PatentServer"), metrics.boundingRect("PatentServer").right() + 1);
+        QVERIFY2(drawn + 2 <= textArea.width(),
+                 qPrintable(QString("text %1 px, text area %2 px").arg(drawn).arg(textArea.width())));
         QVERIFY(office->font().pixelSize() >= 8);
         saveScreenshot(office, "office-list");
     }
