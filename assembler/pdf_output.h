@@ -183,6 +183,7 @@ private:
     std::int32_t outlineRoot = 0;
     std::int32_t outlineFirstItem = 0;
     std::int32_t outlineLastItem = 0;
+    std::size_t outlineLastIndex = 0;  // where outlineLastItem stands in outlines
     std::int32_t outlineTopCount = 0;
     std::vector<OutlineItem> outlines;
     bool outlinesGathered = false;
