@@ -39,27 +39,51 @@ void PdfInput::readOutlineRoot() {
     std::string text;
     if (!readObject(outlineRoot, text)) return;
     const std::string_view root(text);
-    outlineFirstItem = numberAfter(root, "/First");
-    outlineLastItem = numberAfter(root, "/Last");
     outlineRootCount = numberAfter(root, "/Count");
-    readOutlineItems(outlineFirstItem);
+    readOutlineItems(numberAfter(root, "/First"));
 }
 
+// Depth first: a bookmark, the bookmarks below it, then its next sibling.
+// The links kept are those of this walk: each bookmark is read once, in the
+// first place a link leads to it, under the bookmark (or the root) whose
+// /First chain reached it; a /First or /Next that leads back to a bookmark
+// already read, or to none, is cut there, and /Parent, /Prev and /Last are
+// taken from the walk, not from what the file says.
 void PdfInput::readOutlineItems(std::int32_t objectNumber) {
-    // Depth first: a bookmark, the bookmarks below it, then its next sibling.
-    std::vector<std::int32_t> pending{objectNumber};
-    std::set<std::int32_t> visited;
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    struct Step {
+        std::int32_t object;
+        std::size_t parent;    // index in outlines, kNone for the root
+        std::size_t previous;  // the sibling whose /Next leads here, kNone for a /First
+    };
+    std::vector<Step> pending{{objectNumber, kNone, kNone}};
+    std::set<std::int32_t> visited{outlineRoot};
+    outlineFirstItem = outlineLastItem = 0;
     while (!pending.empty()) {
-        const std::int32_t n = pending.back();
+        const Step step = pending.back();
         pending.pop_back();
-        if (n == 0 || !visited.insert(n).second) continue;
+        if (step.object == 0 || !visited.insert(step.object).second) continue;
         OutlineItem item;
-        if (!readOutlineItem(n, item)) continue;
+        if (!readOutlineItem(step.object, item)) continue;
+        const std::int32_t firstChild = item.first;
+        const std::int32_t nextSibling = item.next;
+        item.first = item.last = item.next = 0;
+        item.parent = step.parent == kNone ? outlineRoot : outlines[step.parent].objectNumber;
+        item.prev = step.previous == kNone ? 0 : outlines[step.previous].objectNumber;
+        if (step.previous != kNone) outlines[step.previous].next = item.objectNumber;
+        else if (step.parent != kNone) outlines[step.parent].first = item.objectNumber;
+        else outlineFirstItem = item.objectNumber;
+        if (step.parent != kNone) outlines[step.parent].last = item.objectNumber;
+        else outlineLastItem = item.objectNumber;
+
+        const std::size_t index = outlines.size();
         outlines.push_back(std::move(item));
-        const OutlineItem& stored = outlines.back();
-        if (stored.next != 0) pending.push_back(stored.next);
-        if (stored.first != 0) pending.push_back(stored.first);
+        pending.push_back(Step{nextSibling, step.parent, index});
+        pending.push_back(Step{firstChild, index, kNone});
     }
+    // A count tells how many bookmarks below one are shown: none without any.
+    for (OutlineItem& item : outlines)
+        if (item.first == 0) item.count = 0;
 }
 
 bool PdfInput::readOutlineItem(std::int32_t n, OutlineItem& item) {

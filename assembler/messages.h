@@ -91,6 +91,8 @@ inline constexpr const char* kDiagnosticRefusedPattern =
 inline constexpr const char* kDiagnosticCannotWrite = "can't write %s: %s\r\n";
 // The finished output could not take its name: scratch name, name, reason.
 inline constexpr const char* kDiagnosticCannotRename = "can't rename %s to %s: %s\r\n";
+// A join or split run that inserted no page writes no output: its name.
+inline constexpr const char* kDiagnosticNoPageInserted = "no page inserted: %s is not written <--------------\r\n";
 
 #if defined(__GNUC__)
 #define FOLVANE_PRINTF_LIKE(formatIndex) __attribute__((format(printf, formatIndex, formatIndex + 1)))

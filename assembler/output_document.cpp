@@ -119,6 +119,7 @@ bool PdfOutput::close() {
     if (!copyMode) {
         writePageTreeRoot();
         if (formObject != 0) writeAcroForm();
+        listDestinationsInBothForms();
         if (namesGathered) writeNameTrees();
         if (!catalogDests.empty()) writeCatalogDestinations();
         if (!outlines.empty()) writeOutlines();

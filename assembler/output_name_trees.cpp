@@ -3,6 +3,7 @@
 // inputs' entries one after the other.
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "pdf_input.h"
 #include "pdf_output.h"
@@ -16,6 +17,10 @@ void renameKey(PdfString& key, const std::map<std::string, std::string>& renamed
     const auto found = renamed.find(std::string(key.view()));
     if (found == renamed.end()) return;
     key.setBytes(found->second.data(), static_cast<std::int32_t>(found->second.size()), key.kind());
+}
+
+bool beforeInKeyOrder(const NameEntry& a, const NameEntry& b) {
+    return PdfString::compareStrings(a.key, b.key) < 0;
 }
 
 struct TreeNode {
@@ -47,12 +52,11 @@ void PdfOutput::mergeNameTrees(const PdfInput& input, ObjectCopier& copier) {
             copy.generation = entry.generation;
             copies.push_back(std::move(copy));
         }
+        // In key order, whatever the order of the input's tree (and new names
+        // may stand elsewhere than the old ones); equal keys keep their order.
+        copies.sort(beforeInKeyOrder);
         if (destinations) {
-            // New names may stand elsewhere in the key order than the old ones.
-            if (!renamed.empty()) copies.sort([](const NameEntry& a, const NameEntry& b) {
-                return PdfString::compareStrings(a.key, b.key) < 0;
-            });
-            for (const NameEntry& copy : copies) treeDestinationNames.emplace(copy.key.view());
+            for (const NameEntry& copy : copies) destinationNames.emplace(copy.key.view());
         }
         NameList& into = names[category].entries;
         if (into.empty()) {
@@ -81,9 +85,44 @@ void PdfOutput::mergeCatalogDestinations(const PdfInput& input, ObjectCopier& co
         }
         if (from.directValue.empty()) copy.objectNumber = copier.copyObject(from.objectNumber);
         else copy.directValue = copier.copyReferences(from.directValue);
-        catalogDestinationNames.insert(copy.name);
+        destinationNames.insert(copy.name);
         catalogDests.push_back(std::move(copy));
     }
+}
+
+// Readers look destination names up in different places: MuPDF looks in
+// the catalog's /Dests alone when there is one, qpdf looks a string up in
+// the tree and a name in /Dests. An output that holds both lists every
+// destination in both (a name with a NUL byte only in the tree, where a
+// string may hold it); a name that one form holds already keeps its entry
+// there.
+void PdfOutput::listDestinationsInBothForms() {
+    NameList& tree = names[kDestinationsCategory].entries;
+    if (catalogDests.empty() || tree.empty()) return;
+    std::set<std::string> inTree;
+    for (const NameEntry& entry : tree) inTree.emplace(entry.key.view());
+    std::set<std::string> inCatalog;
+    for (const CatalogDestination& destination : catalogDests) inCatalog.insert(destination.name);
+
+    NameList fromCatalog;
+    for (const CatalogDestination& destination : catalogDests) {
+        if (!inTree.insert(destination.name).second) continue;
+        NameEntry entry;
+        entry.key.setBytes(destination.name.data(), static_cast<std::int32_t>(destination.name.size()),
+                           PdfString::Kind::literal);
+        entry.objectNumber = destination.objectNumber;
+        entry.directValue = destination.directValue;
+        fromCatalog.push_back(std::move(entry));
+    }
+    for (const NameEntry& entry : tree) {
+        std::string name(entry.key.view());
+        if (name.empty() || name.find('\0') != std::string::npos || !inCatalog.insert(name).second) continue;
+        std::string token = nameToken(name);
+        catalogDests.push_back(CatalogDestination{std::move(name), std::move(token), entry.objectNumber,
+                                                  entry.directValue});
+    }
+    fromCatalog.sort(beforeInKeyOrder);
+    tree.merge(fromCatalog, beforeInKeyOrder);
 }
 
 void PdfOutput::writeCatalogDestinations() {

@@ -185,17 +185,13 @@ void PdfOutput::importOutlines(const PdfInput& input, ObjectCopier& copier) {
             // A top-level bookmark goes on after the last top-level one so far.
             to.parent = outlineRoot;
             if (outlineFirstItem == 0) {
-                outlineFirstItem = outlineLastItem = to.objectNumber;
+                outlineFirstItem = to.objectNumber;
             } else {
-                for (OutlineItem& earlier : outlines) {
-                    if (earlier.objectNumber == outlineLastItem) {
-                        earlier.next = to.objectNumber;
-                        break;
-                    }
-                }
+                outlines[outlineLastIndex].next = to.objectNumber;
                 to.prev = outlineLastItem;
-                outlineLastItem = to.objectNumber;
             }
+            outlineLastItem = to.objectNumber;
+            outlineLastIndex = outlines.size();
         } else {
             to.parent = mapped(from.parent);
             to.next = mapped(from.next);
@@ -276,11 +272,10 @@ void PdfOutput::linkLoadedOutlines(std::size_t first) {
     const std::vector<std::size_t>& top = children[0];
     OutlineItem& firstTop = outlines[top.front()];
     firstTop.prev = outlineLastItem;
-    for (std::size_t k = 0; k < first && outlineLastItem != 0; ++k) {
-        if (outlines[k].objectNumber == outlineLastItem) outlines[k].next = firstTop.objectNumber;
-    }
+    if (outlineLastItem != 0) outlines[outlineLastIndex].next = firstTop.objectNumber;
     if (outlineFirstItem == 0) outlineFirstItem = firstTop.objectNumber;
     outlineLastItem = outlines[top.back()].objectNumber;
+    outlineLastIndex = top.back();
     outlineTopCount = static_cast<std::int32_t>(top.size());
 }
 

@@ -7,13 +7,13 @@
 
 namespace {
 
-// New names for those of names that taken holds, unique among taken, names
-// and each other. A name that stands more than once gets one new name.
+// New names for those of names that taken holds, unique among taken, own
+// (the input's names) and each other. A name that stands more than once gets
+// one new name.
 std::map<std::string, std::string> renamesFor(const std::vector<std::string>& names,
-                                              const std::set<std::string>& taken) {
+                                              const std::set<std::string>& taken, const std::set<std::string>& own) {
     std::map<std::string, std::string> renamed;
     if (taken.empty()) return renamed;
-    const std::set<std::string> own(names.begin(), names.end());
     std::set<std::string> given;
     for (const std::string& name : names) {
         if (!taken.contains(name) || renamed.contains(name)) continue;
@@ -32,16 +32,20 @@ InputRenames PdfOutput::plannedRenames(const PdfInput& input, const std::vector<
     InputRenames renames;
     std::vector<std::string> keys;
     for (const NameEntry& entry : input.nameTree(kDestinationsCategory).entries) keys.emplace_back(entry.key.view());
-    renames.treeDestinations = renamesFor(keys, treeDestinationNames);
-
     std::vector<std::string> names;
     for (const CatalogDestination& destination : input.catalogDestinations()) names.push_back(destination.name);
-    renames.catalogDestinations = renamesFor(names, catalogDestinationNames);
+    // Names of the tree and of the catalog's /Dests are one namespace: an
+    // output that holds both lists each name in both.
+    std::set<std::string> ownDestinations(keys.begin(), keys.end());
+    ownDestinations.insert(names.begin(), names.end());
+    renames.treeDestinations = renamesFor(keys, destinationNames, ownDestinations);
+    renames.catalogDestinations = renamesFor(names, destinationNames, ownDestinations);
 
     std::vector<std::string> titles;
     for (const FieldTitle& field : fieldTitles)
         if (field.title.length() > 0) titles.emplace_back(field.title.view());
-    const std::map<std::string, std::string> renamedTitles = renamesFor(titles, rootFieldNames);
+    const std::map<std::string, std::string> renamedTitles =
+        renamesFor(titles, rootFieldNames, std::set<std::string>(titles.begin(), titles.end()));
     for (const FieldTitle& field : fieldTitles) {
         const auto found = renamedTitles.find(std::string(field.title.view()));
         if (field.title.length() == 0 || found == renamedTitles.end()) continue;

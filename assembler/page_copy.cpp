@@ -1,7 +1,8 @@
 // Copying a page: the page object is written anew with the keys a page takes
 // along (its resources, media box, crop box and rotation, each inherited from
-// the nearest ancestor when the page has none of its own, its contents and
-// annotations), and the objects these keys refer to are copied.
+// the nearest ancestor when the page has none of its own; its contents,
+// annotations, other boxes, user unit and transparency group), and the
+// objects these keys refer to are copied.
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -100,10 +101,24 @@ bool isPageType(const lexer::OwnKeys& page) {
     return name.size() == 5 || name[5] != 's';
 }
 
-// The keys a page object takes from its input besides /Resources and /MediaBox.
+// The keys a page object takes from its own dictionary besides /Resources
+// and /MediaBox: its contents and annotations, and all that gives it its size
+// and look (boxes, user unit, transparency group).
 bool isCopiedPageKey(PageKey key) {
-    return key == PageKey::contents || key == PageKey::cropBox || key == PageKey::rotate ||
-           key == PageKey::annotations || key == PageKey::bclPrivateAnnotations;
+    switch (key) {
+        case PageKey::contents:
+        case PageKey::cropBox:
+        case PageKey::bleedBox:
+        case PageKey::trimBox:
+        case PageKey::artBox:
+        case PageKey::boxColorInfo:
+        case PageKey::userUnit:
+        case PageKey::rotate:
+        case PageKey::group:
+        case PageKey::annotations:
+        case PageKey::bclPrivateAnnotations: return true;
+        default: return false;
+    }
 }
 
 // The room a page object's text takes: its fixed lines and its values,

@@ -1,6 +1,6 @@
 #include "page_keys.h"
 
-const PageKeyEntry pageKeyTable[28] = {
+const PageKeyEntry pageKeyTable[29] = {
     {"/Type", PageKey::type},
     {"/Parent", PageKey::parent},
     {"/LastModified", PageKey::lastModified},
@@ -28,6 +28,7 @@ const PageKeyEntry pageKeyTable[28] = {
     {"/ColorSpace", PageKey::colorSpace},
     {"/StructParents", PageKey::structParents},
     {"/BCLPrivAnnots", PageKey::bclPrivateAnnotations},
+    {"/UserUnit", PageKey::userUnit},
     {nullptr, PageKey::none},
 };
 

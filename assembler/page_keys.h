@@ -33,6 +33,7 @@ enum class PageKey : std::int32_t {
     colorSpace,
     structParents,
     bclPrivateAnnotations,
+    userUnit,
 };
 
 struct PageKeyEntry {
@@ -40,8 +41,8 @@ struct PageKeyEntry {
     PageKey key;          // PageKey::none in the end row
 };
 
-// The 27 keys of a page dictionary, then an end row.
-extern const PageKeyEntry pageKeyTable[28];
+// The 28 keys of a page dictionary, then an end row.
+extern const PageKeyEntry pageKeyTable[29];
 
 // The key whose name is exactly name ("/Rotate"), none when it is not in the table.
 PageKey pageKeyNamed(std::string_view name, const PageKeyEntry* table = pageKeyTable);

@@ -146,6 +146,7 @@ private:
     void linkLoadedOutlines(std::size_t first);
     void mergeNameTrees(const PdfInput& input, ObjectCopier& copier);
     void mergeCatalogDestinations(const PdfInput& input, ObjectCopier& copier);
+    void listDestinationsInBothForms();
     void writeNameTrees();
     void writeCatalogDestinations();
 
@@ -183,6 +184,7 @@ private:
     std::int32_t outlineRoot = 0;
     std::int32_t outlineFirstItem = 0;
     std::int32_t outlineLastItem = 0;
+    std::size_t outlineLastIndex = 0;  // where outlineLastItem stands in outlines
     std::int32_t outlineTopCount = 0;
     std::vector<OutlineItem> outlines;
     bool outlinesGathered = false;
@@ -191,8 +193,9 @@ private:
     bool namesGathered = false;
     std::int32_t namesDictionary = 0;
     NameTrees names = emptyNameTrees();
-    std::set<std::string> treeDestinationNames;  // the keys of the Dests tree
+    // The destination names taken, of the Dests tree and the catalog's
+    // /Dests alike: a reader may look a name up in either.
+    std::set<std::string> destinationNames;
     CatalogDestinations catalogDests;
-    std::set<std::string> catalogDestinationNames;
     std::int32_t catalogDestsObject = 0;
 };

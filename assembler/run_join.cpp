@@ -82,6 +82,7 @@ private:
     void insertWholeFile(const std::string& name);
     void insertPageWise(PdfInput& input, std::string_view spec);
     void rollOver();
+    void discardEmptyOutput();
     // Closes the output; a failed write makes the run fail.
     void closeOutput();
 
@@ -131,12 +132,8 @@ int JoinRun::run() {
     if (namePattern) insertPatternInputs();
     if (scriptFile) insertScriptInputs();
 
-    if (splitting && partPages == 0 && output) {
-        // A part that holds no page is never written.
-        output->discard();
-        output.reset();
-    }
-    if (settings.runMode == RunMode::join && bookmarkFile) {
+    if (output && output->isOpen() && output->pageCount() == 0) discardEmptyOutput();
+    if (settings.runMode == RunMode::join && bookmarkFile && output) {
         if (!output->loadOutlines(*bookmarkFile)) message(stream, kMsgCannotLoadBookmarks, bookmarkFile->c_str());
         else if (output->writeOutlines()) message(stream, kMsgBookmarksWritten);
         else message(stream, kMsgOutlinesError);
@@ -144,6 +141,16 @@ int JoinRun::run() {
     if (output) closeOutput();
     message(stream, kMsgEndOfProcess, static_cast<unsigned>(total));
     return writeFailed ? kExitWriteFailed : total;
+}
+
+// An output without pages is never written (readers refuse a document of no
+// page): what stood under its name stays. A split run's last part, opened by
+// the rollover after a full one, is dropped without a word; an output that
+// no page at all went into is reported.
+void JoinRun::discardEmptyOutput() {
+    if (!splitting || partNumber == 1) diagnostic(kDiagnosticNoPageInserted, output->path().c_str());
+    output->discard();
+    output.reset();
 }
 
 void JoinRun::closeOutput() {

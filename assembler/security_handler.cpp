@@ -139,11 +139,12 @@ void SecurityHandler::computeFileKey(const std::uint8_t* password, std::int32_t 
     md5Update(&context, p, 4);
     if (xref) md5Update(&context, xref->fileId(0).data(), xref->fileId(0).length());
     md5Final(&context, fileKey);
-    if (handlerRevision == 3) {
-        // Each round hashes the key's own length of the previous digest.
-        const std::int32_t n = std::clamp<std::int32_t>(keyByteCount, 1, 16);
-        for (int round = 0; round < 50; ++round) md5Digest(fileKey, n, fileKey);
-    }
+    if (handlerRevision == 3) hashFiftyRounds(fileKey);
+}
+
+void SecurityHandler::hashFiftyRounds(std::uint8_t digest[16]) const {
+    const std::int32_t n = std::clamp<std::int32_t>(keyByteCount, 1, 16);
+    for (int round = 0; round < 50; ++round) md5Digest(digest, n, digest);
 }
 
 std::int32_t SecurityHandler::getFileKey(std::uint8_t* buffer, std::int32_t size) const {

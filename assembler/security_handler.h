@@ -85,6 +85,9 @@ private:
     void computeOwnerEntry();
     void computeUserEntry();
     void computeUserKey(std::uint8_t result[32]);
+    // Revision 3's 50 more rounds of MD5 over a digest, each over the key's
+    // length of the previous one, as readers hash them.
+    void hashFiftyRounds(std::uint8_t digest[16]) const;
 
     XrefTable* xref = nullptr;
     std::string_view file;

@@ -22,9 +22,9 @@ void SecurityHandler::computeOwnerEntry() {
     std::uint8_t padded[32];
     pad(owner.empty() ? user : owner, padded);
     md5Digest(padded, 32, digest);
-    if (handlerRevision == 3) {
-        for (int round = 0; round < 50; ++round) md5Digest(digest, 16, digest);
-    }
+    // The key's length of each digest is hashed, as for the file key: the
+    // readers open the owner password only so.
+    if (handlerRevision == 3) hashFiftyRounds(digest);
     std::uint8_t entry[32];
     pad(user, entry);
     rc4Buffer(entry, 32, digest, keyByteCount);

@@ -238,6 +238,56 @@ report=$out/report.txt
     check "folvane-$small_files" "$small_files" "Doc page 1" "Doc page $small_files"
     check "folvane-$page_files" "$page_files" "Doc page 1" "Doc page $page_files"
 } | tee "$report"
+
+# ---- bookmarks carried with -oO ------------------------------------------
+# One page under N and 4N top-level bookmarks, joined with -oO: each bookmark
+# is linked behind the last one kept, so 4x the bookmarks take about 4x the
+# time (a search for the last one would make it 16x).
+bookmark_growth() {
+    local dir=$work/bookmarks small=25000 large=100000 n run
+    mkdir -p "$dir"
+    for n in $small $large; do
+        [ -s "$dir/marks-$n.pdf" ] && continue
+        "$python" - "$repo/tests/fixtures" "$dir/marks-$n.pdf" "$n" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+from pdf_builder import Builder
+count = int(sys.argv[3])
+b = Builder()
+catalog, pages, page, outlines = b.reserve(), b.reserve(), b.reserve(), b.reserve()
+first = len(b.objects) + 1
+items = [first + k for k in range(count)]
+for k, n in enumerate(items):
+    links = b"/Parent %d 0 R" % outlines
+    if k > 0:
+        links += b" /Prev %d 0 R" % items[k - 1]
+    if k + 1 < count:
+        links += b" /Next %d 0 R" % items[k + 1]
+    b.set(b.reserve(), b"<< /Title (Mark %d) %s /Dest [%d 0 R /Fit] >>" % (k + 1, links, page))
+b.set(page, b"<< /Type /Page /Parent %d 0 R /MediaBox [0 0 612 792] >>" % pages)
+b.set(pages, b"<< /Type /Pages /Count 1 /Kids [%d 0 R] >>" % page)
+b.set(outlines, b"<< /Type /Outlines /First %d 0 R /Last %d 0 R /Count %d >>" % (items[0], items[-1], count))
+b.set(catalog, b"<< /Type /Catalog /Pages %d 0 R /Outlines %d 0 R >>" % (pages, outlines))
+open(sys.argv[2], "wb").write(b.serialize(catalog))
+PY
+    done
+    # The two sizes alternate, so that a change of the machine's load falls on both alike.
+    for ((run = 1; run <= runs; run++)); do
+        for n in $small $large; do
+            run_once "bookmarks-$n" "$dir/out-$n.pdf" "$dir" "$folvane" "-m^marks-$n\\.pdf\$" "-dout-$n.pdf" -oO
+        done
+    done
+    summarize "bookmarks-$small"
+    summarize "bookmarks-$large"
+    local growth verdict
+    growth=$(ratio "${SECONDS_OF[bookmarks-$large]}" "${SECONDS_OF[bookmarks-$small]}")
+    verdict=$(awk -v g="$growth" -v l="$growth_limit" 'BEGIN {print (g != "n/a" && g <= l) ? "PASS" : "FAIL"}')
+    echo
+    echo "top-level bookmarks carried with -oO: $small ${SECONDS_OF[bookmarks-$small]} s (${PEAK_MB_OF[bookmarks-$small]} MB), $large ${SECONDS_OF[bookmarks-$large]} s (${PEAK_MB_OF[bookmarks-$large]} MB)"
+    echo "  ratio $growth for $((large / small))x the bookmarks (limit $growth_limit): $verdict"
+}
+bookmark_growth | tee -a "$report"
+
 echo
 echo "report saved in ${report#"$repo"/} (whole run: $SECONDS s)"
 exit 0

@@ -10,7 +10,8 @@ bookmark (/Dest, /A), every named destination (the /Names /Dests tree and the
 catalog's /Dests dictionary) and every root form field of each input is
 looked up in the output, which must hold it at the same page of that input,
 with the same view, the same title bytes and the same URI. Named
-destinations and root field names must be unique in the output, and the
+destinations (those of the tree and of the catalog's /Dests being one
+namespace) and root field names must be unique in the output, and the
 form's /DR must define each font that a /DA names.
 
 Prints one line per failure on standard output, a summary on standard
@@ -449,10 +450,14 @@ class Walk:
                 self.counts["names"] += 1
                 want = self.expected(k, target)
                 entry = (k, space, key, want)
-                if (space, key) in used:
+                # Names of the tree and of the catalog's /Dests are one
+                # namespace: a later input's name that an earlier one took in
+                # either form is renamed.
+                bare = key[1:] if space == "name" else key
+                if bare in used:
                     renamed.append(entry)
                     continue
-                used.add((space, key))
+                used.add(bare)
                 at = next((j for j, p in enumerate(produced) if not claimed[j] and p[:2] == (space, key)), None)
                 if at is None:
                     self.fail("named destination %s of %s (%s) is missing from the output's %s"

@@ -252,7 +252,8 @@ std::string refused(const std::string& piece, const std::string& reason, int off
 const std::string kUnclosed = refused("(unclosed", "missing closing parenthesis", 9);
 
 const std::vector<RefusedCase> kRefusedCases = {
-    {"OnlyPiece", {"-m(unclosed", "-dout.pdf"}, kHeader + "no matching file" + kArrow + endLine(0), kUnclosed},
+    {"OnlyPiece", {"-m(unclosed", "-dout.pdf"}, kHeader + "no matching file" + kArrow + endLine(0),
+     kUnclosed + "no page inserted: out.pdf is not written" + kArrow},
     {"OtherPieceServes",
      {"-m(unclosed;\\.pdf$", "-dout.pdf"},
      kHeader + wholeFileLine("a.pdf") + endLine(1),

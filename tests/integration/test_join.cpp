@@ -178,6 +178,11 @@ TEST_P(PageSpecification, InsertsThePagesInOrder) {
     expected += endLine(static_cast<int>(inserted.size()));
     EXPECT_EQ(result.out, expected);
     EXPECT_EQ(result.exitCode, static_cast<int>(inserted.size()));
+    if (inserted.empty()) {
+        EXPECT_FALSE(fs::exists(folder / "out.pdf")) << "a join of no page writes no output";
+        EXPECT_EQ(result.err, "no page inserted: out.pdf is not written <--------------\r\n");
+        return;
+    }
     // A page chosen twice becomes a page object of its own each time, so the
     // page tree stays valid.
     EXPECT_TRUE(checksClean(folder / "out.pdf"));
@@ -292,7 +297,8 @@ TEST(JoinRun, SilentRunPrintsNothing) {
         const ProcessResult result = runFolvane(folder.path(), runs[i]);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.exitCode, static_cast<int>(pages[i].size()));
-        if (i < 3) expectPages(folder / "out.pdf", pagesOf(folder / "a.pdf", pages[i]));
+        if (pages[i].empty()) EXPECT_FALSE(fs::exists(folder / "out.pdf")) << "no page, no output";
+        else expectPages(folder / "out.pdf", pagesOf(folder / "a.pdf", pages[i]));
     }
 }
 

@@ -85,8 +85,11 @@ struct Walk {
     std::string summary;
 };
 
-Walk walk(const fs::path& output, const std::vector<fs::path>& inputs) {
-    std::vector<std::string> args = {walker().string(), output.string()};
+// The same check made with MuPDF: its links and outline of the output against those of the inputs.
+fs::path mupdfWalker() { return walker().parent_path() / "mupdf_targets.py"; }
+
+Walk walk(const fs::path& output, const std::vector<fs::path>& inputs, const fs::path& script = walker()) {
+    std::vector<std::string> args = {script.string(), output.string()};
     for (const fs::path& in : inputs) args.push_back(in.string());
     const ProcessResult result = runProgram(fx::kPython, args);
     return {result.exitCode, result.out, result.err};
@@ -139,6 +142,12 @@ TEST_P(JoinedNavigation, EveryTargetLandsInItsOwnInput) {
 
     const Walk joined = walk(out, inputs);
     EXPECT_EQ(joined.exitCode, 0) << "navigation lost in the join (" << joined.summary << "):\n" << joined.failures;
+    // MuPDF looks named destinations up otherwise than qpdf: in the catalog's
+    // /Dests alone when there is one.
+    if (runProgram(fx::kPython, {"-c", "import fitz"}).exitCode == 0) {
+        const Walk mupdf = walk(out, inputs, mupdfWalker());
+        EXPECT_EQ(mupdf.exitCode, 0) << "MuPDF lands elsewhere:\n" << mupdf.failures;
+    }
 }
 
 // The link forms that each kind of destination names.
@@ -182,6 +191,15 @@ INSTANTIATE_TEST_SUITE_P(
                                          "--name-prefix", "first.", "--links", kNameLinks, "--bookmarks", "fit"}),
                         made("in2.pdf", {"--pages", "2", "--text-prefix", "Second", "--names", "catalog-dests",
                                          "--name-prefix", "second.", "--links", kNameLinks})}},
+        // Trees and the catalog's /Dests in one join, names shared among them.
+        NavigationCase{"CatalogDestsBesideTrees",
+                       {made("in1.pdf", {"--pages", "3", "--text-prefix", "First", "--names", "tree", "--links",
+                                         kStringLinks, "--bookmarks", "dest-string,goto-string"}),
+                        made("in2.pdf", {"--pages", "2", "--text-prefix", "Second", "--names", "catalog-dests",
+                                         "--links", kNameLinks, "--bookmarks", "dest-name"}),
+                        made("in3.pdf", {"--pages", "2", "--text-prefix", "Third", "--names", "tree",
+                                         "--name-values", "direct", "--links", kStringLinks, "--bookmarks",
+                                         "dest-string"})}},
         // gropdf names its pages in the catalog's /Dests, and its bookmarks
         // "pdf:bm1", "pdf:bm2", ... in every file.
         NavigationCase{"GroffCatalogDestsSharedNames",

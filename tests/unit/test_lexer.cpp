@@ -108,8 +108,8 @@ TEST(PageKeyTable, LookupsAgreeForEveryRow) {
         EXPECT_STREQ(pageKeyName(row->key), row->keyName);
         EXPECT_EQ(pageKeyLength(row->key), static_cast<std::int32_t>(name.size()));
     }
-    EXPECT_EQ(rows, 27);
-    EXPECT_EQ(pageKeyTable[27].key, PageKey::none);
+    EXPECT_EQ(rows, 28);
+    EXPECT_EQ(pageKeyTable[28].key, PageKey::none);
 }
 
 TEST(PageKeyTable, KeyEndsOnlyAtBlankSlashBracketOrAngle) {
@@ -139,12 +139,12 @@ TEST(PageKeyTable, KeyEndsOnlyAtBlankSlashBracketOrAngle) {
 
 TEST(PageKeyTable, NamesAndLengthsOfUnknownKeys) {
     EXPECT_EQ(pageKeyName(PageKey::none), nullptr);
-    EXPECT_EQ(pageKeyName(static_cast<PageKey>(28)), nullptr);
+    EXPECT_EQ(pageKeyName(static_cast<PageKey>(29)), nullptr);
     EXPECT_EQ(pageKeyName(static_cast<PageKey>(-1)), nullptr);
     EXPECT_EQ(pageKeyLength(PageKey::beads), 2);
     EXPECT_EQ(pageKeyLength(PageKey::contents), 9);
     EXPECT_EQ(pageKeyLength(PageKey::none), 0);
-    EXPECT_EQ(pageKeyLength(static_cast<PageKey>(28)), 0);
+    EXPECT_EQ(pageKeyLength(static_cast<PageKey>(29)), 0);
 
     const PageKeyEntry custom[] = {{"/X", PageKey::cropBox}, {"/Y", PageKey::cropBox}, {nullptr, PageKey::none}};
     EXPECT_EQ(pageKeyAt("/Y ", custom), PageKey::cropBox);

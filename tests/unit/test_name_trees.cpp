@@ -473,10 +473,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MergeCase{"RenamedKeyTakesItsPlaceInKeyOrder", {{"1", "10"}, {"1", "12"}},
                                 {"1@1", "10@1", "12@2", "1@2"}, {"1", "10", "12", "1_2"}},
                       MergeCase{"InputAroundTheOutput", {{"M"}, {"A", "Z"}}, {"A@2", "M@1", "Z@2"}},
-                      MergeCase{
-                          "EmptyOutputTakesTheInputOrder", {{"Zeta", "Alpha", "Mu"}}, {"Zeta@1", "Alpha@1", "Mu@1"}},
-                      // One pass: the cursor never moves back for an unsorted input.
-                      MergeCase{"CursorNeverMovesBack", {{"B"}, {"Z", "A"}}, {"B@1", "Z@2", "A@2"}},
+                      // An input's tree out of key order is written in key order.
+                      MergeCase{"EmptyOutputTakesTheInputInKeyOrder", {{"Zeta", "Alpha", "Mu"}},
+                                {"Alpha@1", "Mu@1", "Zeta@1"}},
+                      MergeCase{"UnsortedInputIsMergedInKeyOrder", {{"B"}, {"Z", "A"}}, {"A@2", "B@1", "Z@2"}},
                       MergeCase{"ThreeFiles", {{"A", "D"}, {"C"}, {"B", "E"}}, {"A@1", "B@3", "C@2", "D@1", "E@3"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -662,14 +662,15 @@ TEST_F(NameTrees, HexAndEscapedKeysAreWrittenInTheirOwnForm) {
     WrittenPdf written(readFile(path("out.pdf")));
     const int tree = referenceAfter(written.body(referenceAfter(written.body(written.root()), "/Names")), "/Dests");
     const std::string body = written.body(tree);
-    EXPECT_NE(body.find("<4a4b> " + std::to_string(joined.values[0]) + " 0 R\r\n"), std::string::npos) << body;
-    EXPECT_NE(body.find("(a\\(b\\\\) " + std::to_string(joined.values[1]) + " 0 R\r\n"), std::string::npos) << body;
-    EXPECT_NE(body.find("<00ff> " + std::to_string(joined.values[2]) + " 0 R\r\n"), std::string::npos) << body;
-    EXPECT_NE(body.find("/Limits [<4a4b> <00ff>]"), std::string::npos) << body;
+    // Written in key order (the input's order is not), each in its own form.
+    EXPECT_NE(body.find("<00ff> " + std::to_string(joined.values[0]) + " 0 R\r\n"), std::string::npos) << body;
+    EXPECT_NE(body.find("<4a4b> " + std::to_string(joined.values[1]) + " 0 R\r\n"), std::string::npos) << body;
+    EXPECT_NE(body.find("(a\\(b\\\\) " + std::to_string(joined.values[2]) + " 0 R\r\n"), std::string::npos) << body;
+    EXPECT_NE(body.find("/Limits [<00ff> (a\\(b\\\\)]"), std::string::npos) << body;
     // Read back, the keys have their bytes and kinds again.
     auto reread = open(path("out.pdf"));
     ASSERT_EQ(reread->nameTree(kDests).entries.size(), 3u);
-    EXPECT_EQ(keysOf(reread->nameTree(kDests).entries), (Keys{"JK", "a(b\\", std::string("\0\xFF", 2)}));
+    EXPECT_EQ(keysOf(reread->nameTree(kDests).entries), (Keys{std::string("\0\xFF", 2), "JK", "a(b\\"}));
     EXPECT_EQ(reread->nameTree(kDests).entries.front().key.kind(), PdfString::Kind::hex);
 }
 

@@ -1,0 +1,171 @@
+// Bookmarks carried with -oO from inputs whose outline links are unsound (a
+// /Next or /First that leads back into the chain, a /Parent that names
+// another bookmark or none): the output's outline is a tree in which each
+// bookmark stands once, in its first place. Read back by pikepdf (the links
+// walked one by one) and MuPDF (its outline, and no warning on reading it).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "join_run_support.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace fx = testing_support::fixtures;
+using namespace join_support;
+using testing_support::ProcessResult;
+using testing_support::runProgram;
+using testing_support::ScratchFolder;
+using testing_support::writeFile;
+
+// Objects 1 to 9: the catalog (naming the outline root 10), the page tree,
+// a font, and three pages with their contents ("Chain page n"). The bookmark
+// objects follow from 10 on; "{p1}" ... "{p3}" stand for the pages.
+std::string chainFile(const std::vector<std::string>& outline) {
+    std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R /Outlines 10 0 R >>",
+                                       "<< /Type /Pages /Count 3 /Kids [7 0 R 8 0 R 9 0 R] >>",
+                                       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    for (int n = 1; n <= 3; ++n) {
+        const std::string data = "BT /F1 24 Tf 72 720 Td (Chain page " + std::to_string(n) + ") Tj ET";
+        bodies.push_back("<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream");
+    }
+    for (int n = 1; n <= 3; ++n)
+        bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> "
+                         ">> /Contents " + std::to_string(3 + n) + " 0 R >>");
+    for (const std::string& body : outline) {
+        std::string text;
+        for (std::size_t at = 0; at < body.size(); ++at) {
+            if (body.compare(at, 2, "{p") == 0 && at + 3 < body.size() && body[at + 3] == '}') {
+                text += std::to_string(6 + (body[at + 2] - '0'));
+                at += 3;
+            } else {
+                text += body[at];
+            }
+        }
+        bodies.push_back(text);
+    }
+    return fx::buildPdf(bodies, 1, 0);
+}
+
+// The outline walked by its links with pikepdf: one line per bookmark
+// ("  " per level, its title), then one line per unsound link.
+constexpr const char* kOutlineWalk =
+    "import sys, pikepdf\n"
+    "pdf = pikepdf.open(sys.argv[1])\n"
+    "seen = set()\n"
+    "def og(o):\n"
+    "    return o.objgen if o is not None else None\n"
+    "def walk(node, depth):\n"
+    "    prev, item = None, node.get('/First')\n"
+    "    while item is not None:\n"
+    "        if item.objgen in seen:\n"
+    "            print('twice:', item.Title)\n"
+    "            return\n"
+    "        seen.add(item.objgen)\n"
+    "        print('  ' * depth + str(item.Title))\n"
+    "        if og(item.get('/Parent')) != node.objgen: print('wrong /Parent:', item.Title)\n"
+    "        if og(item.get('/Prev')) != og(prev): print('wrong /Prev:', item.Title)\n"
+    "        walk(item, depth + 1)\n"
+    "        prev, item = item, item.get('/Next')\n"
+    "    if og(node.get('/Last')) != og(prev): print('wrong /Last under', node.get('/Title', 'the root'))\n"
+    "walk(pdf.Root.Outlines, 0)\n";
+
+// MuPDF's outline (level, title, page) and what it warned of reading it.
+constexpr const char* kMupdfOutline =
+    "import sys, fitz\n"
+    "for level, title, page in fitz.open(sys.argv[1]).get_toc():\n"
+    "    print(level, title, page)\n"
+    "print('warnings:', fitz.TOOLS.mupdf_warnings())\n";
+
+struct ChainCase {
+    const char* name;
+    std::vector<std::string> outline;  // objects 10, 11, ...
+    std::string walked;                // kOutlineWalk's lines for the output
+    std::string mupdf;                 // kMupdfOutline's lines without the warnings
+};
+
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
+
+class OutlineChains : public ::testing::TestWithParam<ChainCase> {};
+
+TEST_P(OutlineChains, WrittenAsATreeOfEachBookmarkOnce) {
+    FOLVANE_SKIP_WITHOUT("qpdf", "pdftotext");
+    if (runProgram(fx::kPython, {"-c", "import pikepdf, fitz"}).exitCode != 0)
+        GTEST_SKIP() << "missing tool: " << fx::kPython << " with python3-pikepdf and python3-fitz";
+    const ChainCase& c = GetParam();
+    ScratchFolder folder;
+    writeFile(folder / "chain.pdf", chainFile(c.outline));
+    const ProcessResult run = runFolvane(folder.path(), {"-S", "-m^chain\\.pdf$", "-dout.pdf", "-oO"});
+    ASSERT_EQ(run.exitCode, 3) << run.err;
+    const fs::path out = folder / "out.pdf";
+    EXPECT_TRUE(checksClean(out));
+    expectPages(out, pagesOf(folder / "chain.pdf", {1, 2, 3}));
+
+    const ProcessResult walked = runProgram(fx::kPython, {"-c", kOutlineWalk, out.string()});
+    EXPECT_EQ(walked.exitCode, 0) << walked.err;
+    EXPECT_EQ(walked.out, c.walked);
+    const ProcessResult mupdf = runProgram(fx::kPython, {"-c", kMupdfOutline, out.string()});
+    EXPECT_EQ(mupdf.out, c.mupdf + "warnings: \n") << "MuPDF reads the outline without a warning";
+    const ProcessResult shown = runProgram("mutool", {"show", out.string(), "outline"});
+    EXPECT_EQ(shown.err, "") << "no \"Cycle detected in outlines\"";
+}
+
+const std::string kRoot3 = "<< /Type /Outlines /First 11 0 R /Last 13 0 R /Count 3 >>";
+const std::string kRoot2 = "<< /Type /Outlines /First 11 0 R /Last 13 0 R /Count 2 >>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Bookmarks, OutlineChains,
+    ::testing::Values(
+        ChainCase{"NextLeadsBackToASibling",
+                  {kRoot3, "<< /Title (A) /Parent 10 0 R /Next 12 0 R /Dest [{p1} 0 R /Fit] >>",
+                   "<< /Title (B) /Parent 10 0 R /Prev 11 0 R /Next 13 0 R /Dest [{p2} 0 R /Fit] >>",
+                   "<< /Title (C) /Parent 10 0 R /Prev 12 0 R /Next 12 0 R /Dest [{p3} 0 R /Fit] >>"},
+                  "A\nB\nC\n", "1 A 1\n1 B 2\n1 C 3\n"},
+        ChainCase{"FirstLeadsBackToAnAncestor",
+                  {kRoot2,
+                   "<< /Title (A) /Parent 10 0 R /Next 13 0 R /First 12 0 R /Last 12 0 R /Count 1 "
+                   "/Dest [{p1} 0 R /Fit] >>",
+                   "<< /Title (A1) /Parent 11 0 R /First 11 0 R /Last 11 0 R /Count 1 /Dest [{p2} 0 R /Fit] >>",
+                   "<< /Title (B) /Parent 10 0 R /Prev 11 0 R /Dest [{p3} 0 R /Fit] >>"},
+                  "A\n  A1\nB\n", "1 A 1\n2 A1 2\n1 B 3\n"},
+        ChainCase{"ChildsNextLeadsBackToItsParent",
+                  {kRoot2,
+                   "<< /Title (A) /Parent 10 0 R /Next 13 0 R /First 12 0 R /Last 12 0 R /Count 1 "
+                   "/Dest [{p1} 0 R /Fit] >>",
+                   "<< /Title (A1) /Parent 11 0 R /Next 11 0 R /Dest [{p2} 0 R /Fit] >>",
+                   "<< /Title (B) /Parent 10 0 R /Prev 11 0 R /Dest [{p3} 0 R /Fit] >>"},
+                  "A\n  A1\nB\n", "1 A 1\n2 A1 2\n1 B 3\n"},
+        // A bookmark reached twice stands where it is met first.
+        ChainCase{"BookmarkReachedFromTwoPlaces",
+                  {kRoot2,
+                   "<< /Title (A) /Parent 10 0 R /Next 12 0 R /First 12 0 R /Last 12 0 R /Count 1 "
+                   "/Dest [{p1} 0 R /Fit] >>",
+                   "<< /Title (A1) /Parent 11 0 R /Next 13 0 R /Dest [{p2} 0 R /Fit] >>",
+                   "<< /Title (B) /Parent 10 0 R /Prev 12 0 R /Dest [{p3} 0 R /Fit] >>"},
+                  "A\n  A1\n  B\n", "1 A 1\n2 A1 2\n2 B 3\n"},
+        ChainCase{"ParentNamesADescendant",
+                  {kRoot2,
+                   "<< /Title (A) /Parent 12 0 R /Next 13 0 R /First 12 0 R /Last 12 0 R /Count 1 "
+                   "/Dest [{p1} 0 R /Fit] >>",
+                   "<< /Title (A1) /Parent 12 0 R /Dest [{p2} 0 R /Fit] >>",
+                   "<< /Title (B) /Parent 10 0 R /Prev 11 0 R /Dest [{p3} 0 R /Fit] >>"},
+                  "A\n  A1\nB\n", "1 A 1\n2 A1 2\n1 B 3\n"},
+        ChainCase{"TopLevelWithoutParent",
+                  {kRoot2, "<< /Title (A) /Next 12 0 R /Dest [{p1} 0 R /Fit] >>",
+                   "<< /Title (B) /Prev 11 0 R /Next 13 0 R /Dest [{p2} 0 R /Fit] >>",
+                   "<< /Title (C) /Prev 12 0 R /Dest [{p3} 0 R /Fit] >>"},
+                  "A\nB\nC\n", "1 A 1\n1 B 2\n1 C 3\n"},
+        ChainCase{"LinksToMissingObjects",
+                  {kRoot2,
+                   "<< /Title (A) /Parent 10 0 R /Next 99 0 R /First 98 0 R /Last 98 0 R /Count 1 "
+                   "/Dest [{p1} 0 R /Fit] >>"},
+                  "A\n", "1 A 1\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
