@@ -89,6 +89,12 @@ private:
     std::vector<std::int32_t> listedNumbers;
     std::unordered_map<std::int32_t, std::int32_t> otherNumbers;
     InputRenames renames;
-    // Values found above a page: (its parent, key) -> the value, or none.
-    std::map<std::pair<std::int32_t, std::string>, std::optional<std::string>> inheritedByParent;
+    // Walks up from a page's parent for a key: the value found, or none, and
+    // the ancestor without offset that ended the walk, if one did.
+    struct InheritedWalk {
+        std::optional<std::string> value;
+        std::optional<std::int32_t> missingAncestor;
+    };
+    // (a page's parent, key) -> the walk from there.
+    std::map<std::pair<std::int32_t, std::string>, InheritedWalk> inheritedByParent;
 };

@@ -9,17 +9,25 @@ namespace {
 
 // New names for those of names that taken holds, unique among taken, names
 // and each other. A name that stands more than once gets one new name.
+// Every name an input holds or is given joins taken once it is inserted, so
+// a suffix number refused once is refused for good: nextSuffix keeps, per
+// name, where the next search begins, and n inputs sharing a name cost n
+// tries, not n * n / 2.
 std::map<std::string, std::string> renamesFor(const std::vector<std::string>& names,
-                                              const std::set<std::string>& taken) {
+                                              const std::set<std::string>& taken,
+                                              std::unordered_map<std::string, int>& nextSuffix) {
     std::map<std::string, std::string> renamed;
     if (taken.empty()) return renamed;
     const std::set<std::string> own(names.begin(), names.end());
     std::set<std::string> given;
     for (const std::string& name : names) {
         if (!taken.contains(name) || renamed.contains(name)) continue;
-        std::string fresh = unusedName(name, [&](const std::string& candidate) {
-            return taken.contains(candidate) || own.contains(candidate) || given.contains(candidate);
-        });
+        std::string fresh = unusedName(
+            name,
+            [&](const std::string& candidate) {
+                return taken.contains(candidate) || own.contains(candidate) || given.contains(candidate);
+            },
+            nextSuffix[name]);
         given.insert(fresh);
         renamed.emplace(name, std::move(fresh));
     }
@@ -28,20 +36,20 @@ std::map<std::string, std::string> renamesFor(const std::vector<std::string>& na
 
 }  // namespace
 
-InputRenames PdfOutput::plannedRenames(const PdfInput& input, const std::vector<FieldTitle>& fieldTitles) const {
+InputRenames PdfOutput::plannedRenames(const PdfInput& input, const std::vector<FieldTitle>& fieldTitles) {
     InputRenames renames;
     std::vector<std::string> keys;
     for (const NameEntry& entry : input.nameTree(kDestinationsCategory).entries) keys.emplace_back(entry.key.view());
-    renames.treeDestinations = renamesFor(keys, treeDestinationNames);
+    renames.treeDestinations = renamesFor(keys, treeDestinationNames, nextTreeDestinationSuffix);
 
     std::vector<std::string> names;
     for (const CatalogDestination& destination : input.catalogDestinations()) names.push_back(destination.name);
-    renames.catalogDestinations = renamesFor(names, catalogDestinationNames);
+    renames.catalogDestinations = renamesFor(names, catalogDestinationNames, nextCatalogDestinationSuffix);
 
     std::vector<std::string> titles;
     for (const FieldTitle& field : fieldTitles)
         if (field.title.length() > 0) titles.emplace_back(field.title.view());
-    const std::map<std::string, std::string> renamedTitles = renamesFor(titles, rootFieldNames);
+    const std::map<std::string, std::string> renamedTitles = renamesFor(titles, rootFieldNames, nextRootFieldSuffix);
     for (const FieldTitle& field : fieldTitles) {
         const auto found = renamedTitles.find(std::string(field.title.view()));
         if (field.title.length() == 0 || found == renamedTitles.end()) continue;

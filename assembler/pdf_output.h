@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "document_information.h"
@@ -139,7 +140,7 @@ private:
         std::int32_t field;
         PdfString title;
     };
-    InputRenames plannedRenames(const PdfInput& input, const std::vector<FieldTitle>& fieldTitles) const;
+    InputRenames plannedRenames(const PdfInput& input, const std::vector<FieldTitle>& fieldTitles);
     void insertFields(PdfInput& input, ObjectCopier& copier, const std::vector<FieldTitle>& fieldTitles);
 
     void importOutlines(const PdfInput& input, ObjectCopier& copier);
@@ -179,6 +180,7 @@ private:
     std::int32_t formResources = 0;
     std::string formResourcesText;  // a /DR carried in place
     std::set<std::string> rootFieldNames;
+    std::unordered_map<std::string, int> nextRootFieldSuffix;  // per renamed name, the next suffix number to try
 
     std::int32_t outlineRoot = 0;
     std::int32_t outlineFirstItem = 0;
@@ -192,7 +194,9 @@ private:
     std::int32_t namesDictionary = 0;
     NameTrees names = emptyNameTrees();
     std::set<std::string> treeDestinationNames;  // the keys of the Dests tree
+    std::unordered_map<std::string, int> nextTreeDestinationSuffix;
     CatalogDestinations catalogDests;
     std::set<std::string> catalogDestinationNames;
+    std::unordered_map<std::string, int> nextCatalogDestinationSuffix;
     std::int32_t catalogDestsObject = 0;
 };
