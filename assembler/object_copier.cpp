@@ -86,10 +86,20 @@ std::int32_t ObjectCopier::numberFor(std::int32_t objectNumber) const {
 }
 
 void ObjectCopier::assignNumber(std::int32_t objectNumber, std::int32_t outputNumber) {
-    if (objectNumber >= 0 && static_cast<std::size_t>(objectNumber) < listedNumbers.size())
-        listedNumbers[static_cast<std::size_t>(objectNumber)] = outputNumber;
-    else
+    if (objectNumber >= 0 && static_cast<std::size_t>(objectNumber) < listedNumbers.size()) {
+        std::int32_t& slot = listedNumbers[static_cast<std::size_t>(objectNumber)];
+        if (slot == 0) numberedListed.push_back(objectNumber);
+        slot = outputNumber;
+    } else {
         otherNumbers[objectNumber] = outputNumber;
+    }
+}
+
+void ObjectCopier::copyInto(ObjectWriter& nextOutput) {
+    output = &nextOutput;
+    for (const std::int32_t number : numberedListed) listedNumbers[static_cast<std::size_t>(number)] = 0;
+    numberedListed.clear();
+    otherNumbers.clear();
 }
 
 // Starts the copy of input object k: gives its number at once when it needs

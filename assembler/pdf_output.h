@@ -76,6 +76,9 @@ public:
 
     // The copier of one input into this output.
     ObjectCopier copierFor(PdfInput& input);
+    // The copier of an input into an earlier output (the part before this
+    // one), made to copy into this output instead.
+    void takeOverCopier(ObjectCopier& copier) { copier.copyInto(file); }
     // Inserts page n (from 1) of the copier's input at the end of the page list.
     PageInsertion insertPage(ObjectCopier& copier, std::int32_t pageIndex);
     // Carries a protected input's restrictions into this output; false, with

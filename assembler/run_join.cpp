@@ -237,7 +237,7 @@ void JoinRun::insertPageWise(PdfInput& input, std::string_view spec) {
         // page goes into two parts. The next part numbers its copies anew.
         rollOver();
         startIndex = lastPosition + 1;
-        copier = output->copierFor(input);
+        output->takeOverCopier(copier);
         restrictionsTaken = false;
     }
 }
