@@ -1,6 +1,7 @@
 #include "file_list.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "messages.h"
 #include "platform/platform.h"
@@ -11,6 +12,21 @@ bool isControlCharacter(char c) { return static_cast<unsigned char>(c) < 32; }
 
 bool holdsControlCharacter(const std::string& text) {
     return std::any_of(text.begin(), text.end(), isControlCharacter);
+}
+
+// name with each control character written as \xNN, so that it shows on one line.
+std::string shownWithEscapes(const std::string& name) {
+    std::string shown;
+    for (char c : name) {
+        if (!isControlCharacter(c)) {
+            shown += c;
+            continue;
+        }
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+        shown += escape;
+    }
+    return shown;
 }
 
 // Unsigned bytes, a proper beginning first.
@@ -93,11 +109,10 @@ void FileList::scanFolder(const std::string& folderText, const FolderIdentity& i
     std::vector<platform::DirectoryEntry> entries;
     if (!platform::listDirectory(folderText, entries)) return;
     for (const platform::DirectoryEntry& entry : entries) {
-        // A listed name ends at its first control character, so a name that
-        // holds one is left out rather than handed on as another name.
-        if (holdsControlCharacter(entry.name)) continue;
         if (entry.isDirectory) {
-            if ((flags & kRecurse) == 0 || entry.name.empty() || entry.name.front() == '.') continue;
+            if ((flags & kRecurse) == 0 || entry.name.empty() || entry.name.front() == '.' ||
+                holdsControlCharacter(entry.name))
+                continue;
             const FolderIdentity subFolder{entry.device, entry.inode};
             if (!walkedFolders.insert(subFolder).second) continue;
             scanFolder(folderText + entry.name + platform::kPathSeparator, subFolder);
@@ -106,6 +121,12 @@ void FileList::scanFolder(const std::string& folderText, const FolderIdentity& i
         if (!include->matches(entry.name)) continue;
         if (exclude && exclude->matches(entry.name)) continue;
         if (isExcludedFile(identity, entry.name)) continue;
+        // A listed name ends at its first control character, so a name that
+        // holds one is left out rather than handed on as another name.
+        if (holdsControlCharacter(entry.name)) {
+            diagnostic(kDiagnosticNameWithControlCharacter, shownWithEscapes(folderText + entry.name).c_str());
+            continue;
+        }
         names.push_back(folderText + entry.name);
     }
 }

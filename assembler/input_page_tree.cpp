@@ -72,8 +72,17 @@ std::int32_t PdfInput::treePageCount() {
 }
 
 bool PdfInput::isPageObject(std::int32_t objectNumber) const {
-    return objectNumber >= 0 && static_cast<std::size_t>(objectNumber) < pageObjects.size() &&
-           pageObjects[static_cast<std::size_t>(objectNumber)];
+    if (objectNumber < 0) return false;
+    if (static_cast<std::size_t>(objectNumber) < pageObjects.size())
+        return pageObjects[static_cast<std::size_t>(objectNumber)];
+    return pageObjectsBeyond.contains(objectNumber);
+}
+
+bool PdfInput::markPageObject(std::int32_t number) {
+    if (static_cast<std::size_t>(number) >= pageObjects.size()) return pageObjectsBeyond.insert(number).second;
+    const bool firstListing = !pageObjects[static_cast<std::size_t>(number)];
+    pageObjects[static_cast<std::size_t>(number)] = true;
+    return firstListing;
 }
 
 const lexer::OwnKeys* PdfInput::pageDictionary(std::int32_t n) const {
@@ -85,6 +94,7 @@ const lexer::OwnKeys* PdfInput::pageDictionary(std::int32_t n) const {
 void PdfInput::freePageTree() {
     pageList.clear();
     pageObjects.clear();
+    pageObjectsBeyond.clear();
     keptPageKeys = 0;
     // Node by node: the nodes' own destructors would recurse once per level.
     std::vector<std::unique_ptr<PageNode>> pending;
@@ -129,10 +139,7 @@ void PdfInput::readPageTree() {
         node->kind = kind;
         if (kind == PageNodeKind::page) {
             pageList.push_back(node.get());
-            // An object with an offset is one the table lists: its place exists.
-            const bool firstListing = !pageObjects[static_cast<std::size_t>(number)];
-            pageObjects[static_cast<std::size_t>(number)] = true;
-            if (firstListing) keepPageDictionary(*node, dictionary, !scratch.empty());
+            if (markPageObject(number)) keepPageDictionary(*node, dictionary, !scratch.empty());
             into = std::move(node);
             return;
         }

@@ -84,10 +84,18 @@ void collectEdits(std::string_view text, std::size_t pos, int depth, const Input
 }  // namespace
 
 std::string unusedName(const std::string& name, const std::function<bool(const std::string&)>& taken) {
+    int first = 2;
+    return unusedName(name, taken, first);
+}
+
+std::string unusedName(const std::string& name, const std::function<bool(const std::string&)>& taken,
+                       int& nextNumber) {
     const bool utf16 = beginsWithUtf16Mark(name);
-    for (int number = 2;; ++number) {
+    for (int number = std::max(nextNumber, 2);; ++number) {
         std::string candidate = name + suffix(number, utf16);
-        if (!taken(candidate)) return candidate;
+        if (taken(candidate)) continue;
+        nextNumber = number + 1;
+        return candidate;
     }
 }
 

@@ -26,6 +26,10 @@ struct InputRenames {
 // name followed by "_2", "_3", ... : the first that taken refuses. A name
 // whose bytes begin with the UTF-16 mark (FE FF) gets its suffix in UTF-16.
 std::string unusedName(const std::string& name, const std::function<bool(const std::string&)>& taken);
+// The same, trying from the suffix number nextNumber on (the numbers below it
+// known to be taken); nextNumber becomes one past the number given.
+std::string unusedName(const std::string& name, const std::function<bool(const std::string&)>& taken,
+                       int& nextNumber);
 
 // One change of a text: the bytes from begin to end give way to replacement.
 struct TextEdit {

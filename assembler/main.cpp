@@ -1,5 +1,7 @@
+#include "platform/platform.h"
 #include "run_modes.h"
 
 int main(int argc, char* argv[]) {
+    platform::failWritesPastTheFileSizeLimit();
     return runFolvane(argc, argv);
 }

@@ -29,6 +29,9 @@ inline constexpr const char* kMsgCannotInsertPage = "can't insert page %u of fil
 // of the range, and the input's page count.
 inline constexpr const char* kMsgCannotInsertPages =
     "can't insert pages %u to %u of file %s: it has %u page(s) <--------------\r\n";
+// The pages a page-wise insertion walks for one input stop at this many.
+inline constexpr const char* kMsgPageLimitReached =
+    "can't insert more than %u pages of file %s: the pages after them are left out <--------------\r\n";
 inline constexpr const char* kMsgFileInserted = "%s inserted (%u page(s)).\r\n";
 inline constexpr const char* kMsgRestrictedInput =
     "can't insert a file having access restriction <---------\r\n";
@@ -87,6 +90,10 @@ inline constexpr const char* kDiagnosticCannotCreateEncryptedCopy = "can't creat
 // the piece, the library's reason and where in the piece it stopped.
 inline constexpr const char* kDiagnosticRefusedPattern =
     "can't compile the regular expression \"%s\": %s at offset %llu <--------------\r\n";
+// A file of a listed folder that the name pattern takes but whose name holds
+// a control character (a line feed, say), shown with each such byte as \xNN.
+inline constexpr const char* kDiagnosticNameWithControlCharacter =
+    "the name of %s holds a control character: the file is left out <--------------\r\n";
 // A write, flush or close of an output that failed: its name, the system's reason.
 inline constexpr const char* kDiagnosticCannotWrite = "can't write %s: %s\r\n";
 // The finished output could not take its name: scratch name, name, reason.

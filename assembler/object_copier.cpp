@@ -21,13 +21,12 @@ struct ReferenceMark {
     bool isReference = false;
 };
 
+// The " R" inside strings and comments are text, never references: their
+// bytes are carried as they are and name no object to copy.
 std::vector<ReferenceMark> referenceMarks(std::string_view text, std::size_t from, std::size_t bound) {
     std::vector<ReferenceMark> marks;
     const std::string_view searched = text.substr(0, bound);
-    std::size_t pos = from;
-    while (pos < bound) {
-        std::size_t found = lexer::firstOccurrence(searched, " R", pos);
-        if (found == std::string_view::npos) break;
+    for (const std::size_t found : lexer::referenceBlanks(text, from, bound)) {
         ReferenceMark mark;
         mark.blank = found;
         const std::size_t back = lexer::referenceStartDistance(searched, found);
@@ -37,7 +36,6 @@ std::vector<ReferenceMark> referenceMarks(std::string_view text, std::size_t fro
             mark.objectNumber = lexer::readObjectNumber(text.substr(mark.numberStart));
         }
         marks.push_back(mark);
-        pos = found + 2;
     }
     return marks;
 }
@@ -88,10 +86,20 @@ std::int32_t ObjectCopier::numberFor(std::int32_t objectNumber) const {
 }
 
 void ObjectCopier::assignNumber(std::int32_t objectNumber, std::int32_t outputNumber) {
-    if (objectNumber >= 0 && static_cast<std::size_t>(objectNumber) < listedNumbers.size())
-        listedNumbers[static_cast<std::size_t>(objectNumber)] = outputNumber;
-    else
+    if (objectNumber >= 0 && static_cast<std::size_t>(objectNumber) < listedNumbers.size()) {
+        std::int32_t& slot = listedNumbers[static_cast<std::size_t>(objectNumber)];
+        if (slot == 0) numberedListed.push_back(objectNumber);
+        slot = outputNumber;
+    } else {
         otherNumbers[objectNumber] = outputNumber;
+    }
+}
+
+void ObjectCopier::copyInto(ObjectWriter& nextOutput) {
+    output = &nextOutput;
+    for (const std::int32_t number : numberedListed) listedNumbers[static_cast<std::size_t>(number)] = 0;
+    numberedListed.clear();
+    otherNumbers.clear();
 }
 
 // Starts the copy of input object k: gives its number at once when it needs
@@ -223,8 +231,11 @@ std::string ObjectCopier::copyReferences(std::string_view value) {
     std::size_t pos = lexer::skipBeforePlainValue(value, 0);
     const std::vector<TextEdit> edits = renameEdits(value, pos, renames, 0);
     auto edit = edits.begin();
+    const std::vector<std::size_t> blanks = lexer::referenceBlanks(value, pos, value.size());
+    auto blank = blanks.begin();
     while (pos < value.size()) {
-        std::size_t found = lexer::firstOccurrence(value, " R", pos);
+        while (blank != blanks.end() && *blank < pos) ++blank;
+        const std::size_t found = blank == blanks.end() ? std::string_view::npos : *blank;
         if (edit != edits.end() && (found == std::string_view::npos || found >= edit->begin)) {
             // A renamed name comes before the next " R": it is written in its new form.
             result.append(value.substr(pos, edit->begin - pos));

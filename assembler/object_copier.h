@@ -39,6 +39,12 @@ public:
 
     PdfInput& input() { return *source; }
 
+    // Copies into another output from now on (the next part of a split run),
+    // which gets its own copies of everything: the numbers given so far are
+    // forgotten, what was read of the input is kept. Costs what was copied,
+    // not what the input holds.
+    void copyInto(ObjectWriter& nextOutput);
+
     // The output number of input object objectNumber, copying it first (and
     // everything it refers to) when it has none yet; 0 for an object the
     // input does not hold.
@@ -87,8 +93,15 @@ private:
     // objects the input's table lists in a vector, any other (an outline
     // item of a damaged file names what it likes) in a map.
     std::vector<std::int32_t> listedNumbers;
+    std::vector<std::int32_t> numberedListed;  // the listed objects given a number, to forget them
     std::unordered_map<std::int32_t, std::int32_t> otherNumbers;
     InputRenames renames;
-    // Values found above a page: (its parent, key) -> the value, or none.
-    std::map<std::pair<std::int32_t, std::string>, std::optional<std::string>> inheritedByParent;
+    // Walks up from a page's parent for a key: the value found, or none, and
+    // the ancestor without offset that ended the walk, if one did.
+    struct InheritedWalk {
+        std::optional<std::string> value;
+        std::optional<std::int32_t> missingAncestor;
+    };
+    // (a page's parent, key) -> the walk from there.
+    std::map<std::pair<std::int32_t, std::string>, InheritedWalk> inheritedByParent;
 };

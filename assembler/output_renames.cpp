@@ -9,17 +9,24 @@ namespace {
 
 // New names for those of names that taken holds, unique among taken, own
 // (the input's names) and each other. A name that stands more than once gets
-// one new name.
+// one new name. Every name an input holds or is given joins taken once it is
+// inserted, so a suffix number refused once is refused for good: nextSuffix
+// keeps, per name, where the next search begins, and n inputs sharing a name
+// cost n tries, not n * n / 2.
 std::map<std::string, std::string> renamesFor(const std::vector<std::string>& names,
-                                              const std::set<std::string>& taken, const std::set<std::string>& own) {
+                                              const std::set<std::string>& taken, const std::set<std::string>& own,
+                                              std::unordered_map<std::string, int>& nextSuffix) {
     std::map<std::string, std::string> renamed;
     if (taken.empty()) return renamed;
     std::set<std::string> given;
     for (const std::string& name : names) {
         if (!taken.contains(name) || renamed.contains(name)) continue;
-        std::string fresh = unusedName(name, [&](const std::string& candidate) {
-            return taken.contains(candidate) || own.contains(candidate) || given.contains(candidate);
-        });
+        std::string fresh = unusedName(
+            name,
+            [&](const std::string& candidate) {
+                return taken.contains(candidate) || own.contains(candidate) || given.contains(candidate);
+            },
+            nextSuffix[name]);
         given.insert(fresh);
         renamed.emplace(name, std::move(fresh));
     }
@@ -28,7 +35,7 @@ std::map<std::string, std::string> renamesFor(const std::vector<std::string>& na
 
 }  // namespace
 
-InputRenames PdfOutput::plannedRenames(const PdfInput& input, const std::vector<FieldTitle>& fieldTitles) const {
+InputRenames PdfOutput::plannedRenames(const PdfInput& input, const std::vector<FieldTitle>& fieldTitles) {
     InputRenames renames;
     std::vector<std::string> keys;
     for (const NameEntry& entry : input.nameTree(kDestinationsCategory).entries) keys.emplace_back(entry.key.view());
@@ -38,14 +45,14 @@ InputRenames PdfOutput::plannedRenames(const PdfInput& input, const std::vector<
     // output that holds both lists each name in both.
     std::set<std::string> ownDestinations(keys.begin(), keys.end());
     ownDestinations.insert(names.begin(), names.end());
-    renames.treeDestinations = renamesFor(keys, destinationNames, ownDestinations);
-    renames.catalogDestinations = renamesFor(names, destinationNames, ownDestinations);
+    renames.treeDestinations = renamesFor(keys, destinationNames, ownDestinations, nextDestinationSuffix);
+    renames.catalogDestinations = renamesFor(names, destinationNames, ownDestinations, nextDestinationSuffix);
 
     std::vector<std::string> titles;
     for (const FieldTitle& field : fieldTitles)
         if (field.title.length() > 0) titles.emplace_back(field.title.view());
-    const std::map<std::string, std::string> renamedTitles =
-        renamesFor(titles, rootFieldNames, std::set<std::string>(titles.begin(), titles.end()));
+    const std::map<std::string, std::string> renamedTitles = renamesFor(
+        titles, rootFieldNames, std::set<std::string>(titles.begin(), titles.end()), nextRootFieldSuffix);
     for (const FieldTitle& field : fieldTitles) {
         const auto found = renamedTitles.find(std::string(field.title.view()));
         if (field.title.length() == 0 || found == renamedTitles.end()) continue;

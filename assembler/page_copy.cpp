@@ -246,23 +246,27 @@ std::vector<std::pair<std::string, std::string>> ObjectCopier::inheritedPageKeys
 }
 
 // The pages of one parent inherit the same values, and a parent may list
-// thousands of pages: each walk from a parent is made once. A walk that
-// fails is made again when it reports why, so that every page reports it.
+// thousands of pages: each walk from a parent is made once, whether it finds
+// the value or not. A walk that met an ancestor without offset keeps it, so
+// that every page reports it as its own walk would.
 std::optional<std::string> ObjectCopier::inheritedValue(const lexer::OwnKeys& page, std::string_view key,
                                                         const std::function<void(std::int32_t)>& onMissing) {
     std::string_view parentValue;
     if (!findValue(page, "/Parent", parentValue)) return std::nullopt;  // a page without parent inherits nothing
     const std::int32_t parent = referencedObject(parentValue);
     auto cacheKey = std::make_pair(parent, std::string(key));
-    if (const auto cached = inheritedByParent.find(cacheKey); cached != inheritedByParent.end()) return cached->second;
-
-    std::string text;
-    std::string_view value;
-    std::optional<std::string> found;
-    if (ancestorValue(*source, parent, key, text, value, onMissing ? onMissing : [](std::int32_t) {}))
-        found = std::string(value);
-    if (found || !onMissing) inheritedByParent.emplace(std::move(cacheKey), found);
-    return found;
+    auto cached = inheritedByParent.find(cacheKey);
+    if (cached == inheritedByParent.end()) {
+        InheritedWalk walk;
+        std::string text;
+        std::string_view value;
+        const auto keepMissing = [&walk](std::int32_t ancestor) { walk.missingAncestor = ancestor; };
+        if (ancestorValue(*source, parent, key, text, value, keepMissing)) walk.value = std::string(value);
+        cached = inheritedByParent.emplace(std::move(cacheKey), std::move(walk)).first;
+    }
+    const InheritedWalk& walk = cached->second;
+    if (walk.missingAncestor && onMissing) onMissing(*walk.missingAncestor);
+    return walk.value;
 }
 
 std::vector<std::pair<std::string, std::string>> ObjectCopier::copiedPageKeys(const lexer::OwnKeys& page) {

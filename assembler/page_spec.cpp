@@ -174,6 +174,9 @@ std::int32_t insertPageList(std::string_view spec, PdfOutput& output, ObjectCopi
         reader.skipSeparators();
         if (first != 0) roomLeft = walk.walkRange(first, end);
     }
+    // Outside a split run the room is the limit of one input's pages.
+    if (!roomLeft && room < 1)
+        message(stream, kMsgPageLimitReached, static_cast<unsigned>(kUnlimitedRoom), copier.input().path().c_str());
     if (lastPosition) *lastPosition = walk.lastPosition();
     return walk.inserted();
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <optional>
@@ -165,8 +166,12 @@ private:
     std::unique_ptr<PageNode> pageTreeRoot;
     std::vector<PageNode*> pageList;               // page nodes in document order
     // By object number: whether pageList holds the object. Sized to the
-    // objects the table lists, the only ones a page can be.
+    // entries the table holds in order; the pages among the objects it holds
+    // apart (numbers far beyond the others) in pageObjectsBeyond.
     std::vector<bool> pageObjects;
+    std::set<std::int32_t> pageObjectsBeyond;
+    // Records object number as a page; false when it was one already.
+    bool markPageObject(std::int32_t number);
     std::size_t keptPageKeys = 0;  // keys of the page dictionaries kept in the nodes
     std::int32_t pageCursor = -1;                  // -1 until the page list is built
 

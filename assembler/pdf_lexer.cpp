@@ -672,6 +672,42 @@ std::size_t plainValueLength(std::string_view text) {
     return std::min(end, text.size());
 }
 
+namespace {
+
+// The next byte from pos that opens a string, a comment or a dictionary.
+std::size_t nextOpener(std::string_view text, std::size_t pos) { return text.find_first_of("(<%", pos); }
+
+// Just past what opens at pos: a comment, a string, or a dictionary's "<<"
+// (whose keys and values are looked into). npos for a string that never closes.
+std::size_t pastOpener(std::string_view text, std::size_t pos) {
+    if (text[pos] == '%') return skipComment(text, pos);
+    if (pairAt(text, pos, '<')) return pos + 2;
+    return stringEnd(text, pos);
+}
+
+}  // namespace
+
+std::vector<std::size_t> referenceBlanks(std::string_view text, std::size_t from, std::size_t bound) {
+    std::vector<std::size_t> blanks;
+    text = text.substr(0, std::min(bound, text.size()));
+    if (from >= text.size()) return blanks;
+    // Two searches that only move forward: the next " R" and the next opener.
+    std::size_t blank = firstOccurrence(text, " R", from);
+    std::size_t opener = nextOpener(text, from);
+    while (blank != npos) {
+        if (opener == npos || blank < opener) {
+            blanks.push_back(blank);
+            blank = firstOccurrence(text, " R", blank + 2);
+            continue;
+        }
+        const std::size_t past = pastOpener(text, opener);
+        if (past == npos) break;
+        opener = nextOpener(text, past);
+        if (blank < past) blank = firstOccurrence(text, " R", past);
+    }
+    return blanks;
+}
+
 std::size_t referenceStartDistance(std::string_view text, std::size_t blankPos) {
     if (blankPos == npos || blankPos >= text.size()) return 0;
     auto at = [&](std::int64_t pos) { return text[static_cast<std::size_t>(pos)]; };

@@ -225,6 +225,12 @@ std::size_t plainValueLength(std::string_view text);
 // Position past the control bytes, blanks and bytes above 127 from pos.
 std::size_t skipBeforePlainValue(std::string_view text, std::size_t pos);
 
+// Positions of the blanks of the " R" of text, from `from` up to bound, that
+// stand outside its literal and hexadecimal strings and its comments: the
+// only places where a reference "n g R" may end. A string that never closes
+// takes in the rest of the text.
+std::vector<std::size_t> referenceBlanks(std::string_view text, std::size_t from, std::size_t bound);
+
 // blankPos is the position of the blank of an " R" in text. Returns the
 // distance back to the first digit of the object number, or 0 when no
 // reference "n g R" (numbers and generations separated by blanks) ends there.

@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "document_information.h"
@@ -75,6 +76,9 @@ public:
 
     // The copier of one input into this output.
     ObjectCopier copierFor(PdfInput& input);
+    // The copier of an input into an earlier output (the part before this
+    // one), made to copy into this output instead.
+    void takeOverCopier(ObjectCopier& copier) { copier.copyInto(file); }
     // Inserts page n (from 1) of the copier's input at the end of the page list.
     PageInsertion insertPage(ObjectCopier& copier, std::int32_t pageIndex);
     // Carries a protected input's restrictions into this output; false, with
@@ -139,7 +143,7 @@ private:
         std::int32_t field;
         PdfString title;
     };
-    InputRenames plannedRenames(const PdfInput& input, const std::vector<FieldTitle>& fieldTitles) const;
+    InputRenames plannedRenames(const PdfInput& input, const std::vector<FieldTitle>& fieldTitles);
     void insertFields(PdfInput& input, ObjectCopier& copier, const std::vector<FieldTitle>& fieldTitles);
 
     void importOutlines(const PdfInput& input, ObjectCopier& copier);
@@ -180,6 +184,7 @@ private:
     std::int32_t formResources = 0;
     std::string formResourcesText;  // a /DR carried in place
     std::set<std::string> rootFieldNames;
+    std::unordered_map<std::string, int> nextRootFieldSuffix;  // per renamed name, the next suffix number to try
 
     std::int32_t outlineRoot = 0;
     std::int32_t outlineFirstItem = 0;
@@ -196,6 +201,7 @@ private:
     // The destination names taken, of the Dests tree and the catalog's
     // /Dests alike: a reader may look a name up in either.
     std::set<std::string> destinationNames;
+    std::unordered_map<std::string, int> nextDestinationSuffix;
     CatalogDestinations catalogDests;
     std::int32_t catalogDestsObject = 0;
 };

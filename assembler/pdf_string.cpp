@@ -84,14 +84,16 @@ std::int32_t decodeLiteral(std::string_view inner, std::uint8_t* out) {
 
 }  // namespace
 
-PdfString::PdfString() : bytes(kInitialCapacity, 0) {}
+PdfString::PdfString() = default;
 
 PdfString::PdfString(std::string_view text) : PdfString() { parseString(text); }
 
-void PdfString::ensureCapacity(std::int32_t needed) {
-    if (needed <= capacity()) return;
-    // The caller overwrites the value, so the old bytes need not survive.
-    bytes.assign(static_cast<std::size_t>(needed), 0);
+void PdfString::ensureCapacity(std::int32_t needed) { room = std::max(room, needed); }
+
+void PdfString::fitBytes() {
+    // A hex string decodes to half its characters, and escapes shrink a
+    // literal one: more than twice the bytes is given back.
+    if (bytes.capacity() > 2 * bytes.size() + 32) bytes.shrink_to_fit();
 }
 
 std::int32_t PdfString::parseString(std::string_view text) { return parseString(text, kMaxInnerLength); }
@@ -119,7 +121,10 @@ bool PdfString::parseClosed(std::string_view text, std::int32_t maxInnerLength) 
 
     const std::string_view inner = text.substr(1, closing - 1);
     ensureCapacity(static_cast<std::int32_t>(inner.size()));
-    valueLength = (stringKind == Kind::hex) ? decodeHex(inner, bytes.data()) : decodeLiteral(inner, bytes.data());
+    bytes.resize(inner.size());
+    valueLength = (stringKind == Kind::hex) ? decodeHex(inner, mutableData()) : decodeLiteral(inner, mutableData());
+    bytes.resize(static_cast<std::size_t>(valueLength));
+    fitBytes();
     return true;
 }
 
@@ -127,7 +132,8 @@ std::int32_t PdfString::setBytes(const void* data, std::int32_t n, Kind newKind)
     if (n < 0 || data == nullptr) n = 0;
     stringKind = newKind;
     ensureCapacity(n);
-    if (n > 0) std::memcpy(bytes.data(), data, static_cast<std::size_t>(n));
+    if (n > 0) bytes.assign(static_cast<const char*>(data), static_cast<std::size_t>(n));
+    else bytes.clear();
     valueLength = n;
     return n;
 }
@@ -137,7 +143,7 @@ std::int32_t PdfString::copyFrom(const PdfString& other) {
     ensureCapacity(other.capacity());
     stringKind = other.stringKind;
     valueLength = other.valueLength;
-    std::copy_n(other.bytes.begin(), valueLength, bytes.begin());
+    bytes.assign(other.bytes);
     return valueLength;
 }
 
@@ -181,7 +187,7 @@ std::int32_t PdfString::writeRendered(char* out, bool encoded) const {
     }
     std::int32_t count = 0;
     for (std::int32_t i = 0; i < valueLength; ++i) {
-        const std::uint8_t c = bytes[static_cast<std::size_t>(i)];
+        const auto c = static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(i)]);
         if (stringKind == Kind::hex) {
             out[count++] = hexDigit(c >> 4);
             out[count++] = hexDigit(c & 0x0F);

@@ -11,7 +11,9 @@ class PdfString {
 public:
     enum class Kind { empty, hex, literal };
 
-    // Room of a new string; strings up to this many bytes never reallocate.
+    // The capacity a new string reports. It is a number only: the string
+    // holds the room of its bytes, so that many short strings (the keys of
+    // a large name tree) take little memory.
     static constexpr std::int32_t kInitialCapacity = 255;
     // A string must close within this many characters after its opening delimiter.
     static constexpr std::int32_t kMaxInnerLength = 10000;
@@ -51,16 +53,18 @@ public:
 
     Kind kind() const { return stringKind; }
     std::int32_t length() const { return valueLength; }
-    std::int32_t capacity() const { return static_cast<std::int32_t>(bytes.size()); }
-    std::string_view view() const {
-        return {reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(valueLength)};
-    }
-    const std::uint8_t* data() const { return bytes.data(); }
+    // The largest value the string was made to take, at least kInitialCapacity.
+    std::int32_t capacity() const { return room; }
+    std::string_view view() const { return bytes; }
+    const std::uint8_t* data() const { return reinterpret_cast<const std::uint8_t*>(bytes.data()); }
     // The value's bytes, to be transformed in place (the length stays).
-    std::uint8_t* mutableData() { return bytes.data(); }
+    std::uint8_t* mutableData() { return reinterpret_cast<std::uint8_t*>(bytes.data()); }
 
 private:
+    // Raises the capacity to needed when it is below.
     void ensureCapacity(std::int32_t needed);
+    // Drops the spare room a decoding left behind the bytes.
+    void fitBytes();
     // Bytes the rendering needs, its terminator included.
     std::int64_t renderedRoom(bool encoded) const;
     // Writes the rendering (no terminator) to out, which has renderedRoom bytes.
@@ -68,7 +72,8 @@ private:
 
     Kind stringKind = Kind::empty;
     std::int32_t valueLength = 0;
-    std::vector<std::uint8_t> bytes;  // the capacity; the first valueLength bytes hold the value
+    std::int32_t room = kInitialCapacity;
+    std::string bytes;  // the value, valueLength bytes
 };
 
 bool isHexDigit(int c);

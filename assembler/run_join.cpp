@@ -12,6 +12,7 @@
 #include "pdf_lexer.h"
 #include "pdf_input.h"
 #include "pdf_output.h"
+#include "platform/platform.h"
 #include "run_modes.h"
 #include "version.h"
 
@@ -117,6 +118,17 @@ int JoinRun::run() {
         if (outputValue.size() >= 4 && outputValue[outputValue.size() - 4] == '.')
             outputValue.resize(outputValue.size() - 4);
         if (!pageSpecification) pageSpecification = "*";
+    }
+
+    // A script file that cannot be read is told before anything is written;
+    // with no name pattern beside it the run has nothing to insert.
+    if (scriptFile && !platform::isReadableFile(*scriptFile)) {
+        message(stream, kMsgCannotOpenScript, scriptFile->c_str());
+        scriptFile.reset();
+        if (!namePattern) {
+            message(stream, kMsgEndOfProcess, 0u);
+            return 0;
+        }
     }
 
     output = createOutput(splitting ? partName(partNumber) : outputValue);
@@ -232,7 +244,7 @@ void JoinRun::insertPageWise(PdfInput& input, std::string_view spec) {
         // page goes into two parts. The next part numbers its copies anew.
         rollOver();
         startIndex = lastPosition + 1;
-        copier = output->copierFor(input);
+        output->takeOverCopier(copier);
         restrictionsTaken = false;
     }
 }

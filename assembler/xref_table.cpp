@@ -101,7 +101,7 @@ XrefTable XrefTable::readFrom(std::string_view fileBytes) {
     table.readFile(fileBytes);
     if (table.objectCount <= 0) {
         table.objectCount = 0;
-        table.entries.clear();
+        table.clearEntries();
         table.entryRoom = 0;
     }
     return table;
@@ -155,7 +155,7 @@ void XrefTable::readFile(std::string_view file) {
         if (!readable) {
             if (first) {
                 objectCount = 0;
-                entries.clear();
+                clearEntries();
             }
             return;
         }
@@ -177,7 +177,7 @@ void XrefTable::takeTailKeys(std::string_view tail) {
     readFileId(tail, fileIds[0]);
     // Entries are allocated as the sections list them: entries that no
     // section lists read as offset 0 whatever /Size says.
-    entries.clear();
+    clearEntries();
     entryRoom = objectCount;
 }
 
@@ -235,9 +235,7 @@ void XrefTable::readSubsections(std::string_view section, std::size_t& pos) {
             std::string_view line = section.substr(pos, 18);
             std::int64_t objectNumber = firstNumber + k;
             if (objectNumber >= 0 && objectNumber <= kMaxObjectNumber) {
-                if (objectNumber >= objectCount || objectNumber >= static_cast<std::int64_t>(entries.size()))
-                    growTo(objectNumber + 1, firstNumber + count);
-                XrefEntry& entry = entries[static_cast<std::size_t>(objectNumber)];
+                XrefEntry& entry = listedEntry(static_cast<std::int32_t>(objectNumber), firstNumber + count);
                 if (entry.offset == 0) {
                     entry.offset = lexer::readInteger(line);
                     entry.generation = static_cast<std::int32_t>(
@@ -259,10 +257,31 @@ void XrefTable::takeTrailerKeys(std::string_view trailer) {
     if (fileIds[0].length() == 0) readFileId(trailer, fileIds[0]);
 }
 
+XrefEntry& XrefTable::listedEntry(std::int32_t n, std::int64_t listed) {
+    ++linesListed;
+    const auto index = static_cast<std::size_t>(n);
+    if (n >= objectCount || index >= entries.size()) growTo(std::int64_t{n} + 1, listed);
+    return index < entries.size() ? entries[index] : sparseEntries[n];
+}
+
+void XrefTable::clearEntries() {
+    entries.clear();
+    sparseEntries.clear();
+    linesListed = 0;
+}
+
 void XrefTable::growTo(std::int64_t needed, std::int64_t listed) {
-    if (needed > static_cast<std::int64_t>(entries.size())) {
+    // The ordered entries reach as far as the lines listed so far allow, so
+    // that the table's memory follows the file's size, not its numbers.
+    constexpr std::size_t kDenseSlack = 1024;
+    const std::size_t denseBound = std::min<std::size_t>(2 * linesListed + kDenseSlack, kMaxObjectNumber + 1);
+    if (needed > static_cast<std::int64_t>(entries.size()) && static_cast<std::size_t>(needed) <= denseBound) {
         std::size_t grown = std::max<std::size_t>(entries.size() * 2, 64);
-        entries.resize(std::clamp<std::size_t>(grown, static_cast<std::size_t>(needed), kMaxObjectNumber + 1));
+        entries.resize(std::clamp<std::size_t>(grown, static_cast<std::size_t>(needed), denseBound));
+        // Entries held apart that the ordered ones now reach move into them.
+        const auto reached = sparseEntries.lower_bound(static_cast<std::int32_t>(entries.size()));
+        for (auto it = sparseEntries.begin(); it != reached; ++it) entries[static_cast<std::size_t>(it->first)] = it->second;
+        sparseEntries.erase(sparseEntries.begin(), reached);
     }
     listed = std::min<std::int64_t>(listed, kMaxObjectNumber + 1);
     if (listed > objectCount) objectCount = static_cast<std::int32_t>(listed);
@@ -314,8 +333,10 @@ void XrefTable::setType(std::int32_t n, char type) {
 }
 
 const XrefEntry* XrefTable::entryOf(std::int32_t n) const {
-    if (n < 0 || n >= objectCount || static_cast<std::size_t>(n) >= entries.size()) return nullptr;
-    return &entries[static_cast<std::size_t>(n)];
+    if (n < 0 || n >= objectCount) return nullptr;
+    if (static_cast<std::size_t>(n) < entries.size()) return &entries[static_cast<std::size_t>(n)];
+    const auto held = sparseEntries.find(n);
+    return held == sparseEntries.end() ? nullptr : &held->second;
 }
 
 char XrefTable::getType(std::int32_t n) const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,8 +54,10 @@ public:
     std::int32_t getGeneration(std::int32_t n) const;
 
     std::int32_t entryCount() const { return objectCount; }
-    // The entries a read table holds: up to the last object its sections
-    // list; numbers from there to entryCount read as offset 0.
+    // The entries a read table holds in order of number, from 0: up to the
+    // last object its sections list, as far as the numbers listed are dense
+    // (at most about twice as many as the lines that list them). Entries of
+    // numbers beyond are held apart; numbers no section lists read as offset 0.
     std::size_t storedEntryCount() const { return entries.size(); }
     std::int32_t capacity() const { return entryRoom; }
     std::int32_t rootObject() const { return root; }
@@ -75,10 +78,18 @@ private:
     void readSubsections(std::string_view section, std::size_t& pos);
     void takeTrailerKeys(std::string_view trailer);
     void growTo(std::int64_t needed, std::int64_t listed);
+    // The entry of object n that a section line lists, listed the number
+    // past the last one its subsection lists.
+    XrefEntry& listedEntry(std::int32_t n, std::int64_t listed);
+    void clearEntries();
     const XrefEntry* entryOf(std::int32_t n) const;
 
     std::int32_t objectCount = 0;
     std::vector<XrefEntry> entries;
+    // A read table's entries of numbers far beyond its dense ones: a file
+    // listing object 8,388,600 alone takes one entry, not millions.
+    std::map<std::int32_t, XrefEntry> sparseEntries;
+    std::size_t linesListed = 0;
     std::int32_t entryRoom = 0;
     std::int32_t root = 0;
     std::int32_t info = 0;

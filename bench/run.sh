@@ -287,6 +287,43 @@ PY
     echo "  ratio $growth for $((large / small))x the bookmarks (limit $growth_limit): $verdict"
 }
 bookmark_growth | tee -a "$report"
+# ---- growth on hostile shapes ------------------------------------------
+# Each case at two sizes, the larger four times the smaller, runs
+# alternating: the time ratio should stay near 4 (limit growth_limit), and
+# the peak memory follow the input.
+hostile_growth() {
+    local root=$work/hostile
+    "$python" "$repo/bench/make_hostile.py" "$work" || { echo "could not build the hostile inputs"; return; }
+    # name  small large  output  options...
+    local cases=(
+        "inherit 25000 100000 out.pdf -min\\.pdf -dout.pdf"
+        "far 250 1000 out_01.pdf -min\\.pdf -dout.pdf -lP1"
+        "names 25 100 out.pdf -md-.*\\.pdf -dout.pdf"
+        "keys 250000 1000000 out.pdf -min\\.pdf -dout.pdf"
+        "manual 1 4 out.pdf -md-.*\\.pdf -dout.pdf -oO"
+    )
+    local line name small large output size options_text
+    local -a options
+    echo
+    echo "growth on hostile shapes (folvane, runs alternating; 4x the input):"
+    printf '  %-8s %-16s %9s %9s %7s %9s %9s  %s\n' case sizes "small s" "large s" ratio "small MB" "large MB" verdict
+    for line in "${cases[@]}"; do
+        read -r name small large output options_text <<<"$line"
+        read -r -a options <<<"$options_text"
+        for ((run = 1; run <= runs; run++)); do
+            for size in "$small" "$large"; do
+                run_once "hostile-$name-$size" "$root/$name-$size/$output" "$root/$name-$size" "$folvane" -S "${options[@]}"
+            done
+        done
+        for size in "$small" "$large"; do summarize "hostile-$name-$size"; done
+        local a=hostile-$name-$small b=hostile-$name-$large growth verdict
+        growth=$(ratio "${SECONDS_OF[$b]}" "${SECONDS_OF[$a]}")
+        verdict=$(awk -v g="$growth" -v l="$growth_limit" 'BEGIN {print (g != "n/a" && g <= l) ? "PASS" : "FAIL"}')
+        printf '  %-8s %-16s %9s %9s %7s %9s %9s  %s\n' "$name" "$small/$large" "${SECONDS_OF[$a]}" \
+            "${SECONDS_OF[$b]}" "$growth" "${PEAK_MB_OF[$a]}" "${PEAK_MB_OF[$b]}" "$verdict"
+    done
+}
+hostile_growth | tee -a "$report"
 
 echo
 echo "report saved in ${report#"$repo"/} (whole run: $SECONDS s)"

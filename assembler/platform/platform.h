@@ -29,6 +29,10 @@ bool listDirectory(const std::string& folder, std::vector<DirectoryEntry>& entri
 // Identity of folder itself; false when it cannot be read.
 bool folderIdentity(const std::string& folder, std::uint64_t& device, std::uint64_t& inode);
 
+// A write past the file-size limit (ulimit -f) fails with its error like any
+// other failed write, instead of the signal ending the run half-way.
+void failWritesPastTheFileSizeLimit();
+
 bool getCurrentFolder(std::string& folder);
 bool setCurrentFolder(const std::string& folder);
 
@@ -61,6 +65,10 @@ private:
 
 // readWholeFile into bytes, whose storage is used again when it is large enough.
 bool readWholeFile(const std::string& path, FileBytes& bytes);
+
+// Whether path names a regular file this process can open for reading; a
+// folder, a device or a pipe is none (and is not waited on).
+bool isReadableFile(const std::string& path);
 
 bool removeFile(const std::string& path);
 bool renameFile(const std::string& from, const std::string& to);

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +58,8 @@ bool folderIdentity(const std::string& folder, std::uint64_t& device, std::uint6
     inode = static_cast<std::uint64_t>(info.st_ino);
     return true;
 }
+
+void failWritesPastTheFileSizeLimit() { signal(SIGXFSZ, SIG_IGN); }
 
 bool getCurrentFolder(std::string& folder) {
     std::vector<char> buffer(256);
@@ -123,6 +126,15 @@ bool readWholeFile(const std::string& path, FileBytes& bytes) {
     return true;
 }
 
+bool isReadableFile(const std::string& path) {
+    const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0) return false;
+    struct stat info {};
+    const bool regular = fstat(file, &info) == 0 && S_ISREG(info.st_mode);
+    close(file);
+    return regular;
+}
+
 bool removeFile(const std::string& path) { return std::remove(path.c_str()) == 0; }
 
 bool renameFile(const std::string& from, const std::string& to) {
@@ -160,6 +172,12 @@ mode_t defaultFileMode() {
 }  // namespace
 
 TargetKind targetKind(const std::string& path, bool anyFile) {
+    // No name, or a folder's name: there is no file to write (the scratch
+    // file would be made, and the run would fail only at its end).
+    if (path.empty() || path.back() == kPathSeparator) {
+        errno = path.empty() ? ENOENT : EISDIR;
+        return TargetKind::unusable;
+    }
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) return errno == ENOENT ? TargetKind::missing : TargetKind::unusable;
     if (S_ISDIR(info.st_mode)) {

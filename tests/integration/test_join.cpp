@@ -257,6 +257,7 @@ TEST(ScriptFile, LinesChooseFilesPagesAndPasswords) {
     EXPECT_EQ(*permissions & 4, 0);
 }
 
+// A script file that cannot be read is told before any input is inserted.
 TEST(ScriptFile, PatternInputsComeFirstAndAMissingScriptIsReported) {
     FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf", "pdftotext");
     ScratchFolder folder;
@@ -270,8 +271,8 @@ TEST(ScriptFile, PatternInputsComeFirstAndAMissingScriptIsReported) {
     expectPages(folder / "out.pdf", pagesOf(folder / "y.pdf", {1, 2, 3}) + pagesOf(folder / "z.pdf", {2}));
 
     result = runFolvane(folder.path(), {"-snone.txt", "-my\\.pdf", "-dout.pdf"});
-    EXPECT_EQ(result.out, std::string(kRunHeader) + "./y.pdf inserted (3 page(s)).\r\n" +
-                              "can't open script file none.txt <--------------\r\n" + endLine(3));
+    EXPECT_EQ(result.out, std::string(kRunHeader) + "can't open script file none.txt <--------------\r\n" +
+                              "./y.pdf inserted (3 page(s)).\r\n" + endLine(3));
     EXPECT_EQ(result.exitCode, 3);
     expectPages(folder / "out.pdf", pagesOf(folder / "y.pdf", {1, 2, 3}));
 }

@@ -37,10 +37,11 @@ LimitedRun runFolvaneLimited(const fs::path& folder, const std::vector<std::stri
     return runLimited(FOLVANE_BINARY, args, folder, limits);
 }
 
-Limits fileSizeLimit(std::uint64_t bytes, bool writesFail = true) {
+// Runs under it leave SIGXFSZ at its default disposition: the program itself
+// turns the limit into a failed write.
+Limits fileSizeLimit(std::uint64_t bytes) {
     Limits limits;
     limits.fileSize = bytes;
-    limits.writesFail = writesFail;
     return limits;
 }
 
@@ -191,16 +192,26 @@ protected:
     std::string original;
 };
 
-TEST_F(InterruptedUpdate, KilledWhileWritingAtSeveralPoints) {
+// A file-size limit met at several points of the writing is a failed write,
+// not a death by SIGXFSZ: the old file stays, and a second update keeps it.
+TEST_F(InterruptedUpdate, AFileSizeLimitAtSeveralPointsIsAFailedWrite) {
     for (const std::uint64_t limit : {std::uint64_t{0}, std::uint64_t{1} << 20, std::uint64_t{12} << 20,
                                       static_cast<std::uint64_t>(original.size()) - 100}) {
         SCOPED_TRACE(limit);
         ScratchFolder folder;
         writeFile(folder / "x.pdf", original);
-        const LimitedRun killed = runFolvaneLimited(folder.path(), {"-uK", "-mx\\.pdf$", "-sTNew"},
-                                                    fileSizeLimit(limit, /*writesFail=*/false));
-        EXPECT_EQ(killed.killedBy, SIGXFSZ);
-        expectTheOriginalSurvives(folder.path(), killed);
+        const LimitedRun failed =
+            runFolvaneLimited(folder.path(), {"-uK", "-mx\\.pdf$", "-sTNew"}, fileSizeLimit(limit));
+        EXPECT_EQ(failed.killedBy, 0);
+        EXPECT_EQ(failed.exitCode, kWriteFailedStatus);
+        EXPECT_EQ(failed.out, "update of ./x.pdf impossible <---------\r\n");
+        EXPECT_EQ(failed.err, cannotWrite("./x.pdf"));
+        EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"x.pdf"}) << "no scratch file, no backup";
+        EXPECT_TRUE(readFile(folder / "x.pdf") == original);
+        const ProcessResult again = runFolvane(folder.path(), {"-u", "-mx\\.pdf$"});
+        EXPECT_EQ(again.exitCode, 0);
+        EXPECT_TRUE(readFile(folder / "x.pdf.pdfbak") == original);
+        EXPECT_TRUE(checksClean(folder / "x.pdf"));
     }
 }
 

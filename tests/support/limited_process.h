@@ -28,11 +28,10 @@ struct LimitedRun {
 };
 
 struct Limits {
-    // Largest size of any file the program writes (RLIMIT_FSIZE).
+    // Largest size of any file the program writes (RLIMIT_FSIZE). The
+    // program meets it as under a user's shell: SIGXFSZ at its default
+    // disposition, which ends a program that does not ignore it itself.
     std::optional<std::uint64_t> fileSize;
-    // Writes past the limit fail with EFBIG (SIGXFSZ ignored) instead of
-    // killing the program.
-    bool writesFail = true;
     // SIGKILL after this long, when it still runs.
     std::optional<std::chrono::milliseconds> killAfter;
 };
@@ -65,7 +64,7 @@ inline LimitedRun runLimited(const std::string& program, const std::vector<std::
         close(outPipe[1]);
         close(errPipe[1]);
         if (chdir(folder.c_str()) != 0) _exit(126);
-        signal(SIGXFSZ, limits.writesFail ? SIG_IGN : SIG_DFL);
+        signal(SIGXFSZ, SIG_DFL);
         if (limits.fileSize) {
             const rlimit limit{static_cast<rlim_t>(*limits.fileSize), static_cast<rlim_t>(*limits.fileSize)};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);

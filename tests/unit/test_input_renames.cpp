@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 #include <string>
 
 #include "input_renames.h"
@@ -29,6 +30,26 @@ TEST(UnusedName, FirstSuffixNothingHolds) {
     // A UTF-16 text (byte-order mark FE FF) gets its suffix in UTF-16.
     const std::string wide("\xFE\xFF\0n", 4);
     EXPECT_EQ(unusedName(wide, isTaken), std::string("\xFE\xFF\0n\0_\0" "2", 8));
+}
+
+TEST(UnusedName, GoesOnFromTheNextNumberKept) {
+    std::set<std::string> taken = {"a", "a_2"};
+    auto isTaken = [&](const std::string& name) { return taken.contains(name); };
+    int next = 2;
+    std::vector<std::string> given;
+    for (int k = 0; k < 3; ++k) {
+        given.push_back(unusedName("a", isTaken, next));
+        taken.insert(given.back());
+    }
+    EXPECT_EQ(given, (std::vector<std::string>{"a_3", "a_4", "a_5"})) << "as a search from _2 each time finds";
+    EXPECT_EQ(next, 6);
+    std::size_t tries = 0;
+    auto counted = [&](const std::string& name) {
+        ++tries;
+        return taken.contains(name);
+    };
+    EXPECT_EQ(unusedName("a", counted, next), "a_6");
+    EXPECT_EQ(tries, 1u) << "the numbers known to be taken are not tried again";
 }
 
 struct RenameCase {

@@ -60,8 +60,8 @@ TEST_F(Copier, EachObjectOnceWithItsReferencesRenumbered) {
     EXPECT_EQ(page, 4) << "the page is given a number when first met";
     EXPECT_EQ(output.table().getType(page), 'f') << "a place kept for the page, written later";
     EXPECT_EQ(copier.copyObject(40), 0) << "an object the input does not hold";
-    EXPECT_EQ(copier.copyReferences("[4 0 R 40 0 R (5 0 R)]"), "[2 0 R 0 0 R (3 0 R)]")
-        << "every reference rewritten, inside strings too";
+    EXPECT_EQ(copier.copyReferences("[4 0 R 40 0 R (5 0 R)]"), "[2 0 R 0 0 R (5 0 R)]")
+        << "every reference rewritten; a string's bytes stay as they are";
     ASSERT_TRUE(output.close());
 
     written_pdf::WrittenPdf written(testing_support::readFile(folder / "out.pdf"));

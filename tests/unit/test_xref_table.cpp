@@ -496,4 +496,22 @@ TEST_F(XrefReader, PrevChainThatReturnsEnds) {
     EXPECT_EQ(table->getOffset(1), static_cast<std::int64_t>(self.offsetOf(1)));
 }
 
+// One entry naming the largest object numbers of a tiny file takes one
+// entry's room, not millions, and reads as listed.
+TEST_F(XrefReader, AFarNumberTakesTheRoomOfOneEntry) {
+    std::string file = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\n8388600 0 obj\nnull\nendobj\n";
+    const std::size_t far = file.find("8388600 0 obj");
+    const std::size_t xref = file.size();
+    file += "xref\n0 2\n0000000000 65535 f \n0000000009 00000 n \n8388600 1\n" + entryLine(far, 0, 'n') +
+            "trailer\n<< /Size 8388601 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    const auto table = read(file);
+    EXPECT_EQ(table->entryCount(), 8388601);
+    EXPECT_LT(table->storedEntryCount(), 4096u);
+    EXPECT_EQ(table->getOffset(1), 9);
+    EXPECT_EQ(table->getOffset(8388600), static_cast<std::int64_t>(far));
+    EXPECT_EQ(table->getType(8388600), 'n');
+    EXPECT_EQ(table->getOffset(8388599), 0);
+    EXPECT_EQ(table->getOffset(4000000), 0);
+}
+
 }  // namespace
