@@ -15,8 +15,8 @@ bool PdfInput::viewObject(std::int32_t objectNumber, std::string& scratch, std::
     if (!xref) return false;
     // An indirect stream length is the number its own object holds. The
     // resolver holds no more than this, so that making it takes no allocation.
-    return wholeObjectView(fileBytes.view(), xref->getOffset(objectNumber), text, [this](std::int32_t lengthObject) {
-        return numberObjectValue(fileBytes.view(), xref->getOffset(lengthObject));
+    return wholeObjectView(source, xref->getOffset(objectNumber), text, [this](std::int32_t lengthObject) {
+        return numberObjectValue(source, xref->getOffset(lengthObject));
     }, scratch);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "messages.h"
+#include "object_reader.h"
 #include "pdf_input.h"
 #include "pdf_lexer.h"
 #include "platform/platform.h"
@@ -41,8 +42,8 @@ std::string_view bodyOf(std::string_view text) {
 
 }  // namespace
 
-PdfInput::PdfInput(const std::string& name) : filePath(name) {
-    open(name);
+PdfInput::PdfInput(const std::string& name, Reading reading) : filePath(name) {
+    open(name, reading);
 }
 
 PdfInput::~PdfInput() {
@@ -50,22 +51,46 @@ PdfInput::~PdfInput() {
     if (fileBytes.capacity() > spareBytes().capacity()) spareBytes().swap(fileBytes);
 }
 
-void PdfInput::open(const std::string& name) {
-    // The whole file is read at once; every object is then read from memory.
-    fileBytes.swap(spareBytes());
-    platform::readWholeFile(name, fileBytes);
-    xref = std::make_unique<XrefTable>(XrefTable::readFrom(fileBytes.view()));
+void PdfInput::open(const std::string& name, Reading reading) {
+    if (reading == Reading::whole) {
+        // The whole file is read at once; every object is then read from memory.
+        fileBytes.swap(spareBytes());
+        platform::readWholeFile(name, fileBytes);
+        source = FileSource(fileBytes.view());
+    } else {
+        source = FileSource::onDemand(name);
+    }
+    xref = std::make_unique<XrefTable>(XrefTable::readFrom(source));
     if (xref->entryCount() == 0) {
         xref.reset();
         return;
     }
-    encrypt = std::make_unique<SecurityHandler>(xref.get(), fileBytes.view());
+    encrypt = std::make_unique<SecurityHandler>(xref.get(), source);
 
     const std::int32_t root = xref->rootObject();
     if (xref->getOffset(root) == 0) diagnostic(kDiagnosticRootWithoutOffset, root);
     std::string rootText;
     if (!readDecryptedObject(root, rootText)) return;
-    readCatalog(rootText);
+    if (reading == Reading::listing) readListedCatalog(rootText);
+    else readCatalog(rootText);
+}
+
+void PdfInput::readListedCatalog(std::string_view rootText) {
+    const std::string_view catalog = bodyOf(rootText);
+    const std::size_t pages = lexer::valueAfterKey(catalog, "/Pages");
+    if (pages == npos) return;
+    pagesRoot = lexer::readObjectNumber(catalog.substr(pages));
+    // A names dictionary that does not end leaves the page count unread, as
+    // a whole opening does; its trees are not needed.
+    if (const std::size_t at = lexer::valueAfterKey(catalog, "/Names"); at != npos) {
+        const std::size_t valuePos = lexer::skipWhiteSpaceAndComments(catalog, at);
+        std::string_view names;
+        if (catalog.compare(valuePos, 2, "<<") != 0 &&
+            !objectTextView(source, xref->getOffset(lexer::readObjectNumber(catalog.substr(at))), names))
+            return;
+    }
+    if (!readPageCount()) return;
+    readInfo();
 }
 
 void PdfInput::readCatalog(std::string_view rootText) {

@@ -11,31 +11,39 @@ namespace {
 // Positions are int32, so no object is read beyond this many bytes.
 constexpr std::size_t kMaxPosition = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
 
-// Where a read at offset begins; npos for an offset no file position can hold.
-std::size_t readStart(std::string_view file, std::int64_t offset) {
-    if (offset < 0 || offset > std::int64_t{LONG_MAX}) return std::string_view::npos;
-    return static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(offset), file.size()));
+// Whether a read may begin at offset: no file position holds the others.
+bool readable(std::int64_t offset) { return offset >= 0 && offset <= std::int64_t{LONG_MAX}; }
+
+// Room after a stream's declared data for the line end and "endstream".
+constexpr std::size_t kEndstreamRoom = 512;
+
+// A /Length value as a whole number: digits alone (a "+" may stand before
+// them); -1 for anything else, a real, a negative number or a name among them.
+std::int64_t wholeNumber(std::string_view value) {
+    while (!value.empty() && lexer::isWhiteSpace(value.back())) value.remove_suffix(1);
+    std::size_t pos = value.starts_with('+') ? 1 : 0;
+    const std::size_t firstDigit = pos;
+    const std::uint64_t number = lexer::readDigits(value, pos);
+    if (pos == firstDigit || pos != value.size() || number > static_cast<std::uint64_t>(INT64_MAX)) return -1;
+    return static_cast<std::int64_t>(number);
 }
 
 }  // namespace
 
-std::string_view fileWindow(std::string_view file, std::int64_t offset, std::size_t size) {
-    const std::size_t start = readStart(file, offset);
-    if (start == std::string_view::npos) return {};
-    return file.substr(start, size);
+std::string_view fileWindow(const FileSource& file, std::int64_t offset, std::size_t size) {
+    if (!readable(offset)) return {};
+    return file.window(offset, size).substr(0, size);
 }
 
-bool objectTextView(std::string_view file, std::int64_t offset, std::string_view& text) {
+bool objectTextView(const FileSource& file, std::int64_t offset, std::string_view& text) {
     text = {};
-    const std::size_t start = readStart(file, offset);
-    if (start == std::string_view::npos) return false;
-    const std::string_view rest = file.substr(start, kMaxPosition);
-    const std::size_t found = lexer::firstOccurrence(rest, "endobj");
-    text = found == lexer::npos ? rest : rest.substr(0, found + 6);
-    return found != lexer::npos;
+    if (!readable(offset)) return false;
+    bool found = false;
+    text = viewThrough(file, offset, "endobj", 0, found).substr(0, kMaxPosition);
+    return found;
 }
 
-bool readObjectText(std::string_view file, std::int64_t offset, std::string& text) {
+bool readObjectText(const FileSource& file, std::int64_t offset, std::string& text) {
     std::string_view view;
     const bool ended = objectTextView(file, offset, view);
     text.assign(view);
@@ -46,8 +54,8 @@ std::int64_t declaredStreamLength(std::string_view dictionary, const IndirectLen
     const lexer::KeyLookup lookup = lexer::findOwnKey(dictionary, "/Length");
     if (!lookup.found()) return -1;
     const std::string_view value = lookup.value(dictionary);
+    if (value.empty() || value.back() != 'R') return wholeNumber(value);
     const std::int64_t number = lexer::readInteger(value);
-    if (value.empty() || value.back() != 'R') return number;
     if (!indirectLength || number <= 0 || number > INT32_MAX) return -1;
     return indirectLength(static_cast<std::int32_t>(number));
 }
@@ -92,9 +100,7 @@ std::string withLength(std::string_view dictionary, std::size_t length) {
 std::int64_t plainDirectLength(std::string_view dictionary) {
     const lexer::KeyLookup lookup = lexer::findKey(dictionary, "/Length");
     if (!lookup.found()) return -1;
-    const std::string_view value = lookup.value(dictionary);
-    if (value.find('R') != std::string_view::npos) return -1;
-    return lexer::readInteger(value);
+    return wholeNumber(lookup.value(dictionary));
 }
 
 // The stream of text (through its first "endobj") has no /Length that ends
@@ -124,7 +130,7 @@ void takeMeasuredLength(std::string& text, std::size_t keyword) {
 
 }  // namespace
 
-bool readWholeObject(std::string_view file, std::int64_t offset, std::string& text,
+bool readWholeObject(const FileSource& file, std::int64_t offset, std::string& text,
                      const IndirectLength& indirectLength) {
     std::string rebuilt;
     std::string_view view;
@@ -133,7 +139,7 @@ bool readWholeObject(std::string_view file, std::int64_t offset, std::string& te
     return ended;
 }
 
-bool wholeObjectView(std::string_view file, std::int64_t offset, std::string_view& text,
+bool wholeObjectView(const FileSource& file, std::int64_t offset, std::string_view& text,
                      const IndirectLength& indirectLength, std::string& rebuilt) {
     if (!objectTextView(file, offset, text)) return false;
     const std::string_view first = text;
@@ -143,16 +149,19 @@ bool wholeObjectView(std::string_view file, std::int64_t offset, std::string_vie
     if (keyword == lexer::npos) return true;
     const std::size_t dataStart = lexer::streamDataStart(first, keyword);
     const std::int64_t length = declaredStreamLength(first.substr(0, keyword), indirectLength);
-    const std::string_view rest = fileWindow(file, offset, kMaxPosition);
-    if (length >= 0 && length <= static_cast<std::int64_t>(rest.size())) {
+    const std::int64_t available = std::min<std::int64_t>(file.size() - offset, kMaxPosition);
+    if (length >= 0 && length <= available) {
         // A /Length that ends the data at "endstream" is taken: the object
         // runs to the "endobj" after it, so data that holds the bytes
         // "endobj" is read whole.
-        const std::size_t endstream = endstreamAfter(rest, dataStart + static_cast<std::size_t>(length));
-        const std::size_t endobj =
-            endstream == lexer::npos ? lexer::npos : lexer::firstOccurrence(rest, "endobj", endstream + 9);
-        if (endobj != lexer::npos) {
-            text = rest.substr(0, endobj + 6);
+        const std::size_t dataEnd = dataStart + static_cast<std::size_t>(length);
+        const std::string_view data = fileWindow(file, offset, dataEnd + kEndstreamRoom);
+        const std::size_t endstream = endstreamAfter(data, dataEnd);
+        bool ended = false;
+        const std::string_view whole =
+            endstream == lexer::npos ? std::string_view() : viewThrough(file, offset, "endobj", endstream + 9, ended);
+        if (ended && whole.size() <= kMaxPosition) {
+            text = whole;
             return true;
         }
     }
@@ -162,13 +171,17 @@ bool wholeObjectView(std::string_view file, std::int64_t offset, std::string_vie
     return true;
 }
 
-std::int64_t numberObjectValue(std::string_view file, std::int64_t offset) {
+std::int64_t numberObjectValue(const FileSource& file, std::int64_t offset) {
     if (offset <= 0) return -1;
     const std::string_view text = fileWindow(file, offset, 255);
     // The first digit after the "j" of "obj".
     const std::size_t j = text.find('j');
     if (j == std::string_view::npos) return -1;
-    const std::size_t digit = text.find_first_of("0123456789", j);
+    std::size_t digit = text.find_first_of("0123456789", j);
     if (digit == std::string_view::npos) return -1;
-    return lexer::readInteger(text.substr(digit));
+    // A real or a negative number is no length.
+    if (digit > 0 && (text[digit - 1] == '-' || text[digit - 1] == '.')) return -1;
+    const std::uint64_t value = lexer::readDigits(text, digit);
+    if (digit < text.size() && text[digit] == '.') return -1;
+    return static_cast<std::int64_t>(std::min<std::uint64_t>(value, INT64_MAX));
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "document_information.h"
+#include "file_source.h"
 #include "name_tree.h"
 #include "outline_item.h"
 #include "pdf_lexer.h"
@@ -36,7 +37,14 @@ struct PageNode {
 
 class PdfInput {
 public:
-    explicit PdfInput(const std::string& name);
+    // How much of the file an opening reads: the whole file into memory, for
+    // inputs whose pages are copied; or, for a file that is only listed, its
+    // table and the objects a listing prints (the catalog, the page tree's
+    // root, the information and encryption dictionaries), read where they
+    // lie, with nothing else of the catalog.
+    enum class Reading { whole, listing };
+
+    explicit PdfInput(const std::string& name, Reading reading = Reading::whole);
     ~PdfInput();
     PdfInput(const PdfInput&) = delete;
     PdfInput& operator=(const PdfInput&) = delete;
@@ -45,6 +53,8 @@ public:
     bool isOpen() const { return xref != nullptr; }
     // The name it was opened with.
     const std::string& path() const { return filePath; }
+    // Bytes read from the file in windows (a listing's); 0 when it was read whole.
+    std::uint64_t bytesRead() const { return source.bytesRead(); }
     const XrefTable& table() const { return *xref; }
     bool isProtected() const { return xref && xref->encryptObject() != 0; }
     // Every input that opens has one; it also tells that it is not protected.
@@ -123,8 +133,9 @@ private:
     // A view of the object in the input's bytes, or in scratch when its
     // stream length had to be measured and its text rebuilt.
     bool viewObject(std::int32_t objectNumber, std::string& scratch, std::string_view& text) const;
-    void open(const std::string& name);
+    void open(const std::string& name, Reading reading);
     void readCatalog(std::string_view rootText);
+    void readListedCatalog(std::string_view rootText);
     void readNamesDictionary();
     void readCategoriesByScan(std::string_view dictionary);
     void readCategoriesByKey(std::string_view dictionary);
@@ -155,6 +166,7 @@ private:
 
     std::string filePath;
     platform::FileBytes fileBytes;
+    FileSource source;  // fileBytes, or the file read in windows
     std::unique_ptr<XrefTable> xref;
     std::unique_ptr<SecurityHandler> encrypt;
 

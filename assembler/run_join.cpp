@@ -12,6 +12,7 @@
 #include "pdf_lexer.h"
 #include "pdf_input.h"
 #include "pdf_output.h"
+#include "platform/platform.h"
 #include "run_modes.h"
 #include "version.h"
 
@@ -47,16 +48,14 @@ ExcludedFiles filesWritten(const std::string& outputValue, bool splitting) {
     return {folder, [base = std::move(base)](const std::string& name) { return isPartFileName(base, name); }};
 }
 
-// One line of the script file, its line feed included; false at the end.
-// The line ends at a NUL byte, as text does.
-bool readScriptLine(std::FILE* script, std::string& line) {
-    line.clear();
-    int c = 0;
-    while ((c = std::fgetc(script)) != EOF) {
-        line += static_cast<char>(c);
-        if (c == '\n') break;
-    }
-    if (line.empty()) return false;
+// The next line of the script file from pos on, its line feed included;
+// false at the end. The line ends at a NUL byte, as text does.
+bool readScriptLine(std::string_view script, std::size_t& pos, std::string& line) {
+    if (pos >= script.size()) return false;
+    const std::size_t lineFeed = script.find('\n', pos);
+    const std::size_t end = lineFeed == std::string_view::npos ? script.size() : lineFeed + 1;
+    line.assign(script.substr(pos, end - pos));
+    pos = end;
     line.erase(std::min(line.find('\0'), line.size()));
     return true;
 }
@@ -238,13 +237,14 @@ void JoinRun::rollOver() {
 }
 
 void JoinRun::insertScriptInputs() {
-    std::FILE* script = std::fopen(scriptFile->c_str(), "rb");
-    if (!script) {
+    // Only a regular file is read, and no further than its size at opening.
+    std::string script;
+    if (!platform::readWholeFile(*scriptFile, script)) {
         message(stream, kMsgCannotOpenScript, scriptFile->c_str());
         return;
     }
     std::string line;
-    while (readScriptLine(script, line)) {
+    for (std::size_t pos = 0; readScriptLine(script, pos, line);) {
         if (static_cast<unsigned char>(line[0]) < 0x20) continue;
         std::string_view text(line);
         const std::size_t blank = text.find(' ');
@@ -268,7 +268,6 @@ void JoinRun::insertScriptInputs() {
         }
         insertPageWise(input, spec);
     }
-    std::fclose(script);
 }
 
 }  // namespace

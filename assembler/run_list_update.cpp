@@ -39,7 +39,7 @@ std::string headerLine(std::int32_t columns) {
 std::string fileLine(const std::string& name, std::int32_t columns) {
     std::string line;
     if (columns & kColumnFileName) line += name + ";";
-    PdfInput file(name);
+    PdfInput file(name, PdfInput::Reading::listing);
     if (columns & kColumnPages) line += std::to_string(file.pageCount()) + ";";
     for (const InfoColumn& column : kInfoColumns) {
         if (columns & column.bit) line += file.getInfoText(column.key) + ";";

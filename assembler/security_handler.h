@@ -20,7 +20,7 @@ public:
     explicit SecurityHandler(XrefTable* xref);
     // An input's handler: reads the /Encrypt dictionary from the file's bytes,
     // which must outlive the handler.
-    SecurityHandler(XrefTable* xref, std::string_view fileBytes);
+    SecurityHandler(XrefTable* xref, const FileSource& fileBytes);
 
     // Each returns what it stored (the password's length, the permissions).
     std::int32_t setUserPassword(const char* text);
@@ -53,7 +53,7 @@ public:
 
     // The bytes whose objects are read for indirect stream lengths: the
     // input, or the finished plain output during its encryption pass.
-    void readObjectsFrom(std::string_view fileBytes) { file = fileBytes; }
+    void readObjectsFrom(const FileSource& fileBytes) { file = fileBytes; }
     // How the indirect /Length of a stream in object objectNumber is read.
     // During the encryption pass the objects below objectNumber are already
     // rewritten: their plain text lies at the offset that the rewrite replaced.
@@ -87,7 +87,7 @@ private:
     void computeUserKey(std::uint8_t result[32]);
 
     XrefTable* xref = nullptr;
-    std::string_view file;
+    FileSource file;
     bool recheck = true;
     std::string filter;
     std::int32_t dictionaryVersion = 0;

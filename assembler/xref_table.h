@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "file_source.h"
 #include "pdf_lexer.h"
 #include "pdf_string.h"
 
@@ -23,9 +24,10 @@ public:
     // Object numbers above this are not kept (the largest number a PDF may use).
     static constexpr std::int32_t kMaxObjectNumber = lexer::kMaxObjectNumber;
 
-    // Reads the cross-reference sections and trailers of a file held whole
-    // in memory. A table whose reading failed has entryCount 0.
-    static XrefTable readFrom(std::string_view fileBytes);
+    // Reads the cross-reference sections and trailers of a file: its header,
+    // its tail and each section as far as its trailer. A table whose reading
+    // failed has entryCount 0, and failure() tells why.
+    static XrefTable readFrom(const FileSource& file);
     // The table of a new file: entry 0 free with generation 65535.
     XrefTable();
 
@@ -69,9 +71,9 @@ public:
 private:
     struct ReadTable {};
     explicit XrefTable(ReadTable) {}
-    void readFile(std::string_view file);
+    void readFile(const FileSource& file);
     void takeTailKeys(std::string_view tail);
-    bool readSection(std::string_view file, std::int64_t sectionOffset, std::int64_t& prevOffset);
+    bool readSection(const FileSource& file, std::int64_t sectionOffset, std::int64_t& prevOffset);
     void readSubsections(std::string_view section, std::size_t& pos);
     void takeTrailerKeys(std::string_view trailer);
     void growTo(std::int64_t needed, std::int64_t listed);
