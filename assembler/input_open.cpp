@@ -65,10 +65,13 @@ void PdfInput::open(const std::string& name, Reading reading) {
         xref.reset();
         return;
     }
+    // The encryption dictionary is read where its header stands.
+    if (xref->encryptObject() != 0) objectOffset(xref->encryptObject());
     encrypt = std::make_unique<SecurityHandler>(xref.get(), source);
+    encrypt->locateObjectsWith([this](std::int32_t n) { return objectOffset(n); });
 
     const std::int32_t root = xref->rootObject();
-    if (xref->getOffset(root) == 0) diagnostic(kDiagnosticRootWithoutOffset, root);
+    if (objectOffset(root) == 0) diagnostic(kDiagnosticRootWithoutOffset, root);
     std::string rootText;
     if (!readDecryptedObject(root, rootText)) return;
     if (reading == Reading::listing) readListedCatalog(rootText);
@@ -86,7 +89,7 @@ void PdfInput::readListedCatalog(std::string_view rootText) {
         const std::size_t valuePos = lexer::skipWhiteSpaceAndComments(catalog, at);
         std::string_view names;
         if (catalog.compare(valuePos, 2, "<<") != 0 &&
-            !objectTextView(source, xref->getOffset(lexer::readObjectNumber(catalog.substr(at))), names))
+            !objectTextView(source, objectOffset(lexer::readObjectNumber(catalog.substr(at))), names))
             return;
     }
     if (!readPageCount()) return;
@@ -197,7 +200,7 @@ void PdfInput::readAcroForm(std::string_view catalog, std::size_t afterKey) {
     std::size_t valuePos = lexer::skipWhiteSpace(catalog, afterKey);
     if (valuePos < catalog.size() && isDigit(catalog[valuePos])) {
         formObject = lexer::readObjectNumber(catalog.substr(valuePos));
-        if (xref->getOffset(formObject) == 0) return;
+        if (objectOffset(formObject) == 0) return;
         std::string text;
         if (!readDecryptedObject(formObject, text)) return;
         std::size_t open = text.find('<');

@@ -185,3 +185,65 @@ std::int64_t numberObjectValue(const FileSource& file, std::int64_t offset) {
     if (digit < text.size() && text[digit] == '.') return -1;
     return static_cast<std::int64_t>(std::min<std::uint64_t>(value, INT64_MAX));
 }
+
+namespace {
+
+// Room for a header's two numbers and the white space around them.
+constexpr std::size_t kHeaderWindow = 64;
+
+// The object number of the header "n g obj" that begins at pos, -1 when none does.
+std::int64_t headerNumberAt(std::string_view text, std::size_t pos) {
+    const std::size_t numberStart = pos;
+    const std::uint64_t number = lexer::readDigits(text, pos);
+    if (pos == numberStart || pos >= text.size() || !lexer::isWhiteSpace(text[pos])) return -1;
+    pos = lexer::skipWhiteSpace(text, pos);
+    const std::size_t generationStart = pos;
+    lexer::readDigits(text, pos);
+    if (pos == generationStart || pos >= text.size() || !lexer::isWhiteSpace(text[pos])) return -1;
+    pos = lexer::skipWhiteSpace(text, pos);
+    if (text.compare(pos, 3, "obj") != 0) return -1;
+    if (pos + 3 < text.size() && lexer::isRegular(text[pos + 3])) return -1;
+    return number > static_cast<std::uint64_t>(lexer::kMaxObjectNumber) ? -1 : static_cast<std::int64_t>(number);
+}
+
+// The start of the header whose "obj" stands at keyword, npos when the text
+// before it is no "n g " that begins after a delimiter, white space or the
+// file's start. Only the runs between this keyword and the text before it
+// are walked, so a scan of every keyword stays linear.
+std::size_t headerStartBefore(std::string_view text, std::size_t keyword) {
+    std::size_t pos = keyword;
+    const auto walkBack = [&](auto inRun) {
+        const std::size_t end = pos;
+        while (pos > 0 && inRun(text[pos - 1])) --pos;
+        return end - pos;
+    };
+    if (walkBack(lexer::isWhiteSpace) == 0 || walkBack(lexer::isDigit) == 0) return lexer::npos;
+    if (walkBack(lexer::isWhiteSpace) == 0 || walkBack(lexer::isDigit) == 0) return lexer::npos;
+    if (pos > 0 && lexer::isRegular(text[pos - 1])) return lexer::npos;
+    return pos;
+}
+
+}  // namespace
+
+std::int64_t headerNumberAt(const FileSource& file, std::int64_t offset) {
+    if (!readable(offset) || offset >= file.size()) return -1;
+    // The byte before the offset shows whether it cuts a longer number.
+    const std::int64_t from = offset > 0 ? offset - 1 : 0;
+    const std::string_view text = fileWindow(file, from, kHeaderWindow);
+    std::size_t pos = static_cast<std::size_t>(offset - from);
+    if (pos > 0 && lexer::isRegular(text[pos - 1])) return -1;
+    return headerNumberAt(text, lexer::skipWhiteSpace(text, pos));
+}
+
+std::unordered_map<std::int32_t, std::int64_t> objectHeaderOffsets(const FileSource& file) {
+    std::unordered_map<std::int32_t, std::int64_t> offsets;
+    const std::string_view text = file.window(0, static_cast<std::size_t>(std::max<std::int64_t>(file.size(), 0)));
+    for (std::size_t keyword = lexer::firstOccurrence(text, "obj"); keyword != lexer::npos;
+         keyword = lexer::firstOccurrence(text, "obj", keyword + 3)) {
+        const std::size_t start = headerStartBefore(text, keyword);
+        if (start == lexer::npos) continue;
+        const std::int64_t number = headerNumberAt(text, start);
+        if (number >= 0) offsets[static_cast<std::int32_t>(number)] = static_cast<std::int64_t>(start);
+    }
+    return offsets;
+}

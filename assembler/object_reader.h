@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "file_source.h"
 
@@ -50,3 +51,11 @@ std::int64_t declaredStreamLength(std::string_view dictionary, const IndirectLen
 // endobj" gives 345: the first digits after the "j" of "obj"), read at
 // offset; -1 when there is none or offset names no object.
 std::int64_t numberObjectValue(const FileSource& file, std::int64_t offset);
+
+// The object number of the header "n g obj" that stands at offset (white
+// space before it passed over, and not inside a longer number); -1 when no
+// header stands there.
+std::int64_t headerNumberAt(const FileSource& file, std::int64_t offset);
+// Where every object header of the file stands, by object number; of a
+// number given more than once, the last. One scan of the whole file.
+std::unordered_map<std::int32_t, std::int64_t> objectHeaderOffsets(const FileSource& file);

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "document_information.h"
@@ -56,6 +57,10 @@ public:
     // Bytes read from the file in windows (a listing's); 0 when it was read whole.
     std::uint64_t bytesRead() const { return source.bytesRead(); }
     const XrefTable& table() const { return *xref; }
+    // Where object n begins: the table's offset when the object's header
+    // stands there, otherwise where the file holds that header (a damaged
+    // table's offsets); 0 when the table gives none or no header is found.
+    std::int64_t objectOffset(std::int32_t n) const;
     bool isProtected() const { return xref && xref->encryptObject() != 0; }
     // Every input that opens has one; it also tells that it is not protected.
     SecurityHandler* securityHandler() { return encrypt.get(); }
@@ -167,6 +172,9 @@ private:
     std::string filePath;
     platform::FileBytes fileBytes;
     FileSource source;  // fileBytes, or the file read in windows
+    // Where each object header stands, made by one scan at the first offset
+    // of the table that opens no header of the object asked for.
+    mutable std::optional<std::unordered_map<std::int32_t, std::int64_t>> headerOffsets;
     std::unique_ptr<XrefTable> xref;
     std::unique_ptr<SecurityHandler> encrypt;
 

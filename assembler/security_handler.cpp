@@ -224,7 +224,8 @@ IndirectLength SecurityHandler::indirectLengths(std::int32_t objectNumber, bool 
     return [this, objectNumber, reencrypt](std::int32_t lengthObject) -> std::int64_t {
         if (!xref || !file.isOpen()) return -1;
         const std::int64_t offset = (reencrypt && lengthObject < objectNumber) ? xref->getPreviousOffset(lengthObject)
-                                                                               : xref->getOffset(lengthObject);
+                                    : objectOffsets                             ? objectOffsets(lengthObject)
+                                                                                : xref->getOffset(lengthObject);
         return numberObjectValue(file, offset);
     };
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,10 @@ public:
     // The bytes whose objects are read for indirect stream lengths: the
     // input, or the finished plain output during its encryption pass.
     void readObjectsFrom(const FileSource& fileBytes) { file = fileBytes; }
+    // Where an input's objects begin, when that is not simply what its table
+    // says (the input checks each offset against the file).
+    using ObjectOffsets = std::function<std::int64_t(std::int32_t objectNumber)>;
+    void locateObjectsWith(ObjectOffsets offsets) { objectOffsets = std::move(offsets); }
     // How the indirect /Length of a stream in object objectNumber is read.
     // During the encryption pass the objects below objectNumber are already
     // rewritten: their plain text lies at the offset that the rewrite replaced.
@@ -88,6 +93,7 @@ private:
 
     XrefTable* xref = nullptr;
     FileSource file;
+    ObjectOffsets objectOffsets;
     bool recheck = true;
     std::string filter;
     std::int32_t dictionaryVersion = 0;

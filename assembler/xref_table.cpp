@@ -178,8 +178,10 @@ void XrefTable::takeTailKeys(std::string_view tail) {
 bool XrefTable::readSection(const FileSource& file, std::int64_t sectionOffset, std::int64_t& prevOffset) {
     // The section as far as its own "trailer", which no entry line holds, so
     // that a section is read (and searched) no further than it reaches.
+    // A section whose keyword is damaged ends at the "startxref" after it.
     bool hasTrailer = false;
-    const std::string_view view = viewThrough(file, sectionOffset, "trailer", 0, hasTrailer);
+    std::string_view view = viewThrough(file, sectionOffset, "trailer", 0, hasTrailer);
+    if (!hasTrailer) view = viewThrough(file, sectionOffset, "startxref", 0, hasTrailer);
 
     // Only classic tables are read: the section must open with "xref".
     std::size_t pos = 0;
@@ -190,7 +192,7 @@ bool XrefTable::readSection(const FileSource& file, std::int64_t sectionOffset, 
     readSubsections(view, pos);
 
     // The trailer dictionary that follows the subsections.
-    if (!hasTrailer || pos >= view.size() || view[pos] != 't') return true;
+    if (pos >= view.size() || view[pos] != 't') return true;
     bool opens = false;
     const std::string_view opening = viewThrough(file, sectionOffset, "<<", pos, opens);
     if (!opens) return true;
@@ -309,6 +311,18 @@ void XrefTable::setType(std::int32_t n, char type) {
 const XrefEntry* XrefTable::entryOf(std::int32_t n) const {
     if (n < 0 || n >= objectCount || static_cast<std::size_t>(n) >= entries.size()) return nullptr;
     return &entries[static_cast<std::size_t>(n)];
+}
+
+bool XrefTable::offsetChecked(std::int32_t n) const {
+    const XrefEntry* entry = entryOf(n);
+    return entry == nullptr || entry->offsetChecked;
+}
+
+void XrefTable::setCheckedOffset(std::int32_t n, std::int64_t offset) {
+    if (writable || entryOf(n) == nullptr) return;
+    XrefEntry& entry = entries[static_cast<std::size_t>(n)];
+    entry.offset = offset;
+    entry.offsetChecked = true;
 }
 
 char XrefTable::getType(std::int32_t n) const {

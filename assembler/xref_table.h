@@ -16,6 +16,7 @@ struct XrefEntry {
     std::int64_t previousOffset = 0;  // new file: the offset the last setOffset replaced
     std::int32_t generation = 0;
     char type = 0;                    // 'n' in use, 'f' free
+    bool offsetChecked = false;       // read table: the offset was checked against the file
 };
 
 class XrefTable {
@@ -53,6 +54,12 @@ public:
     std::int64_t getOffset(std::int32_t n) const;
     std::int64_t getPreviousOffset(std::int32_t n) const;
     std::int32_t getGeneration(std::int32_t n) const;
+
+    // A read table's offsets are checked against the file as objects are
+    // asked for: once checked, an entry holds where the object's header
+    // stands, or 0 when it stands nowhere.
+    bool offsetChecked(std::int32_t n) const;
+    void setCheckedOffset(std::int32_t n, std::int64_t offset);
 
     std::int32_t entryCount() const { return objectCount; }
     // The entries a read table holds: up to the last object its sections
