@@ -55,13 +55,15 @@ void PdfInput::open(const std::string& name, Reading reading) {
     if (reading == Reading::whole) {
         // The whole file is read at once; every object is then read from memory.
         fileBytes.swap(spareBytes());
-        platform::readWholeFile(name, fileBytes);
+        fileRead = platform::readWholeFile(name, fileBytes);
         source = FileSource(fileBytes.view());
     } else {
         source = FileSource::onDemand(name);
+        fileRead = source.isOpen();
     }
     xref = std::make_unique<XrefTable>(XrefTable::readFrom(source));
     if (xref->entryCount() == 0) {
+        tableFailure = xref->failure();
         xref.reset();
         return;
     }
@@ -76,6 +78,25 @@ void PdfInput::open(const std::string& name, Reading reading) {
     if (!readDecryptedObject(root, rootText)) return;
     if (reading == Reading::listing) readListedCatalog(rootText);
     else readCatalog(rootText);
+}
+
+InputRefusal PdfInput::refusal() const {
+    InputRefusal refusal;
+    if (!fileRead) return refusal;
+    if (!xref) {
+        refusal.reason = tableFailure == XrefTable::Failure::crossReferenceStream ? InputRefusal::crossReferenceStream
+                                                                                   : InputRefusal::noTable;
+        return refusal;
+    }
+    if (!isProtected() || !encrypt) return refusal;
+    refusal.handler = encrypt->filterName();
+    refusal.version = encrypt->version();
+    refusal.revision = encrypt->revision();
+    refusal.keyBits = encrypt->keyBits();
+    if (refusal.handler != "/Standard") refusal.reason = InputRefusal::unknownHandler;
+    else if (encrypt->usesAes()) refusal.reason = InputRefusal::aesEncryption;
+    else if (!encrypt->isSupported()) refusal.reason = InputRefusal::unsupportedEncryption;
+    return refusal;
 }
 
 void PdfInput::readListedCatalog(std::string_view rootText) {

@@ -36,6 +36,19 @@ struct PageNode {
     std::optional<lexer::OwnKeys> dictionary;  // a page's dictionary as walked, kept for its copy
 };
 
+// Why an input is refused for its form: a file that is no classic PDF file,
+// or one protected in a way that cannot be read. none for every other input
+// (one that opens, one that cannot be read at all, a password not accepted).
+struct InputRefusal {
+    enum Reason { none, crossReferenceStream, noTable, aesEncryption, unknownHandler, unsupportedEncryption };
+    Reason reason = none;
+    // The encryption that is not supported, as the file states it.
+    std::string handler;
+    std::int32_t version = 0;
+    std::int32_t revision = 0;
+    std::int32_t keyBits = 0;
+};
+
 class PdfInput {
 public:
     // How much of the file an opening reads: the whole file into memory, for
@@ -62,6 +75,7 @@ public:
     // table's offsets); 0 when the table gives none or no header is found.
     std::int64_t objectOffset(std::int32_t n) const;
     bool isProtected() const { return xref && xref->encryptObject() != 0; }
+    InputRefusal refusal() const;
     // Every input that opens has one; it also tells that it is not protected.
     SecurityHandler* securityHandler() { return encrypt.get(); }
     const SecurityHandler* securityHandler() const { return encrypt.get(); }
@@ -172,6 +186,8 @@ private:
     std::string filePath;
     platform::FileBytes fileBytes;
     FileSource source;  // fileBytes, or the file read in windows
+    bool fileRead = false;  // the file could be opened for reading
+    XrefTable::Failure tableFailure = XrefTable::Failure::none;
     // Where each object header stands, made by one scan at the first offset
     // of the table that opens no header of the object asked for.
     mutable std::optional<std::unordered_map<std::int32_t, std::int64_t>> headerOffsets;

@@ -173,6 +173,7 @@ void JoinRun::insertPatternInputs() {
         PdfInput input(name);
         if (!input.isOpen()) {
             message(stream, kMsgErrorWithFile, name.c_str());
+            reportRefusal(name, input.refusal());
             continue;
         }
         insertPageWise(input, *pageSpecification);
@@ -192,6 +193,7 @@ void JoinRun::insertWholeFile(const std::string& name) {
         case FileError::cannotDecrypt: message(stream, kMsgCannotHandleEncryption); break;
         default: message(stream, kMsgErrorWithFile, name.c_str()); break;
     }
+    reportRefusal(name, output->lastRefusal());
 }
 
 void JoinRun::insertPageWise(PdfInput& input, std::string_view spec) {
@@ -200,6 +202,7 @@ void JoinRun::insertPageWise(PdfInput& input, std::string_view spec) {
             message(stream, kMsgCannotDecryptFile, input.path().c_str());
         else
             message(stream, kMsgRestrictedInput);
+        reportRefusal(input.path(), input.refusal());
         return;
     }
     ObjectCopier copier = output->copierFor(input);
@@ -257,6 +260,7 @@ void JoinRun::insertScriptInputs() {
         PdfInput input(name);
         if (!input.isOpen()) {
             message(stream, kMsgErrorWithFile, name.c_str());
+            reportRefusal(name, input.refusal());
             continue;
         }
         std::string_view spec = rest;
@@ -271,6 +275,20 @@ void JoinRun::insertScriptInputs() {
 }
 
 }  // namespace
+
+void reportRefusal(const std::string& name, const InputRefusal& refusal) {
+    const char* path = name.c_str();
+    switch (refusal.reason) {
+        case InputRefusal::none: break;
+        case InputRefusal::crossReferenceStream: diagnostic(kDiagnosticCrossReferenceStream, path); break;
+        case InputRefusal::noTable: diagnostic(kDiagnosticNoReadableTable, path); break;
+        case InputRefusal::aesEncryption: diagnostic(kDiagnosticAesEncryption, path); break;
+        case InputRefusal::unknownHandler: diagnostic(kDiagnosticUnknownHandler, path, refusal.handler.c_str()); break;
+        case InputRefusal::unsupportedEncryption:
+            diagnostic(kDiagnosticUnsupportedEncryption, path, refusal.version, refusal.revision, refusal.keyBits);
+            break;
+    }
+}
 
 void applyOutputSettings(PdfOutput& file, const RunSettings& settings) {
     file.setSecurityAndInfo(settings.userPassword, settings.ownerPassword, settings.neverEncrypt,

@@ -109,6 +109,7 @@ int runUpdateMode(RunSettings& settings) {
         if (!copied) {
             if (newFile.closeFailure() == CloseFailure::notWritten) writeFailed = true;
             message(stream, kMsgUpdateImpossible, name.c_str());
+            reportRefusal(name, newFile.lastRefusal());
             continue;
         }
         if (!settings.keepBackup) platform::removeFile(backupName);

@@ -84,6 +84,7 @@ void SecurityHandler::readDictionary() {
         filter.assign(name->substr(0, stop));
     }
     readDictionaryInteger(view, "/V", dictionaryVersion);
+    aes = dictionaryVersion == 5 || lexer::firstOccurrence(view, "/AESV") != lexer::npos;
     readDictionaryInteger(view, "/Length", keyBitCount);
     if (dictionaryVersion == 1) keyBitCount = 40;
     if (dictionaryVersion == 1 || dictionaryVersion == 2) {

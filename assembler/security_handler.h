@@ -39,6 +39,9 @@ public:
     bool needsUserPassword();
     // True for the dictionary versions, revisions and key lengths this handler can work with.
     bool isSupported() const;
+    // Whether the encryption dictionary asks for AES (crypt filters of
+    // version 4, or version 5), which this handler does not read.
+    bool usesAes() const { return aes; }
     // An output is protected when it withholds a permission or has a user password.
     bool protectsOutput() const { return permissionBits != kNothingWithheld || !user.empty(); }
 
@@ -98,6 +101,7 @@ private:
     std::string filter;
     std::int32_t dictionaryVersion = 0;
     std::int32_t keyBitCount = 0;
+    bool aes = false;
     bool authenticated = false;
     std::int32_t handlerRevision = 0;
     std::int32_t permissionBits = kNothingWithheld;

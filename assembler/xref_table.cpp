@@ -60,6 +60,16 @@ std::string_view trailerDictionary(const FileSource& file, std::int64_t sectionO
     }
 }
 
+// Whether the object at offset is a cross-reference stream, which a file of
+// PDF 1.5 or later may give in place of a table.
+bool isCrossReferenceStream(const FileSource& file, std::int64_t offset) {
+    if (headerNumberAt(file, offset) < 0) return false;
+    std::string_view text;
+    objectTextView(file, offset, text);
+    const std::size_t stream = lexer::firstOccurrence(text, "stream");
+    return lexer::firstOccurrence(text.substr(0, stream == lexer::npos ? text.size() : stream), "/XRef") != lexer::npos;
+}
+
 // Puts value in decimal just before end, with zeros in front up to width
 // digits, as printf's "%0*" formats it; the position of its first digit.
 char* putPadded(char* end, std::uint64_t value, std::size_t width) {
@@ -93,6 +103,7 @@ XrefTable XrefTable::readFrom(const FileSource& file) {
     XrefTable table(ReadTable{});
     table.readFile(file);
     if (table.objectCount <= 0) {
+        if (table.readFailure == Failure::none) table.readFailure = Failure::noTable;
         table.objectCount = 0;
         table.entries.clear();
         table.entryRoom = 0;
@@ -150,6 +161,7 @@ void XrefTable::readFile(const FileSource& file) {
             if (first) {
                 objectCount = 0;
                 entries.clear();
+                if (isCrossReferenceStream(file, sectionOffset)) readFailure = Failure::crossReferenceStream;
             }
             return;
         }

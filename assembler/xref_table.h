@@ -21,6 +21,9 @@ struct XrefEntry {
 
 class XrefTable {
 public:
+    // Why a file's table could not be read.
+    enum class Failure { none, noTable, crossReferenceStream };
+
     static constexpr std::int32_t kGrowthStep = 500;
     // Object numbers above this are not kept (the largest number a PDF may use).
     static constexpr std::int32_t kMaxObjectNumber = lexer::kMaxObjectNumber;
@@ -74,6 +77,7 @@ public:
     // Bytes of the file's tail that the reading searched (at most 1050).
     std::int64_t tailLength() const { return tailBytes; }
     bool isWritable() const { return writable; }
+    Failure failure() const { return readFailure; }
 
 private:
     struct ReadTable {};
@@ -94,6 +98,7 @@ private:
     std::int32_t encrypt = 0;
     std::int64_t tailBytes = 0;
     bool writable = false;
+    Failure readFailure = Failure::none;
     PdfString fileIds[2];
     char versionText[4] = {0, 0, 0, 0};
 };
