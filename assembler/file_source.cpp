@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 
 #include "pdf_lexer.h"
 #include "platform/platform.h"
@@ -13,10 +14,14 @@ constexpr std::size_t kFirstWindow = 4096;
 }  // namespace
 
 struct FileSource::Reader {
+    struct Window {
+        std::unique_ptr<char[]> bytes;  // left uninitialised: the read fills it
+        std::size_t length = 0;
+    };
     int descriptor = -1;
     std::uint64_t bytesRead = 0;
     // Every window read, each kept whole: views of them are handed out.
-    std::deque<std::string> windows;
+    std::deque<Window> windows;
 
     ~Reader() {
         if (descriptor >= 0) platform::closeDescriptor(descriptor);
@@ -38,11 +43,17 @@ std::string_view FileSource::window(std::int64_t offset, std::size_t size) const
     if (offset < 0 || offset >= byteCount) return {};
     const std::size_t available = static_cast<std::size_t>(byteCount - offset);
     if (!reader) return whole.substr(static_cast<std::size_t>(offset));
-    std::string& bytes = reader->windows.emplace_back(std::min(size, available), '\0');
-    const std::int64_t got = platform::readAt(reader->descriptor, bytes.data(), bytes.size(), offset);
-    bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
-    reader->bytesRead += bytes.size();
-    return bytes;
+    const std::size_t length = std::min(size, available);
+    Reader::Window& read = reader->windows.emplace_back();
+    read.bytes.reset(new char[std::max<std::size_t>(length, 1)]);
+    const std::int64_t got = platform::readAt(reader->descriptor, read.bytes.get(), length, offset);
+    read.length = got < 0 ? 0 : static_cast<std::size_t>(got);
+    reader->bytesRead += read.length;
+    return {read.bytes.get(), read.length};
+}
+
+void FileSource::releaseWindows() const {
+    if (reader) reader->windows.clear();
 }
 
 std::uint64_t FileSource::bytesRead() const { return reader ? reader->bytesRead : 0; }

@@ -3,8 +3,9 @@
 //
 // Windows read on demand come from the file by pread, never past the size
 // the file had when it was opened, and stay in memory (and every view of
-// them valid) while any copy of the source lives; a file shortened since
-// then reads as ending where it now ends. Copies share one reader.
+// them valid) while any copy of the source lives, or until they are
+// released; a file shortened since then reads as ending where it now ends.
+// Copies share one reader.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,9 @@ public:
     std::string_view window(std::int64_t offset, std::size_t size) const;
     // Bytes read from the file so far (0 for bytes held in memory).
     std::uint64_t bytesRead() const;
+    // Lets go of every window read so far, when no view of them is in use
+    // any more, so that a long walk keeps no more than its last steps.
+    void releaseWindows() const;
 
 private:
     struct Reader;

@@ -93,7 +93,8 @@ InputRefusal PdfInput::refusal() const {
     refusal.version = encrypt->version();
     refusal.revision = encrypt->revision();
     refusal.keyBits = encrypt->keyBits();
-    if (refusal.handler != "/Standard") refusal.reason = InputRefusal::unknownHandler;
+    if (refusal.handler.empty()) refusal.reason = InputRefusal::unreadableEncryption;
+    else if (refusal.handler != "/Standard") refusal.reason = InputRefusal::unknownHandler;
     else if (encrypt->usesAes()) refusal.reason = InputRefusal::aesEncryption;
     else if (!encrypt->isSupported()) refusal.reason = InputRefusal::unsupportedEncryption;
     return refusal;

@@ -92,6 +92,8 @@ inline constexpr const char* kDiagnosticRefusedPattern =
 inline constexpr const char* kDiagnosticCrossReferenceStream =
     "%s: cross-reference streams (PDF 1.5) are not supported\r\n";
 inline constexpr const char* kDiagnosticNoReadableTable = "%s: it holds no cross-reference table that can be read\r\n";
+inline constexpr const char* kDiagnosticUnreadableEncryption =
+    "%s: its encryption dictionary names no security handler that can be read\r\n";
 inline constexpr const char* kDiagnosticAesEncryption =
     "%s: AES encryption is not supported, only RC4 of the standard security handler\r\n";
 // The handler's name as the file gives it after /Filter.

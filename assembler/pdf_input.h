@@ -40,7 +40,15 @@ struct PageNode {
 // or one protected in a way that cannot be read. none for every other input
 // (one that opens, one that cannot be read at all, a password not accepted).
 struct InputRefusal {
-    enum Reason { none, crossReferenceStream, noTable, aesEncryption, unknownHandler, unsupportedEncryption };
+    enum Reason {
+        none,
+        crossReferenceStream,
+        noTable,
+        unreadableEncryption,
+        aesEncryption,
+        unknownHandler,
+        unsupportedEncryption
+    };
     Reason reason = none;
     // The encryption that is not supported, as the file states it.
     std::string handler;

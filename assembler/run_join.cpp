@@ -282,6 +282,7 @@ void reportRefusal(const std::string& name, const InputRefusal& refusal) {
         case InputRefusal::none: break;
         case InputRefusal::crossReferenceStream: diagnostic(kDiagnosticCrossReferenceStream, path); break;
         case InputRefusal::noTable: diagnostic(kDiagnosticNoReadableTable, path); break;
+        case InputRefusal::unreadableEncryption: diagnostic(kDiagnosticUnreadableEncryption, path); break;
         case InputRefusal::aesEncryption: diagnostic(kDiagnosticAesEncryption, path); break;
         case InputRefusal::unknownHandler: diagnostic(kDiagnosticUnknownHandler, path, refusal.handler.c_str()); break;
         case InputRefusal::unsupportedEncryption:

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <set>
 
 #include "md5_rc4.h"
@@ -45,18 +46,21 @@ void readFileId(std::string_view text, PdfString& id) {
     id.parseString(rest.substr(open));
 }
 
-// The trailer dictionary whose "<<" stands at open in the section at
-// sectionOffset, read in growing windows until it closes or the file ends:
-// its content as far as the first ">" of the ">>" that closes it.
-std::string_view trailerDictionary(const FileSource& file, std::int64_t sectionOffset, std::size_t open) {
-    std::size_t size = open + 2 + kTrailerRead;
-    while (true) {
-        const std::string_view view = file.window(sectionOffset, size);
-        const std::string_view content = viewFrom(view, open + 2);
+// The trailer dictionary after the keyword "trailer" at offset, read in
+// growing windows until it closes or the file ends: its content as far as
+// the first ">" of the ">>" that closes it. nullopt when no "<<" follows.
+std::optional<std::string_view> trailerDictionary(const FileSource& file, std::int64_t offset) {
+    for (std::size_t size = kTrailerRead;; size *= 2) {
+        const std::string_view view = file.window(offset, size);
+        const std::size_t open = view.find("<<");
+        const std::string_view content = open == std::string_view::npos ? std::string_view() : view.substr(open + 2);
         const std::size_t end = lexer::plainDictionaryEnd(content);
-        if (end != lexer::npos) return content.substr(0, end - 1);
-        if (view.size() < size) return content;
-        size = view.size() * 2;
+        if (open != std::string_view::npos && end != lexer::npos) return content.substr(0, end - 1);
+        if (view.size() < size) {
+            if (open == std::string_view::npos) return std::nullopt;
+            return content;
+        }
+        size = view.size();
     }
 }
 
@@ -157,6 +161,8 @@ void XrefTable::readFile(const FileSource& file) {
     while (visited.insert(sectionOffset).second) {
         std::int64_t prevOffset = -1;
         bool readable = readSection(file, sectionOffset, prevOffset);
+        // What a section read is taken into the table: its bytes may go.
+        file.releaseWindows();
         if (!readable) {
             if (first) {
                 objectCount = 0;
@@ -205,10 +211,10 @@ bool XrefTable::readSection(const FileSource& file, std::int64_t sectionOffset, 
 
     // The trailer dictionary that follows the subsections.
     if (pos >= view.size() || view[pos] != 't') return true;
-    bool opens = false;
-    const std::string_view opening = viewThrough(file, sectionOffset, "<<", pos, opens);
-    if (!opens) return true;
-    const std::string_view trailer = trailerDictionary(file, sectionOffset, opening.size() - 2);
+    const std::optional<std::string_view> dictionary =
+        trailerDictionary(file, sectionOffset + static_cast<std::int64_t>(pos));
+    if (!dictionary) return true;
+    const std::string_view trailer = *dictionary;
     takeTrailerKeys(trailer);
 
     std::int64_t prev = 0;
