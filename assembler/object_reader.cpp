@@ -155,7 +155,8 @@ bool wholeObjectView(const FileSource& file, std::int64_t offset, std::string_vi
         // runs to the "endobj" after it, so data that holds the bytes
         // "endobj" is read whole.
         const std::size_t dataEnd = dataStart + static_cast<std::size_t>(length);
-        const std::string_view data = fileWindow(file, offset, dataEnd + kEndstreamRoom);
+        // Bytes held in memory are all there; a window read gives some room.
+        const std::string_view data = file.window(offset, dataEnd + kEndstreamRoom);
         const std::size_t endstream = endstreamAfter(data, dataEnd);
         bool ended = false;
         const std::string_view whole =
