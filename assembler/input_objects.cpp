@@ -15,9 +15,28 @@ bool PdfInput::viewObject(std::int32_t objectNumber, std::string& scratch, std::
     if (!xref) return false;
     // An indirect stream length is the number its own object holds. The
     // resolver holds no more than this, so that making it takes no allocation.
-    return wholeObjectView(fileBytes.view(), xref->getOffset(objectNumber), text, [this](std::int32_t lengthObject) {
-        return numberObjectValue(fileBytes.view(), xref->getOffset(lengthObject));
+    return wholeObjectView(source, objectOffset(objectNumber), text, [this](std::int32_t lengthObject) {
+        return numberObjectValue(source, objectOffset(lengthObject));
     }, scratch);
+}
+
+std::int64_t PdfInput::objectOffset(std::int32_t n) const {
+    if (!xref) return 0;
+    const std::int64_t offset = xref->getOffset(n);
+    if (offset == 0 || xref->offsetChecked(n)) return offset;
+    std::int64_t found = offset;
+    const std::int64_t standing = headerNumberAt(source, offset);
+    if (standing != n) {
+        if (!headerOffsets) headerOffsets = objectHeaderOffsets(source);
+        const auto header = headerOffsets->find(n);
+        // Where the file holds no header of the object, an offset that opens
+        // another object's header is wrong; one that opens no header at all
+        // (a damaged header) is still read.
+        if (header != headerOffsets->end()) found = header->second;
+        else if (standing >= 0) found = 0;
+    }
+    xref->setCheckedOffset(n, found);
+    return found;
 }
 
 bool PdfInput::viewDecryptedObject(std::int32_t objectNumber, std::string& scratch, std::string_view& text) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "messages.h"
+#include "object_reader.h"
 #include "pdf_input.h"
 #include "pdf_lexer.h"
 #include "platform/platform.h"
@@ -41,8 +42,8 @@ std::string_view bodyOf(std::string_view text) {
 
 }  // namespace
 
-PdfInput::PdfInput(const std::string& name) : filePath(name) {
-    open(name);
+PdfInput::PdfInput(const std::string& name, Reading reading) : filePath(name) {
+    open(name, reading);
 }
 
 PdfInput::~PdfInput() {
@@ -50,22 +51,71 @@ PdfInput::~PdfInput() {
     if (fileBytes.capacity() > spareBytes().capacity()) spareBytes().swap(fileBytes);
 }
 
-void PdfInput::open(const std::string& name) {
-    // The whole file is read at once; every object is then read from memory.
-    fileBytes.swap(spareBytes());
-    platform::readWholeFile(name, fileBytes);
-    xref = std::make_unique<XrefTable>(XrefTable::readFrom(fileBytes.view()));
+void PdfInput::open(const std::string& name, Reading reading) {
+    if (reading == Reading::whole) {
+        // The whole file is read at once; every object is then read from memory.
+        fileBytes.swap(spareBytes());
+        fileRead = platform::readWholeFile(name, fileBytes);
+        source = FileSource(fileBytes.view());
+    } else {
+        source = FileSource::onDemand(name);
+        fileRead = source.isOpen();
+    }
+    xref = std::make_unique<XrefTable>(XrefTable::readFrom(source));
     if (xref->entryCount() == 0) {
+        tableFailure = xref->failure();
         xref.reset();
         return;
     }
-    encrypt = std::make_unique<SecurityHandler>(xref.get(), fileBytes.view());
+    // The encryption dictionary is read where its header stands.
+    if (xref->encryptObject() != 0) objectOffset(xref->encryptObject());
+    encrypt = std::make_unique<SecurityHandler>(xref.get(), source);
+    encrypt->locateObjectsWith([this](std::int32_t n) { return objectOffset(n); });
 
     const std::int32_t root = xref->rootObject();
-    if (xref->getOffset(root) == 0) diagnostic(kDiagnosticRootWithoutOffset, root);
+    if (objectOffset(root) == 0) diagnostic(kDiagnosticRootWithoutOffset, root);
     std::string rootText;
     if (!readDecryptedObject(root, rootText)) return;
-    readCatalog(rootText);
+    if (reading == Reading::listing) readListedCatalog(rootText);
+    else readCatalog(rootText);
+}
+
+InputRefusal PdfInput::refusal() const {
+    InputRefusal refusal;
+    if (!fileRead) return refusal;
+    if (!xref) {
+        refusal.reason = tableFailure == XrefTable::Failure::crossReferenceStream ? InputRefusal::crossReferenceStream
+                                                                                   : InputRefusal::noTable;
+        return refusal;
+    }
+    if (!isProtected() || !encrypt) return refusal;
+    refusal.handler = encrypt->filterName();
+    refusal.version = encrypt->version();
+    refusal.revision = encrypt->revision();
+    refusal.keyBits = encrypt->keyBits();
+    if (refusal.handler.empty()) refusal.reason = InputRefusal::unreadableEncryption;
+    else if (refusal.handler != "/Standard") refusal.reason = InputRefusal::unknownHandler;
+    else if (encrypt->usesAes()) refusal.reason = InputRefusal::aesEncryption;
+    else if (!encrypt->isSupported()) refusal.reason = InputRefusal::unsupportedEncryption;
+    return refusal;
+}
+
+void PdfInput::readListedCatalog(std::string_view rootText) {
+    const std::string_view catalog = bodyOf(rootText);
+    const std::size_t pages = lexer::valueAfterKey(catalog, "/Pages");
+    if (pages == npos) return;
+    pagesRoot = lexer::readObjectNumber(catalog.substr(pages));
+    // A names dictionary that does not end leaves the page count unread, as
+    // a whole opening does; its trees are not needed.
+    if (const std::size_t at = lexer::valueAfterKey(catalog, "/Names"); at != npos) {
+        const std::size_t valuePos = lexer::skipWhiteSpaceAndComments(catalog, at);
+        std::string_view names;
+        if (catalog.compare(valuePos, 2, "<<") != 0 &&
+            !objectTextView(source, objectOffset(lexer::readObjectNumber(catalog.substr(at))), names))
+            return;
+    }
+    if (!readPageCount()) return;
+    readInfo();
 }
 
 void PdfInput::readCatalog(std::string_view rootText) {
@@ -172,7 +222,7 @@ void PdfInput::readAcroForm(std::string_view catalog, std::size_t afterKey) {
     std::size_t valuePos = lexer::skipWhiteSpace(catalog, afterKey);
     if (valuePos < catalog.size() && isDigit(catalog[valuePos])) {
         formObject = lexer::readObjectNumber(catalog.substr(valuePos));
-        if (xref->getOffset(formObject) == 0) return;
+        if (objectOffset(formObject) == 0) return;
         std::string text;
         if (!readDecryptedObject(formObject, text)) return;
         std::size_t open = text.find('<');

@@ -88,7 +88,7 @@ void PdfInput::readOutlineItems(std::int32_t objectNumber) {
 
 bool PdfInput::readOutlineItem(std::int32_t n, OutlineItem& item) {
     // A link to an object the table does not hold leads to no bookmark.
-    if (xref->getOffset(n) == 0) return false;
+    if (objectOffset(n) == 0) return false;
     std::string text;
     if (!readDecryptedObject(n, text)) return false;
     const std::size_t endobj = lexer::firstOccurrence(text, "endobj");

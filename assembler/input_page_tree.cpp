@@ -117,7 +117,7 @@ void PdfInput::readPageTree() {
 
     auto readNode = [&](std::int32_t number, std::unique_ptr<PageNode>& into, PageNode* above) {
         into.reset();
-        if (xref->getOffset(number) == 0) {
+        if (objectOffset(number) == 0) {
             diagnostic(kDiagnosticKidWithoutOffset);
             return;
         }
@@ -194,7 +194,7 @@ std::vector<std::int32_t> PdfInput::kidsOf(std::string_view body, std::size_t va
     std::int64_t n = lexer::readInteger(body.substr(pos));
     if (n <= 0 || n > XrefTable::kMaxObjectNumber) return {};
     const std::int32_t arrayObject = static_cast<std::int32_t>(n);
-    if (xref->getOffset(arrayObject) == 0) return {};
+    if (objectOffset(arrayObject) == 0) return {};
     std::string text;
     readObject(arrayObject, text);  // the text to the end of the file when "endobj" is missing
     const std::string_view array(text);

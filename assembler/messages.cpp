@@ -27,6 +27,8 @@ void notice(const char* format, ...) {
 }
 
 void diagnostic(const char* format, ...) {
+    // The run's lines before it come first, also where both streams go to one file.
+    std::fflush(stdout);
     va_list arguments;
     va_start(arguments, format);
     print(stderr, format, arguments);

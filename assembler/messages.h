@@ -94,6 +94,21 @@ inline constexpr const char* kDiagnosticRefusedPattern =
 // a control character (a line feed, say), shown with each such byte as \xNN.
 inline constexpr const char* kDiagnosticNameWithControlCharacter =
     "the name of %s holds a control character: the file is left out <--------------\r\n";
+// Why an input is refused for its form, after the line that refuses it: its
+// name, then the reason.
+inline constexpr const char* kDiagnosticCrossReferenceStream =
+    "%s: cross-reference streams (PDF 1.5) are not supported\r\n";
+inline constexpr const char* kDiagnosticNoReadableTable = "%s: it holds no cross-reference table that can be read\r\n";
+inline constexpr const char* kDiagnosticUnreadableEncryption =
+    "%s: its encryption dictionary names no security handler that can be read\r\n";
+inline constexpr const char* kDiagnosticAesEncryption =
+    "%s: AES encryption is not supported, only RC4 of the standard security handler\r\n";
+// The handler's name as the file gives it after /Filter.
+inline constexpr const char* kDiagnosticUnknownHandler =
+    "%s: the security handler %s is not supported, only /Standard\r\n";
+// Version, revision and key length in bits of the encryption dictionary.
+inline constexpr const char* kDiagnosticUnsupportedEncryption =
+    "%s: encryption of version %i, revision %i with a key of %i bits is not supported\r\n";
 // A write, flush or close of an output that failed: its name, the system's reason.
 inline constexpr const char* kDiagnosticCannotWrite = "can't write %s: %s\r\n";
 // The finished output could not take its name: scratch name, name, reason.

@@ -106,7 +106,7 @@ void ObjectCopier::copyInto(ObjectWriter& nextOutput) {
 // no copy (already copied, a page to come, unreadable), or pushes its frame.
 std::int32_t ObjectCopier::beginCopy(std::int32_t k, std::vector<CopyFrame>& frames) {
     if (!source->isOpen() || !output->isOpen()) return 0;
-    if (source->table().getOffset(k) == 0) return 0;
+    if (source->objectOffset(k) == 0) return 0;
     if (std::int32_t known = numberFor(k); known != 0) return known;
     if (pages == PageReferences::reservePlaces && source->isPageObject(k)) {
         const std::int32_t reserved = output->reserveFreeObject();

@@ -1,24 +1,28 @@
-// Reading the objects of a file held whole in memory.
+// Reading the objects of a file, held whole in memory or read in windows.
 //
-// The file's bytes are given as a view; an offset names where an object
-// starts. Offsets past the end of the bytes, negative ones and ones past
-// what a file position may hold read as an empty file.
+// The file's bytes are given as a source (a view of bytes in memory converts
+// to one); an offset names where an object starts. Offsets past the end of
+// the bytes, negative ones and ones past what a file position may hold read
+// as an empty file. Every view given out stays valid while the source lives.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+
+#include "file_source.h"
 
 // Up to size bytes of file at offset (fewer at its end).
-std::string_view fileWindow(std::string_view file, std::int64_t offset, std::size_t size);
+std::string_view fileWindow(const FileSource& file, std::int64_t offset, std::size_t size);
 
 // The object that starts at offset, through its first "endobj", into text
 // (replacing its content). False when the file ends first: text then holds
 // everything from offset to the end of the file.
-bool readObjectText(std::string_view file, std::int64_t offset, std::string& text);
+bool readObjectText(const FileSource& file, std::int64_t offset, std::string& text);
 // The same as a view of file's bytes.
-bool objectTextView(std::string_view file, std::int64_t offset, std::string_view& text);
+bool objectTextView(const FileSource& file, std::int64_t offset, std::string_view& text);
 
 // Resolves an indirect /Length: the object number given, the length it
 // holds, or -1 when it cannot be read.
@@ -32,11 +36,11 @@ using IndirectLength = std::function<std::int64_t(std::int32_t lengthObject)>;
 // unreadable or wrong is taken to end at its first "endstream" (or, when
 // none comes before "endobj", at "endobj", with "endstream" supplied), and
 // text declares that length in place of the one the file gives.
-bool readWholeObject(std::string_view file, std::int64_t offset, std::string& text,
+bool readWholeObject(const FileSource& file, std::int64_t offset, std::string& text,
                      const IndirectLength& indirectLength);
 // The same object as a view of file's bytes, nothing copied; a stream whose
 // length had to be measured is rebuilt into rebuilt, and text views that.
-bool wholeObjectView(std::string_view file, std::int64_t offset, std::string_view& text,
+bool wholeObjectView(const FileSource& file, std::int64_t offset, std::string_view& text,
                      const IndirectLength& indirectLength, std::string& rebuilt);
 
 // Length of the stream data that a stream dictionary declares with /Length,
@@ -46,4 +50,12 @@ std::int64_t declaredStreamLength(std::string_view dictionary, const IndirectLen
 // The integer that an object holding a plain number contains ("12 0 obj 345
 // endobj" gives 345: the first digits after the "j" of "obj"), read at
 // offset; -1 when there is none or offset names no object.
-std::int64_t numberObjectValue(std::string_view file, std::int64_t offset);
+std::int64_t numberObjectValue(const FileSource& file, std::int64_t offset);
+
+// The object number of the header "n g obj" that stands at offset (white
+// space before it passed over, and not inside a longer number); -1 when no
+// header stands there.
+std::int64_t headerNumberAt(const FileSource& file, std::int64_t offset);
+// Where every object header of the file stands, by object number; of a
+// number given more than once, the last. One scan of the whole file.
+std::unordered_map<std::int32_t, std::int64_t> objectHeaderOffsets(const FileSource& file);

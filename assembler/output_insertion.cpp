@@ -47,9 +47,14 @@ std::unique_ptr<PdfInput> PdfOutput::openForInsertion(const std::string& inputPa
     auto input = std::make_unique<PdfInput>(inputPath);
     if (!input->isOpen()) {
         error = FileError::unreadable;
+        refusal = input->refusal();
         return nullptr;
     }
-    if (!takeInputRestrictions(*input)) return nullptr;
+    if (!takeInputRestrictions(*input)) {
+        refusal = input->refusal();
+        return nullptr;
+    }
+    refusal = InputRefusal();
     return input;
 }
 

@@ -71,7 +71,7 @@ bool ancestorValue(PdfInput& input, std::int32_t parent, std::string_view key, s
     std::set<std::int32_t> visited;
     for (int step = 0; step < kMaxAncestors; ++step) {
         if (!visited.insert(parent).second) return false;
-        if (input.table().getOffset(parent) == 0) {
+        if (input.objectOffset(parent) == 0) {
             onMissing(parent);
             return false;
         }
@@ -138,7 +138,7 @@ ObjectCopier::CopiedPage ObjectCopier::copyPage(std::int32_t pageIndex, std::int
     const std::int32_t page = source->pageByIndex(pageIndex);
     if (page == 0) return {PageInsertion::noSuchPage};
     if (!source->isOpen() || !output->isOpen()) return {PageInsertion::outputNotCreated};
-    if (source->table().getOffset(page) == 0) {
+    if (source->objectOffset(page) == 0) {
         diagnostic(kDiagnosticPageWithoutOffset, page);
         return {PageInsertion::noOffset};
     }

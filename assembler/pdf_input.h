@@ -13,9 +13,11 @@
 #include <string>
 #include <string_view>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "document_information.h"
+#include "file_source.h"
 #include "name_tree.h"
 #include "outline_item.h"
 #include "pdf_lexer.h"
@@ -35,9 +37,37 @@ struct PageNode {
     std::optional<lexer::OwnKeys> dictionary;  // a page's dictionary as walked, kept for its copy
 };
 
+// Why an input is refused for its form: a file that is no classic PDF file,
+// or one protected in a way that cannot be read. none for every other input
+// (one that opens, one that cannot be read at all, a password not accepted).
+struct InputRefusal {
+    enum Reason {
+        none,
+        crossReferenceStream,
+        noTable,
+        unreadableEncryption,
+        aesEncryption,
+        unknownHandler,
+        unsupportedEncryption
+    };
+    Reason reason = none;
+    // The encryption that is not supported, as the file states it.
+    std::string handler;
+    std::int32_t version = 0;
+    std::int32_t revision = 0;
+    std::int32_t keyBits = 0;
+};
+
 class PdfInput {
 public:
-    explicit PdfInput(const std::string& name);
+    // How much of the file an opening reads: the whole file into memory, for
+    // inputs whose pages are copied; or, for a file that is only listed, its
+    // table and the objects a listing prints (the catalog, the page tree's
+    // root, the information and encryption dictionaries), read where they
+    // lie, with nothing else of the catalog.
+    enum class Reading { whole, listing };
+
+    explicit PdfInput(const std::string& name, Reading reading = Reading::whole);
     ~PdfInput();
     PdfInput(const PdfInput&) = delete;
     PdfInput& operator=(const PdfInput&) = delete;
@@ -46,8 +76,15 @@ public:
     bool isOpen() const { return xref != nullptr; }
     // The name it was opened with.
     const std::string& path() const { return filePath; }
+    // Bytes read from the file in windows (a listing's); 0 when it was read whole.
+    std::uint64_t bytesRead() const { return source.bytesRead(); }
     const XrefTable& table() const { return *xref; }
+    // Where object n begins: the table's offset when the object's header
+    // stands there, otherwise where the file holds that header (a damaged
+    // table's offsets); 0 when the table gives none or no header is found.
+    std::int64_t objectOffset(std::int32_t n) const;
     bool isProtected() const { return xref && xref->encryptObject() != 0; }
+    InputRefusal refusal() const;
     // Every input that opens has one; it also tells that it is not protected.
     SecurityHandler* securityHandler() { return encrypt.get(); }
     const SecurityHandler* securityHandler() const { return encrypt.get(); }
@@ -124,8 +161,9 @@ private:
     // A view of the object in the input's bytes, or in scratch when its
     // stream length had to be measured and its text rebuilt.
     bool viewObject(std::int32_t objectNumber, std::string& scratch, std::string_view& text) const;
-    void open(const std::string& name);
+    void open(const std::string& name, Reading reading);
     void readCatalog(std::string_view rootText);
+    void readListedCatalog(std::string_view rootText);
     void readNamesDictionary();
     void readCategoriesByScan(std::string_view dictionary);
     void readCategoriesByKey(std::string_view dictionary);
@@ -156,6 +194,12 @@ private:
 
     std::string filePath;
     platform::FileBytes fileBytes;
+    FileSource source;  // fileBytes, or the file read in windows
+    bool fileRead = false;  // the file could be opened for reading
+    XrefTable::Failure tableFailure = XrefTable::Failure::none;
+    // Where each object header stands, made by one scan at the first offset
+    // of the table that opens no header of the object asked for.
+    mutable std::optional<std::unordered_map<std::int32_t, std::int64_t>> headerOffsets;
     std::unique_ptr<XrefTable> xref;
     std::unique_ptr<SecurityHandler> encrypt;
 

@@ -23,6 +23,7 @@
 #include "object_copier.h"
 #include "object_writer.h"
 #include "outline_item.h"
+#include "pdf_input.h"
 #include "pdf_string.h"
 #include "security_handler.h"
 
@@ -96,6 +97,8 @@ public:
     // the file could not be read (the output is left open) or closing failed.
     bool copyFile(const std::string& inputPath);
     FileError lastError() const { return error; }
+    // Why the last input that failed to open or decrypt was refused for its form.
+    const InputRefusal& lastRefusal() const { return refusal; }
 
     // Bookmarks of a text file, one a line ("id parent position page title").
     bool loadOutlines(const std::string& name);
@@ -168,6 +171,7 @@ private:
     CloseFailure failure = CloseFailure::none;
     std::string replacedFileBackup;
     FileError error = FileError::none;
+    InputRefusal refusal;
     // A whole-file copy: no page tree, form or catalog of its own.
     bool copyMode = false;
     bool noEncryption = false;

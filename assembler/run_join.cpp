@@ -48,16 +48,14 @@ ExcludedFiles filesWritten(const std::string& outputValue, bool splitting) {
     return {folder, [base = std::move(base)](const std::string& name) { return isPartFileName(base, name); }};
 }
 
-// One line of the script file, its line feed included; false at the end.
-// The line ends at a NUL byte, as text does.
-bool readScriptLine(std::FILE* script, std::string& line) {
-    line.clear();
-    int c = 0;
-    while ((c = std::fgetc(script)) != EOF) {
-        line += static_cast<char>(c);
-        if (c == '\n') break;
-    }
-    if (line.empty()) return false;
+// The next line of the script file from pos on, its line feed included;
+// false at the end. The line ends at a NUL byte, as text does.
+bool readScriptLine(std::string_view script, std::size_t& pos, std::string& line) {
+    if (pos >= script.size()) return false;
+    const std::size_t lineFeed = script.find('\n', pos);
+    const std::size_t end = lineFeed == std::string_view::npos ? script.size() : lineFeed + 1;
+    line.assign(script.substr(pos, end - pos));
+    pos = end;
     line.erase(std::min(line.find('\0'), line.size()));
     return true;
 }
@@ -193,6 +191,7 @@ void JoinRun::insertPatternInputs() {
         PdfInput input(name);
         if (!input.isOpen()) {
             message(stream, kMsgErrorWithFile, name.c_str());
+            reportRefusal(name, input.refusal());
             continue;
         }
         insertPageWise(input, *pageSpecification);
@@ -212,6 +211,7 @@ void JoinRun::insertWholeFile(const std::string& name) {
         case FileError::cannotDecrypt: message(stream, kMsgCannotHandleEncryption); break;
         default: message(stream, kMsgErrorWithFile, name.c_str()); break;
     }
+    reportRefusal(name, output->lastRefusal());
 }
 
 void JoinRun::insertPageWise(PdfInput& input, std::string_view spec) {
@@ -220,6 +220,7 @@ void JoinRun::insertPageWise(PdfInput& input, std::string_view spec) {
             message(stream, kMsgCannotDecryptFile, input.path().c_str());
         else
             message(stream, kMsgRestrictedInput);
+        reportRefusal(input.path(), input.refusal());
         return;
     }
     ObjectCopier copier = output->copierFor(input);
@@ -257,13 +258,14 @@ void JoinRun::rollOver() {
 }
 
 void JoinRun::insertScriptInputs() {
-    std::FILE* script = std::fopen(scriptFile->c_str(), "rb");
-    if (!script) {
+    // Only a regular file is read, and no further than its size at opening.
+    std::string script;
+    if (!platform::readWholeFile(*scriptFile, script)) {
         message(stream, kMsgCannotOpenScript, scriptFile->c_str());
         return;
     }
     std::string line;
-    while (readScriptLine(script, line)) {
+    for (std::size_t pos = 0; readScriptLine(script, pos, line);) {
         if (static_cast<unsigned char>(line[0]) < 0x20) continue;
         std::string_view text(line);
         const std::size_t blank = text.find(' ');
@@ -276,6 +278,7 @@ void JoinRun::insertScriptInputs() {
         PdfInput input(name);
         if (!input.isOpen()) {
             message(stream, kMsgErrorWithFile, name.c_str());
+            reportRefusal(name, input.refusal());
             continue;
         }
         std::string_view spec = rest;
@@ -287,10 +290,24 @@ void JoinRun::insertScriptInputs() {
         }
         insertPageWise(input, spec);
     }
-    std::fclose(script);
 }
 
 }  // namespace
+
+void reportRefusal(const std::string& name, const InputRefusal& refusal) {
+    const char* path = name.c_str();
+    switch (refusal.reason) {
+        case InputRefusal::none: break;
+        case InputRefusal::crossReferenceStream: diagnostic(kDiagnosticCrossReferenceStream, path); break;
+        case InputRefusal::noTable: diagnostic(kDiagnosticNoReadableTable, path); break;
+        case InputRefusal::unreadableEncryption: diagnostic(kDiagnosticUnreadableEncryption, path); break;
+        case InputRefusal::aesEncryption: diagnostic(kDiagnosticAesEncryption, path); break;
+        case InputRefusal::unknownHandler: diagnostic(kDiagnosticUnknownHandler, path, refusal.handler.c_str()); break;
+        case InputRefusal::unsupportedEncryption:
+            diagnostic(kDiagnosticUnsupportedEncryption, path, refusal.version, refusal.revision, refusal.keyBits);
+            break;
+    }
+}
 
 void applyOutputSettings(PdfOutput& file, const RunSettings& settings) {
     file.setSecurityAndInfo(settings.userPassword, settings.ownerPassword, settings.neverEncrypt,

@@ -39,7 +39,7 @@ std::string headerLine(std::int32_t columns) {
 std::string fileLine(const std::string& name, std::int32_t columns) {
     std::string line;
     if (columns & kColumnFileName) line += name + ";";
-    PdfInput file(name);
+    PdfInput file(name, PdfInput::Reading::listing);
     if (columns & kColumnPages) line += std::to_string(file.pageCount()) + ";";
     for (const InfoColumn& column : kInfoColumns) {
         if (columns & column.bit) line += file.getInfoText(column.key) + ";";
@@ -109,6 +109,7 @@ int runUpdateMode(RunSettings& settings) {
         if (!copied) {
             if (newFile.closeFailure() == CloseFailure::notWritten) writeFailed = true;
             message(stream, kMsgUpdateImpossible, name.c_str());
+            reportRefusal(name, newFile.lastRefusal());
             continue;
         }
         if (!settings.keepBackup) platform::removeFile(backupName);

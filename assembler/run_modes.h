@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "command_line.h"
 
@@ -35,4 +36,9 @@ class PdfOutput;
 // length and information pairs to an output that the run created.
 void applyOutputSettings(PdfOutput& file, const RunSettings& settings);
 int runListMode(RunSettings& settings);
+
+struct InputRefusal;
+// Tells on the error stream why the input name was refused for its form;
+// nothing when its form is not the reason.
+void reportRefusal(const std::string& name, const InputRefusal& refusal);
 int runUpdateMode(RunSettings& settings);

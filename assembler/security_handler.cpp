@@ -64,7 +64,7 @@ bool withholdsPermission(std::int32_t permissionBits) {
 
 SecurityHandler::SecurityHandler(XrefTable* table) : xref(table) {}
 
-SecurityHandler::SecurityHandler(XrefTable* table, std::string_view fileBytes) : xref(table), file(fileBytes) {
+SecurityHandler::SecurityHandler(XrefTable* table, const FileSource& fileBytes) : xref(table), file(fileBytes) {
     readDictionary();
 }
 
@@ -84,6 +84,7 @@ void SecurityHandler::readDictionary() {
         filter.assign(name->substr(0, stop));
     }
     readDictionaryInteger(view, "/V", dictionaryVersion);
+    aes = dictionaryVersion == 5 || lexer::firstOccurrence(view, "/AESV") != lexer::npos;
     readDictionaryInteger(view, "/Length", keyBitCount);
     if (dictionaryVersion == 1) keyBitCount = 40;
     if (dictionaryVersion == 1 || dictionaryVersion == 2) {
@@ -223,9 +224,10 @@ std::int32_t SecurityHandler::objectKey(std::int32_t number, std::int32_t genera
 
 IndirectLength SecurityHandler::indirectLengths(std::int32_t objectNumber, bool reencrypt) const {
     return [this, objectNumber, reencrypt](std::int32_t lengthObject) -> std::int64_t {
-        if (!xref || file.data() == nullptr) return -1;
+        if (!xref || !file.isOpen()) return -1;
         const std::int64_t offset = (reencrypt && lengthObject < objectNumber) ? xref->getPreviousOffset(lengthObject)
-                                                                               : xref->getOffset(lengthObject);
+                                    : objectOffsets                             ? objectOffsets(lengthObject)
+                                                                                : xref->getOffset(lengthObject);
         return numberObjectValue(file, offset);
     };
 }

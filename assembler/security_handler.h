@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,7 @@ public:
     explicit SecurityHandler(XrefTable* xref);
     // An input's handler: reads the /Encrypt dictionary from the file's bytes,
     // which must outlive the handler.
-    SecurityHandler(XrefTable* xref, std::string_view fileBytes);
+    SecurityHandler(XrefTable* xref, const FileSource& fileBytes);
 
     // Each returns what it stored (the password's length, the permissions).
     std::int32_t setUserPassword(const char* text);
@@ -38,6 +39,9 @@ public:
     bool needsUserPassword();
     // True for the dictionary versions, revisions and key lengths this handler can work with.
     bool isSupported() const;
+    // Whether the encryption dictionary asks for AES (crypt filters of
+    // version 4, or version 5), which this handler does not read.
+    bool usesAes() const { return aes; }
     // An output is protected when it withholds a permission or has a user password.
     bool protectsOutput() const { return permissionBits != kNothingWithheld || !user.empty(); }
 
@@ -53,7 +57,11 @@ public:
 
     // The bytes whose objects are read for indirect stream lengths: the
     // input, or the finished plain output during its encryption pass.
-    void readObjectsFrom(std::string_view fileBytes) { file = fileBytes; }
+    void readObjectsFrom(const FileSource& fileBytes) { file = fileBytes; }
+    // Where an input's objects begin, when that is not simply what its table
+    // says (the input checks each offset against the file).
+    using ObjectOffsets = std::function<std::int64_t(std::int32_t objectNumber)>;
+    void locateObjectsWith(ObjectOffsets offsets) { objectOffsets = std::move(offsets); }
     // How the indirect /Length of a stream in object objectNumber is read.
     // During the encryption pass the objects below objectNumber are already
     // rewritten: their plain text lies at the offset that the rewrite replaced.
@@ -90,11 +98,13 @@ private:
     void hashFiftyRounds(std::uint8_t digest[16]) const;
 
     XrefTable* xref = nullptr;
-    std::string_view file;
+    FileSource file;
+    ObjectOffsets objectOffsets;
     bool recheck = true;
     std::string filter;
     std::int32_t dictionaryVersion = 0;
     std::int32_t keyBitCount = 0;
+    bool aes = false;
     bool authenticated = false;
     std::int32_t handlerRevision = 0;
     std::int32_t permissionBits = kNothingWithheld;

@@ -7,16 +7,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <set>
 
 #include "md5_rc4.h"
+#include "object_reader.h"
 #include "pdf_lexer.h"
 
 namespace {
 
 constexpr std::int64_t kTailSize = 1050;
 constexpr std::size_t kTailKeyRegion = 1040;
-constexpr std::size_t kFirstSectionRead = 5000;
+constexpr std::size_t kTrailerRead = 1024;
 
 using lexer::isDigit;
 using lexer::isWhiteSpace;
@@ -44,27 +46,32 @@ void readFileId(std::string_view text, PdfString& id) {
     id.parseString(rest.substr(open));
 }
 
-// The bytes from offset on as far as the first read that holds marker, or to
-// the end of the file. The first read is firstSize bytes; later reads double
-// what was read. Only the new bytes (and the few before them) are searched
-// each time, so the bytes end where the read that found marker ended.
-std::string_view readThroughMarker(std::string_view file, std::int64_t offset, std::size_t firstSize,
-                                   std::string_view marker) {
-    const std::int64_t fileSize = static_cast<std::int64_t>(file.size());
-    if (offset < 0 || offset >= fileSize) return {};
-    const std::size_t available = static_cast<std::size_t>(fileSize - offset);
-    std::size_t length = std::min(firstSize, available);
-    std::size_t searchedUpTo = 0;
-    const std::string_view rest = file.substr(static_cast<std::size_t>(offset));
-    while (length < available) {
-        std::size_t from = searchedUpTo > marker.size() ? searchedUpTo - marker.size() : 0;
-        if (lexer::firstOccurrence(rest.substr(0, length), marker, from) != lexer::npos) break;
-        searchedUpTo = length;
-        const std::size_t next = std::min(length * 2, available);
-        if (next <= length) break;
-        length = next;
+// The trailer dictionary after the keyword "trailer" at offset, read in
+// growing windows until it closes or the file ends: its content as far as
+// the first ">" of the ">>" that closes it. nullopt when no "<<" follows.
+std::optional<std::string_view> trailerDictionary(const FileSource& file, std::int64_t offset) {
+    for (std::size_t size = kTrailerRead;; size *= 2) {
+        const std::string_view view = file.window(offset, size);
+        const std::size_t open = view.find("<<");
+        const std::string_view content = open == std::string_view::npos ? std::string_view() : view.substr(open + 2);
+        const std::size_t end = lexer::plainDictionaryEnd(content);
+        if (open != std::string_view::npos && end != lexer::npos) return content.substr(0, end - 1);
+        if (view.size() < size) {
+            if (open == std::string_view::npos) return std::nullopt;
+            return content;
+        }
+        size = view.size();
     }
-    return rest.substr(0, length);
+}
+
+// Whether the object at offset is a cross-reference stream, which a file of
+// PDF 1.5 or later may give in place of a table.
+bool isCrossReferenceStream(const FileSource& file, std::int64_t offset) {
+    if (headerNumberAt(file, offset) < 0) return false;
+    std::string_view text;
+    objectTextView(file, offset, text);
+    const std::size_t stream = lexer::firstOccurrence(text, "stream");
+    return lexer::firstOccurrence(text.substr(0, stream == lexer::npos ? text.size() : stream), "/XRef") != lexer::npos;
 }
 
 // Puts value in decimal just before end, with zeros in front up to width
@@ -96,10 +103,11 @@ void appendEntryLine(std::string& text, const XrefEntry& entry) {
 
 }  // namespace
 
-XrefTable XrefTable::readFrom(std::string_view fileBytes) {
+XrefTable XrefTable::readFrom(const FileSource& file) {
     XrefTable table(ReadTable{});
-    table.readFile(fileBytes);
+    table.readFile(file);
     if (table.objectCount <= 0) {
+        if (table.readFailure == Failure::none) table.readFailure = Failure::noTable;
         table.objectCount = 0;
         table.clearEntries();
         table.entryRoom = 0;
@@ -115,19 +123,20 @@ XrefTable::XrefTable() : objectCount(1), entryRoom(kGrowthStep), writable(true) 
     entries[0].type = 'f';
 }
 
-void XrefTable::readFile(std::string_view file) {
+void XrefTable::readFile(const FileSource& file) {
     char header[8] = {};
-    const std::size_t got = std::min(file.size(), sizeof header);
-    std::copy_n(file.begin(), got, header);  // an empty view may have no bytes at all to point at
+    const std::string_view headerBytes = file.window(0, sizeof header);
+    const std::size_t got = std::min(headerBytes.size(), sizeof header);
+    std::copy_n(headerBytes.begin(), got, header);  // an empty view may have no bytes at all to point at
     if (got < 4 || std::memcmp(header, "%PDF", 4) != 0) return;
     versionText[0] = header[5];
     versionText[1] = '.';
     versionText[2] = header[7];
     versionText[3] = 0;
 
-    const std::int64_t fileSize = static_cast<std::int64_t>(file.size());
+    const std::int64_t fileSize = file.size();
     const std::int64_t tailStart = fileSize < kTailSize ? 0 : fileSize - kTailSize;
-    const std::string_view tailView = file.substr(static_cast<std::size_t>(tailStart));
+    const std::string_view tailView = fileWindow(file, tailStart, kTailSize);
     tailBytes = static_cast<std::int64_t>(tailView.size());
 
     // The last "startxref" of the tail.
@@ -152,10 +161,13 @@ void XrefTable::readFile(std::string_view file) {
     while (visited.insert(sectionOffset).second) {
         std::int64_t prevOffset = -1;
         bool readable = readSection(file, sectionOffset, prevOffset);
+        // What a section read is taken into the table: its bytes may go.
+        file.releaseWindows();
         if (!readable) {
             if (first) {
                 objectCount = 0;
                 clearEntries();
+                if (isCrossReferenceStream(file, sectionOffset)) readFailure = Failure::crossReferenceStream;
             }
             return;
         }
@@ -181,10 +193,13 @@ void XrefTable::takeTailKeys(std::string_view tail) {
     entryRoom = objectCount;
 }
 
-bool XrefTable::readSection(std::string_view file, std::int64_t sectionOffset, std::int64_t& prevOffset) {
-    // A section larger than the first read is read again with doubling sizes
-    // until its trailer's "startxref" is in, or the file ends.
-    const std::string_view view = readThroughMarker(file, sectionOffset, kFirstSectionRead, "startxref");
+bool XrefTable::readSection(const FileSource& file, std::int64_t sectionOffset, std::int64_t& prevOffset) {
+    // The section as far as its own "trailer", which no entry line holds, so
+    // that a section is read (and searched) no further than it reaches.
+    // A section whose keyword is damaged ends at the "startxref" after it.
+    bool hasTrailer = false;
+    std::string_view view = viewThrough(file, sectionOffset, "trailer", 0, hasTrailer);
+    if (!hasTrailer) view = viewThrough(file, sectionOffset, "startxref", 0, hasTrailer);
 
     // Only classic tables are read: the section must open with "xref".
     std::size_t pos = 0;
@@ -196,12 +211,10 @@ bool XrefTable::readSection(std::string_view file, std::int64_t sectionOffset, s
 
     // The trailer dictionary that follows the subsections.
     if (pos >= view.size() || view[pos] != 't') return true;
-    std::size_t open = view.find("<<", pos);
-    if (open == std::string_view::npos) return true;
-    std::string_view content = view.substr(open + 2);
-    // The trailer as far as the first ">" of the ">>" that closes it.
-    const std::size_t end = lexer::plainDictionaryEnd(content);
-    std::string_view trailer = end == lexer::npos ? content : content.substr(0, end - 1);
+    const std::optional<std::string_view> dictionary =
+        trailerDictionary(file, sectionOffset + static_cast<std::int64_t>(pos));
+    if (!dictionary) return true;
+    const std::string_view trailer = *dictionary;
     takeTrailerKeys(trailer);
 
     std::int64_t prev = 0;
@@ -337,6 +350,20 @@ const XrefEntry* XrefTable::entryOf(std::int32_t n) const {
     if (static_cast<std::size_t>(n) < entries.size()) return &entries[static_cast<std::size_t>(n)];
     const auto held = sparseEntries.find(n);
     return held == sparseEntries.end() ? nullptr : &held->second;
+}
+
+bool XrefTable::offsetChecked(std::int32_t n) const {
+    const XrefEntry* entry = entryOf(n);
+    return entry == nullptr || entry->offsetChecked;
+}
+
+void XrefTable::setCheckedOffset(std::int32_t n, std::int64_t offset) {
+    if (writable) return;
+    // A read table's entry may stand in the dense slots or the sparse map.
+    XrefEntry* entry = const_cast<XrefEntry*>(entryOf(n));
+    if (entry == nullptr) return;
+    entry->offset = offset;
+    entry->offsetChecked = true;
 }
 
 char XrefTable::getType(std::int32_t n) const {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "file_source.h"
 #include "pdf_lexer.h"
 #include "pdf_string.h"
 
@@ -16,17 +17,22 @@ struct XrefEntry {
     std::int64_t previousOffset = 0;  // new file: the offset the last setOffset replaced
     std::int32_t generation = 0;
     char type = 0;                    // 'n' in use, 'f' free
+    bool offsetChecked = false;       // read table: the offset was checked against the file
 };
 
 class XrefTable {
 public:
+    // Why a file's table could not be read.
+    enum class Failure { none, noTable, crossReferenceStream };
+
     static constexpr std::int32_t kGrowthStep = 500;
     // Object numbers above this are not kept (the largest number a PDF may use).
     static constexpr std::int32_t kMaxObjectNumber = lexer::kMaxObjectNumber;
 
-    // Reads the cross-reference sections and trailers of a file held whole
-    // in memory. A table whose reading failed has entryCount 0.
-    static XrefTable readFrom(std::string_view fileBytes);
+    // Reads the cross-reference sections and trailers of a file: its header,
+    // its tail and each section as far as its trailer. A table whose reading
+    // failed has entryCount 0, and failure() tells why.
+    static XrefTable readFrom(const FileSource& file);
     // The table of a new file: entry 0 free with generation 65535.
     XrefTable();
 
@@ -53,6 +59,12 @@ public:
     std::int64_t getPreviousOffset(std::int32_t n) const;
     std::int32_t getGeneration(std::int32_t n) const;
 
+    // A read table's offsets are checked against the file as objects are
+    // asked for: once checked, an entry holds where the object's header
+    // stands, or 0 when it stands nowhere.
+    bool offsetChecked(std::int32_t n) const;
+    void setCheckedOffset(std::int32_t n, std::int64_t offset);
+
     std::int32_t entryCount() const { return objectCount; }
     // The entries a read table holds in order of number, from 0: up to the
     // last object its sections list, as far as the numbers listed are dense
@@ -68,13 +80,14 @@ public:
     // Bytes of the file's tail that the reading searched (at most 1050).
     std::int64_t tailLength() const { return tailBytes; }
     bool isWritable() const { return writable; }
+    Failure failure() const { return readFailure; }
 
 private:
     struct ReadTable {};
     explicit XrefTable(ReadTable) {}
-    void readFile(std::string_view file);
+    void readFile(const FileSource& file);
     void takeTailKeys(std::string_view tail);
-    bool readSection(std::string_view file, std::int64_t sectionOffset, std::int64_t& prevOffset);
+    bool readSection(const FileSource& file, std::int64_t sectionOffset, std::int64_t& prevOffset);
     void readSubsections(std::string_view section, std::size_t& pos);
     void takeTrailerKeys(std::string_view trailer);
     void growTo(std::int64_t needed, std::int64_t listed);
@@ -96,6 +109,7 @@ private:
     std::int32_t encrypt = 0;
     std::int64_t tailBytes = 0;
     bool writable = false;
+    Failure readFailure = Failure::none;
     PdfString fileIds[2];
     char versionText[4] = {0, 0, 0, 0};
 };

@@ -324,6 +324,78 @@ hostile_growth() {
     done
 }
 hostile_growth | tee -a "$report"
+# ---- list mode: bytes read -------------------------------------------------
+# folvane -gN on the large document reads its table and the few objects it
+# lists, not the whole file: the bytes that read and pread64 return, under
+# strace, against the file's size, and the median time of the listing.
+bench_list_mode_reads() {
+    local file=$big/big-1.pdf size bytes times=() t0
+    size=$(stat -L -c %s "$file")
+    if command -v strace >/dev/null 2>&1; then
+        (cd "$big" && strace -f -e trace=read,pread64 -o "$out/list-mode.strace" "$folvane" -gN -m'^big-1\.pdf$' >/dev/null 2>&1)
+        bytes=$(awk -F'= ' '/^[0-9]+ +(read|pread64)\(/ {n = $NF + 0; if (n > 0) s += n} END {print s + 0}' "$out/list-mode.strace")
+    else
+        bytes="n/a (no strace)"
+    fi
+    for ((run = 1; run <= runs; run++)); do
+        t0=$(now_ns)
+        (cd "$big" && "$folvane" -gN -m'^big-1\.pdf$' >/dev/null 2>&1)
+        times+=("$(awk -v a="$t0" -v b="$(now_ns)" 'BEGIN {printf "%.4f", (b - a) / 1e9}')")
+    done
+    echo
+    echo "list mode (-gN) on big-1.pdf ($size bytes): $bytes bytes read, median $(printf '%s\n' "${times[@]}" | median) s"
+}
+
+# ---- a long /Prev chain ------------------------------------------------------
+# A file of n cross-reference sections chained by /Prev, each naming one
+# object, with one startxref at the end: reading the table is linear when
+# each section is read only as far as its own trailer (4x the sections, at
+# most about 4x the time).
+bench_prev_chain() {
+    local sections t small_s large_s
+    for sections in 20000 80000; do
+        "$python" - "$work/chain-$sections.pdf" "$sections" <<'PY'
+import sys
+path, n = sys.argv[1], int(sys.argv[2])
+parts = [b"%PDF-1.4\n"]
+size = len(parts[0])
+def add(b):
+    global size
+    parts.append(b)
+    size += len(b)
+objs = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"]
+offsets = []
+for i, body in enumerate(objs, 1):
+    offsets.append(size)
+    add(b"%d 0 obj\n%s\nendobj\n" % (i, body))
+prev = None
+for k in range(n):
+    here = size
+    number = 1 + k % 3
+    trailer = b"<< /Size 4 /Root 1 0 R" + (b" /Prev %d" % prev if prev is not None else b"") + b" >>"
+    add(b"xref\n%d 1\n%010d 00000 n \ntrailer\n%s\n" % (number, offsets[number - 1], trailer))
+    prev = here
+add(b"startxref\n%d\n%%%%EOF\n" % prev)
+open(path, "wb").write(b"".join(parts))
+PY
+        local times=() t0
+        for ((run = 1; run <= runs; run++)); do
+            t0=$(now_ns)
+            (cd "$work" && "$folvane" -gN -m"^chain-$sections\.pdf$" >/dev/null 2>&1)
+            times+=("$(awk -v a="$t0" -v b="$(now_ns)" 'BEGIN {printf "%.4f", (b - a) / 1e9}')")
+        done
+        t=$(printf '%s\n' "${times[@]}" | median)
+        if [ "$sections" = 20000 ]; then small_s=$t; else large_s=$t; fi
+    done
+    echo
+    echo "/Prev chain (-gN): 20000 sections $small_s s, 80000 sections $large_s s: ratio $(ratio "$large_s" "$small_s") for 4x the sections"
+}
+
+{
+    bench_list_mode_reads
+    bench_prev_chain
+} | tee -a "$report"
 
 echo
 echo "report saved in ${report#"$repo"/} (whole run: $SECONDS s)"

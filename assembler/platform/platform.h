@@ -36,9 +36,18 @@ void failWritesPastTheFileSizeLimit();
 bool getCurrentFolder(std::string& folder);
 bool setCurrentFolder(const std::string& folder);
 
-// The whole content of the file at path, read in large pieces. False (and
-// bytes empty) when the file cannot be opened; a read error ends the bytes
-// where it happened.
+// Opens the regular file at path for reading, without ever waiting: a
+// device, a FIFO or a folder is refused at once (errno EINVAL, or EISDIR for
+// a folder). size is the file's size at this moment, which bounds every read.
+bool openRegularFile(const std::string& path, int& descriptor, std::int64_t& size);
+// Reads up to size bytes at offset into buffer, going on after a partial read
+// or an interruption; the count read (short at the end of the file), -1 on error.
+std::int64_t readAt(int descriptor, char* buffer, std::size_t size, std::int64_t offset);
+
+// The whole content of the regular file at path, as large as it was when it
+// was opened, read in large pieces. False (and bytes empty) when the file
+// cannot be opened or is no regular file; a read error ends the bytes where
+// it happened.
 bool readWholeFile(const std::string& path, std::string& bytes);
 
 // The bytes of a file read whole, in storage that is filled without being

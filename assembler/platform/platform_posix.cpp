@@ -77,23 +77,60 @@ bool getCurrentFolder(std::string& folder) {
 
 bool setCurrentFolder(const std::string& folder) { return chdir(folder.c_str()) == 0; }
 
+bool openRegularFile(const std::string& path, int& descriptor, std::int64_t& size) {
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    struct stat info {};
+    const bool described = fstat(descriptor, &info) == 0;
+    if (!described || !S_ISREG(info.st_mode)) {
+        const int error = !described ? errno : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        close(descriptor);
+        descriptor = -1;
+        errno = error;
+        return false;
+    }
+    size = static_cast<std::int64_t>(info.st_size);
+    return true;
+}
+
+std::int64_t readAt(int descriptor, char* buffer, std::size_t size, std::int64_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = pread(descriptor, buffer + done, std::min<std::size_t>(size - done, SSIZE_MAX),
+                                  static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return done > 0 ? static_cast<std::int64_t>(done) : -1;
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+namespace {
+
+// The bytes of the open regular file, never more than it held at opening,
+// into storage that room(size) makes large enough; the count read.
+template <typename Room>
+std::size_t readOpenFile(int file, std::int64_t size, Room room) {
+    char* storage = room(static_cast<std::size_t>(size));
+    const std::int64_t got = readAt(file, storage, static_cast<std::size_t>(size), 0);
+    close(file);
+    return got < 0 ? 0 : static_cast<std::size_t>(got);
+}
+
+}  // namespace
+
 bool readWholeFile(const std::string& path, std::string& bytes) {
     bytes.clear();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    constexpr std::size_t kFirstPiece = std::size_t{1} << 16;
-    struct stat info {};
-    const bool sized = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
-    std::size_t piece = sized ? static_cast<std::size_t>(info.st_size) + 1 : kFirstPiece;
-    while (true) {
-        const std::size_t before = bytes.size();
-        bytes.resize(before + piece);
-        const std::size_t got = std::fread(bytes.data() + before, 1, piece, file);
-        bytes.resize(before + got);
-        if (got < piece) break;
-        piece = std::max(piece, kFirstPiece);
-    }
-    std::fclose(file);
+    int file = -1;
+    std::int64_t size = 0;
+    if (!openRegularFile(path, file, size)) return false;
+    const std::size_t got = readOpenFile(file, size, [&bytes](std::size_t room) {
+        bytes.resize(room);
+        return bytes.data();
+    });
+    bytes.resize(got);
     return true;
 }
 
@@ -108,21 +145,13 @@ void FileBytes::reserve(std::size_t size) {
 
 bool readWholeFile(const std::string& path, FileBytes& bytes) {
     bytes.length = 0;
-    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file < 0) return false;
-    constexpr std::size_t kFirstPiece = std::size_t{1} << 16;
-    struct stat info {};
-    const bool sized = fstat(file, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
-    // One byte more than the size, so that the end of the file is met in one read.
-    bytes.reserve(sized ? static_cast<std::size_t>(info.st_size) + 1 : kFirstPiece);
-    while (true) {
-        if (bytes.length == bytes.room) bytes.reserve(bytes.room * 2);
-        const ssize_t got = read(file, bytes.storage.get() + bytes.length, bytes.room - bytes.length);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        bytes.length += static_cast<std::size_t>(got);
-    }
-    close(file);
+    int file = -1;
+    std::int64_t size = 0;
+    if (!openRegularFile(path, file, size)) return false;
+    bytes.length = readOpenFile(file, size, [&bytes](std::size_t room) {
+        bytes.reserve(std::max<std::size_t>(room, 1));
+        return bytes.storage.get();
+    });
     return true;
 }
 

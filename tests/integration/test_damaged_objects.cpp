@@ -85,6 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"LengthTooLong", kFont, stream(length(kData.size() + 30)), "", ""},
         DamageCase{"LengthPastTheFile", kFont, stream(length(100000)), "", ""},
         DamageCase{"LengthNotANumber", kFont, stream("<< /Length /Ten >>"), "", ""},
+        // A /Length that is no whole number gives way to the measured one.
+        DamageCase{"LengthReal", kFont, stream("<< /Length " + std::to_string(kData.size()) + ".5 >>"), "", ""},
+        DamageCase{"LengthNegative", kFont, stream("<< /Length -5 >>"), "", ""},
+        DamageCase{"IndirectLengthReal", kFont, stream("<< /Length 6 0 R >>"), std::to_string(kData.size()) + ".0",
+                   ""},
         DamageCase{"IndirectLengthMissing", kFont, stream("<< /Length 60 0 R >>"), "", ""},
         DamageCase{"IndirectLengthWrong", kFont, stream("<< /Length 6 0 R >>"), "7", ""},
         // The object ends at its first "endobj": the data before it is kept.

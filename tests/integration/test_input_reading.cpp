@@ -1,0 +1,272 @@
+// How inputs are read: objects found where their headers stand when the
+// table's offsets are wrong, /Prev chains that come back, inputs refused for
+// their form with the reason, and only regular files read, never waited on.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "join_run_support.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace fx = testing_support::fixtures;
+using namespace join_support;
+using testing_support::ProcessResult;
+using testing_support::readFile;
+using testing_support::runProgram;
+using testing_support::ScratchFolder;
+using testing_support::writeFile;
+
+// folvane under a time limit, so that a run that waits for ever fails the
+// test instead of hanging it (status 124).
+ProcessResult runFolvaneBriefly(const fs::path& folder, const std::vector<std::string>& args) {
+    std::vector<std::string> all = {"20", FOLVANE_BINARY};
+    all.insert(all.end(), args.begin(), args.end());
+    return runProgram("timeout", all, folder);
+}
+
+// The entry lines of the file's last cross-reference section: where each
+// starts, in object-number order from object 0.
+std::vector<std::size_t> entryLinePositions(const std::string& pdf) {
+    const std::size_t startxref = pdf.rfind("startxref");
+    const std::size_t section = std::stoul(pdf.substr(startxref + 9));
+    std::vector<std::size_t> lines;
+    const std::regex entry("(\\d{10}) (\\d{5}) ([nf])");
+    const std::size_t end = pdf.find("trailer", section);
+    auto begin = std::sregex_iterator(pdf.begin() + static_cast<long>(section), pdf.begin() + static_cast<long>(end),
+                                      entry);
+    for (auto it = begin; it != std::sregex_iterator(); ++it)
+        lines.push_back(section + static_cast<std::size_t>(it->position()));
+    return lines;
+}
+
+std::size_t entryOffset(const std::string& pdf, std::size_t line) { return std::stoul(pdf.substr(line, 10)); }
+
+void setEntryOffset(std::string& pdf, std::size_t line, std::size_t offset) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%010zu", offset);
+    pdf.replace(line, 10, digits);
+}
+
+// A copy of the file whose in-use entries all point a few bytes off.
+std::string withShiftedOffsets(std::string pdf, int shift) {
+    for (std::size_t line : entryLinePositions(pdf)) {
+        if (pdf[line + 17] != 'n') continue;
+        setEntryOffset(pdf, line, entryOffset(pdf, line) + static_cast<std::size_t>(shift));
+    }
+    return pdf;
+}
+
+// A copy whose entry of object from gives the offset of object to.
+std::string withEntryPointingAt(std::string pdf, std::size_t from, std::size_t to) {
+    const std::vector<std::size_t> lines = entryLinePositions(pdf);
+    setEntryOffset(pdf, lines.at(from), entryOffset(pdf, lines.at(to)));
+    return pdf;
+}
+
+// The page objects of the generated file, in page order.
+std::vector<std::int32_t> pageObjectsOf(const fs::path& path) { return fx::qpdfPageObjects(path); }
+
+struct DamagedTable {
+    const char* name;
+    // Makes the damaged copy from the original's bytes and its page objects.
+    std::string (*damage)(const std::string& pdf, const std::vector<std::int32_t>& pages);
+};
+
+void PrintTo(const DamagedTable& c, std::ostream* os) { *os << c.name; }
+
+class DamagedTables : public ::testing::TestWithParam<DamagedTable> {};
+
+// Every page comes out, in order, with the original's text, in a file qpdf
+// checks clean and MuPDF reads with as many pages.
+TEST_P(DamagedTables, GiveTheirOwnPagesInOrder) {
+    FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf", "pdftotext");
+    ScratchFolder folder;
+    const fs::path original = folder / "original.pdf";
+    ASSERT_TRUE(fx::makePdf(original, 3, "Damaged"));
+    const std::string bytes = readFile(original);
+    writeFile(folder / "damaged.pdf", GetParam().damage(bytes, pageObjectsOf(original)));
+
+    const ProcessResult result = runFolvane(folder.path(), {"-m^damaged\\.pdf$", "-dout.pdf"});
+    EXPECT_EQ(result.exitCode, 3) << result.out << result.err;
+    EXPECT_NE(result.out.find("./damaged.pdf inserted (3 page(s))."), std::string::npos) << result.out;
+    const fs::path out = folder / "out.pdf";
+    EXPECT_TRUE(checksClean(out));
+    ASSERT_EQ(pageCountOf(out), 3);
+    for (int page = 1; page <= 3; ++page) EXPECT_EQ(pageText(out, page), pageText(original, page)) << "page " << page;
+    if (testing_support::toolAvailable("mutool")) {
+        const ProcessResult pages = runProgram("mutool", {"show", out.string(), "trailer/Root/Pages/Count"});
+        EXPECT_EQ(pages.out.substr(0, 1), "3") << pages.out << pages.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, DamagedTables,
+    ::testing::Values(
+        DamagedTable{"AllShiftedForward",
+                     [](const std::string& pdf, const std::vector<std::int32_t>&) { return withShiftedOffsets(pdf, 3); }},
+        DamagedTable{"AllShiftedBack",
+                     [](const std::string& pdf, const std::vector<std::int32_t>&) { return withShiftedOffsets(pdf, -2); }},
+        // The second page's entry points at the third page's object.
+        DamagedTable{"OnePageAtAnothersBytes",
+                     [](const std::string& pdf, const std::vector<std::int32_t>& pages) {
+                         return withEntryPointingAt(pdf, static_cast<std::size_t>(pages.at(1)),
+                                                    static_cast<std::size_t>(pages.at(2)));
+                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A one-section file whose /Prev leads back to that section gives its pages.
+TEST(PrevChain, BackToItsOwnSectionKeepsThePages) {
+    FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf");
+    ScratchFolder folder;
+    ASSERT_TRUE(fx::makePdf(folder / "original.pdf", 3, "Loop"));
+    std::string pdf = readFile(folder / "original.pdf");
+    const std::size_t startxref = pdf.rfind("startxref");
+    const std::string section = std::to_string(std::stoul(pdf.substr(startxref + 9)));
+    const std::size_t close = pdf.rfind(">>", startxref);
+    pdf.insert(close, " /Prev " + section + " ");  // after the section: its offset stays right
+    writeFile(folder / "loop.pdf", pdf);
+
+    const ProcessResult result = runFolvane(folder.path(), {"-m^loop\\.pdf$", "-dout.pdf"});
+    EXPECT_EQ(result.exitCode, 3) << result.out << result.err;
+    EXPECT_NE(result.out.find("./loop.pdf inserted (3 page(s))."), std::string::npos) << result.out;
+    EXPECT_EQ(pageCountOf(folder / "out.pdf"), 3);
+    const ProcessResult listed = runFolvane(folder.path(), {"-gN", "-m^loop\\.pdf$"});
+    EXPECT_EQ(listed.out, "3;\r\n");
+}
+
+struct Refused {
+    const char* name;
+    std::vector<std::string> qpdfArgs;  // how qpdf makes the input from a plain file; empty: not a PDF file
+    const char* reason;
+};
+
+void PrintTo(const Refused& c, std::ostream* os) { *os << c.name; }
+
+class RefusedInputs : public ::testing::TestWithParam<Refused> {};
+
+// The refusing line stays as it was; the reason follows it on the error
+// stream, also under -S, in joins whole and page-wise and in updates.
+TEST_P(RefusedInputs, SayWhy) {
+    FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf");
+    const Refused& c = GetParam();
+    ScratchFolder folder;
+    ASSERT_TRUE(fx::makePdf(folder / "plain.pdf", 2, "Plain"));
+    if (c.qpdfArgs.empty()) {
+        writeFile(folder / "x.pdf", "not a PDF file\n");
+    } else {
+        std::vector<std::string> args = c.qpdfArgs;
+        args.insert(args.begin(), (folder / "plain.pdf").string());
+        args.push_back((folder / "x.pdf").string());
+        ASSERT_EQ(fx::qpdf(args).exitCode, 0);
+    }
+    const std::string reason = std::string("./x.pdf: ") + c.reason + "\r\n";
+    const bool encrypted = std::string(c.name).starts_with("Aes");
+    const std::string refusing =
+        encrypted ? "can't handle encryption specifications <-----\r\n" : "error with file ./x.pdf <--------------\r\n";
+
+    ProcessResult result = runFolvane(folder.path(), {"-m^x\\.pdf$", "-dout.pdf"});
+    EXPECT_NE(result.out.find(refusing), std::string::npos) << result.out;
+    EXPECT_EQ(result.err, reason);
+    result = runFolvane(folder.path(), {"-m^x\\.pdf$", "-dout.pdf", "-S"});
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, reason);
+    result = runFolvane(folder.path(), {"-m^x\\.pdf$", "-dout.pdf", "-p1"});
+    EXPECT_EQ(result.err, reason);
+    // Both streams into one: the reason comes right after the refusing line.
+    result = runProgram("sh", {"-c", std::string(FOLVANE_BINARY) + " -m^x\\\\.pdf$ -dout.pdf 2>&1"}, folder.path());
+    EXPECT_NE(result.out.find(refusing + reason), std::string::npos) << result.out;
+    result = runFolvane(folder.path(), {"-u", "-m^x\\.pdf$"});
+    EXPECT_EQ(result.out, "update of ./x.pdf impossible <---------\r\n");
+    EXPECT_EQ(result.err, reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, RefusedInputs,
+    ::testing::Values(
+        Refused{"CrossReferenceStream", {"--object-streams=generate"},
+                "cross-reference streams (PDF 1.5) are not supported"},
+        Refused{"Aes128", {"--encrypt", "", "owner", "128", "--use-aes=y", "--", "--object-streams=disable"},
+                "AES encryption is not supported, only RC4 of the standard security handler"},
+        Refused{"Aes256", {"--encrypt", "", "owner", "256", "--", "--object-streams=disable"},
+                "AES encryption is not supported, only RC4 of the standard security handler"},
+        Refused{"NotAPdfFile", {}, "it holds no cross-reference table that can be read"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An input whose encryption names a handler other than the standard one.
+TEST(RefusedInputs, AnUnknownHandlerIsNamed) {
+    ScratchFolder folder;
+    writeFile(folder / "x.pdf",
+              fx::buildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>",
+                            "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 612 792 ] >>",
+                            "<< /Filter /Other /V 2 /R 3 /Length 128 >>"},
+                           1, 0, "/Encrypt 4 0 R"));
+    const ProcessResult result = runFolvane(folder.path(), {"-m^x\\.pdf$", "-dout.pdf", "-S"});
+    EXPECT_EQ(result.err, "./x.pdf: the security handler /Other is not supported, only /Standard\r\n");
+}
+
+// ---- only regular files are read --------------------------------------------
+
+struct SpecialFile {
+    const char* name;
+    void (*make)(const fs::path& path);
+    bool listed;  // whether a name pattern lists it (a folder it does not)
+};
+
+void PrintTo(const SpecialFile& c, std::ostream* os) { *os << c.name; }
+
+class SpecialFiles : public ::testing::TestWithParam<SpecialFile> {};
+
+// A FIFO, a device or a folder named as an input, a script file or a
+// bookmark file is refused at once with the run's own message for a file it
+// cannot open; the other inputs are joined.
+TEST_P(SpecialFiles, AreRefusedAtOnce) {
+    FOLVANE_SKIP_WITHOUT("make_pdf");
+    ScratchFolder folder;
+    ASSERT_TRUE(fx::makePdf(folder / "a.pdf", 2, "Regular"));
+    GetParam().make(folder / "b.pdf");
+
+    ProcessResult result;
+    if (GetParam().listed) {
+        result = runFolvaneBriefly(folder.path(), {"-m^[ab]\\.pdf$", "-dout.pdf"});
+        EXPECT_EQ(result.exitCode, 2) << result.out << result.err;
+        EXPECT_NE(result.out.find("error with file ./b.pdf <--------------\r\n"), std::string::npos) << result.out;
+
+        result = runFolvaneBriefly(folder.path(), {"-gNF", "-m^[ab]\\.pdf$"});
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.out, "./a.pdf;2;\r\n./b.pdf;0;\r\n");
+    }
+
+    result = runFolvaneBriefly(folder.path(), {"-sb.pdf", "-dout.pdf"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("can't open script file b.pdf <--------------\r\n"), std::string::npos) << result.out;
+
+    result = runFolvaneBriefly(folder.path(), {"-m^a\\.pdf$", "-ob.pdf", "-dout.pdf"});
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_NE(result.out.find("impossible de charger b.pdf\r\n"), std::string::npos) << result.out;
+
+    writeFile(folder / "script.txt", "a.pdf 1\nb.pdf 1\n");
+    result = runFolvaneBriefly(folder.path(), {"-sscript.txt", "-dout.pdf"});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.out.find("error with file b.pdf <--------------\r\n"), std::string::npos) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SpecialFiles,
+    ::testing::Values(
+        SpecialFile{"Fifo", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }, true},
+        SpecialFile{"LinkToDevZero", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }, true},
+        SpecialFile{"Folder", [](const fs::path& path) { fs::create_directory(path); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,75 @@
+// A file opened for a listing is read in windows: its header, tail, table
+// and the few objects listed, never its whole bytes; what it lists is what a
+// whole opening reads.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fixtures.h"
+#include "object_reader.h"
+#include "pdf_input.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fx = testing_support::fixtures;
+using testing_support::ScratchFolder;
+using testing_support::writeFile;
+
+// One page whose content stream carries size bytes of data, a title, and
+// the object of each header at its own offset.
+std::string largeFile(std::size_t size) {
+    const std::string data(size, 'x');
+    return fx::buildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 612 792 ] /Contents 4 0 R >>",
+                         "<< /Length " + std::to_string(size) + " >>\nstream\n" + data + "\nendstream",
+                         "<< /Title (Large) >>"},
+                        1, 5);
+}
+
+TEST(ListingReads, ReadsTheTableAndTheListedObjectsOnly) {
+    ScratchFolder folder;
+    const std::string path = (folder / "large.pdf").string();
+    const std::size_t size = 8 << 20;
+    writeFile(path, largeFile(size));
+
+    const PdfInput listed(path, PdfInput::Reading::listing);
+    ASSERT_TRUE(listed.isOpen());
+    EXPECT_EQ(listed.pageCount(), 1);
+    EXPECT_EQ(listed.getInfoText("/Title"), "Large");
+    EXPECT_GT(listed.bytesRead(), 0u);
+    EXPECT_LT(listed.bytesRead(), 64u * 1024) << "of a file of " << size << " bytes";
+
+    const PdfInput whole(path);
+    EXPECT_EQ(whole.pageCount(), listed.pageCount());
+    EXPECT_EQ(whole.getInfoText("/Title"), listed.getInfoText("/Title"));
+    EXPECT_EQ(whole.bytesRead(), 0u);
+}
+
+// Windows read on demand stop at the size the file had when it was opened.
+TEST(ListingReads, WindowsEndAtTheSizeAtOpening) {
+    ScratchFolder folder;
+    const std::string path = (folder / "grows.pdf").string();
+    writeFile(path, "0123456789");
+    const FileSource source = FileSource::onDemand(path);
+    ASSERT_TRUE(source.isOpen());
+    writeFile(path, "0123456789 and more bytes written later");
+    EXPECT_EQ(source.size(), 10);
+    EXPECT_EQ(source.window(4, 100), "456789");
+    EXPECT_EQ(source.window(10, 5), "");
+    EXPECT_EQ(source.bytesRead(), 6u);
+    bool found = false;
+    EXPECT_EQ(viewThrough(source, 0, "789", 0, found), "0123456789");
+    EXPECT_TRUE(found);
+    EXPECT_EQ(viewThrough(source, 0, "and", 0, found), "0123456789");
+    EXPECT_FALSE(found);
+}
+
+TEST(ListingReads, OnlyRegularFilesOpen) {
+    ScratchFolder folder;
+    EXPECT_FALSE(FileSource::onDemand(folder.path().string()).isOpen());
+    EXPECT_FALSE(FileSource::onDemand("/dev/zero").isOpen());
+    EXPECT_FALSE(FileSource::onDemand((folder / "missing.pdf").string()).isOpen());
+}
+
+}  // namespace
