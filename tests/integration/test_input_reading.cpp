@@ -145,6 +145,8 @@ TEST(PrevChain, BackToItsOwnSectionKeepsThePages) {
     EXPECT_EQ(listed.out, "3;\r\n");
 }
 
+constexpr const char* kNoPageWritten = "no page inserted: out.pdf is not written <--------------\r\n";
+
 struct Refused {
     const char* name;
     std::vector<std::string> qpdfArgs;  // how qpdf makes the input from a plain file; empty: not a PDF file
@@ -171,18 +173,20 @@ TEST_P(RefusedInputs, SayWhy) {
         ASSERT_EQ(fx::qpdf(args).exitCode, 0);
     }
     const std::string reason = std::string("./x.pdf: ") + c.reason + "\r\n";
+    // The join holds no page then, so it writes no output and says so.
+    const std::string joinErrors = reason + kNoPageWritten;
     const bool encrypted = std::string(c.name).starts_with("Aes");
     const std::string refusing =
         encrypted ? "can't handle encryption specifications <-----\r\n" : "error with file ./x.pdf <--------------\r\n";
 
     ProcessResult result = runFolvane(folder.path(), {"-m^x\\.pdf$", "-dout.pdf"});
     EXPECT_NE(result.out.find(refusing), std::string::npos) << result.out;
-    EXPECT_EQ(result.err, reason);
+    EXPECT_EQ(result.err, joinErrors);
     result = runFolvane(folder.path(), {"-m^x\\.pdf$", "-dout.pdf", "-S"});
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, reason);
+    EXPECT_EQ(result.err, joinErrors);
     result = runFolvane(folder.path(), {"-m^x\\.pdf$", "-dout.pdf", "-p1"});
-    EXPECT_EQ(result.err, reason);
+    EXPECT_EQ(result.err, joinErrors);
     // Both streams into one: the reason comes right after the refusing line.
     result = runProgram("sh", {"-c", std::string(FOLVANE_BINARY) + " -m^x\\\\.pdf$ -dout.pdf 2>&1"}, folder.path());
     EXPECT_NE(result.out.find(refusing + reason), std::string::npos) << result.out;
@@ -212,7 +216,8 @@ TEST(RefusedInputs, AnUnknownHandlerIsNamed) {
                             "<< /Filter /Other /V 2 /R 3 /Length 128 >>"},
                            1, 0, "/Encrypt 4 0 R"));
     const ProcessResult result = runFolvane(folder.path(), {"-m^x\\.pdf$", "-dout.pdf", "-S"});
-    EXPECT_EQ(result.err, "./x.pdf: the security handler /Other is not supported, only /Standard\r\n");
+    EXPECT_EQ(result.err, std::string("./x.pdf: the security handler /Other is not supported, only /Standard\r\n") +
+                              kNoPageWritten);
 }
 
 // ---- only regular files are read --------------------------------------------
