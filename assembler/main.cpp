@@ -1,5 +1,5 @@
 #include "platform/platform.h"
-#include "run_modes.h"
+#include "run/run_modes.h"
 
 int main(int argc, char* argv[]) {
     platform::failWritesPastTheFileSizeLimit();

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "name_matcher.h"
+#include "run/name_matcher.h"
 #include "test_support.h"
-#include "version.h"
+#include "common/version.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "file_list.h"
-#include "messages.h"
-#include "pdf_lexer.h"
-#include "run_modes.h"
-#include "name_matcher.h"
+#include "run/command_line.h"
+#include "run/file_list.h"
+#include "common/messages.h"
+#include "lexer/pdf_lexer.h"
+#include "run/run_modes.h"
+#include "run/name_matcher.h"
 #include "test_support.h"
-#include "version.h"
+#include "common/version.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <vector>
 #include <string>
 
-#include "input_renames.h"
-#include "object_copier.h"
-#include "object_writer.h"
-#include "pdf_input.h"
-#include "pdf_lexer.h"
-#include "pdf_output.h"
+#include "copy/input_renames.h"
+#include "copy/object_copier.h"
+#include "objects/object_writer.h"
+#include "input/pdf_input.h"
+#include "lexer/pdf_lexer.h"
+#include "output/pdf_output.h"
 #include "pdf_test_files.h"
 #include "test_support.h"
 #include "written_pdf.h"

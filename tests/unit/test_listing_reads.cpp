@@ -6,8 +6,8 @@
 #include <string>
 
 #include "fixtures.h"
-#include "object_reader.h"
-#include "pdf_input.h"
+#include "objects/object_reader.h"
+#include "input/pdf_input.h"
 #include "test_support.h"
 
 namespace {

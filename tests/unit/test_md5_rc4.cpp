@@ -1,4 +1,4 @@
-#include "md5_rc4.h"
+#include "crypto/md5_rc4.h"
 
 #include <gtest/gtest.h>
 

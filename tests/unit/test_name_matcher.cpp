@@ -1,5 +1,5 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
-#include "name_matcher.h"
+#include "run/name_matcher.h"
 
 #include <gtest/gtest.h>
 #include <pcre2.h>

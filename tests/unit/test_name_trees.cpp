@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "pdf_input.h"
-#include "pdf_output.h"
+#include "input/pdf_input.h"
+#include "output/pdf_output.h"
 #include "pdf_test_files.h"
 #include "test_support.h"
 #include "written_pdf.h"

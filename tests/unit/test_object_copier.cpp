@@ -7,9 +7,9 @@
 #include <iterator>
 #include <string>
 
-#include "object_copier.h"
-#include "object_writer.h"
-#include "pdf_input.h"
+#include "copy/object_copier.h"
+#include "objects/object_writer.h"
+#include "input/pdf_input.h"
 #include "pdf_test_files.h"
 #include "test_support.h"
 #include "written_pdf.h"

@@ -5,7 +5,7 @@
 #include <vector>
 #include <string>
 
-#include "object_reader.h"
+#include "objects/object_reader.h"
 
 namespace {
 

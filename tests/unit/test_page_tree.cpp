@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "pdf_input.h"
-#include "pdf_output.h"
+#include "input/pdf_input.h"
+#include "output/pdf_output.h"
 #include "pdf_test_files.h"
 #include "test_support.h"
 

@@ -1,9 +1,9 @@
 // The security handler against qpdf as an independent implementation: protected
 // copies are made at test time, and what the handler derives and decrypts is
 // compared with what qpdf reports for the same file and objects.
-#include "output_encryption.h"
-#include "object_writer.h"
-#include "security_handler.h"
+#include "output/output_encryption.h"
+#include "objects/object_writer.h"
+#include "security/security_handler.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "md5_rc4.h"
-#include "pdf_input.h"
-#include "pdf_output.h"
-#include "pdf_lexer.h"
-#include "xref_table.h"
+#include "crypto/md5_rc4.h"
+#include "input/pdf_input.h"
+#include "output/pdf_output.h"
+#include "lexer/pdf_lexer.h"
+#include "objects/xref_table.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "pdf_input.h"
-#include "pdf_output.h"
-#include "xref_table.h"
+#include "input/pdf_input.h"
+#include "output/pdf_output.h"
+#include "objects/xref_table.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf_string.h"
+#include "lexer/pdf_string.h"
 
 namespace {
 

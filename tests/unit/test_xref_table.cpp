@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "pdf_input.h"
-#include "pdf_output.h"
+#include "input/pdf_input.h"
+#include "output/pdf_output.h"
 #include "pdf_test_files.h"
-#include "object_writer.h"
+#include "objects/object_writer.h"
 #include "platform/platform.h"
 #include "test_support.h"
-#include "xref_table.h"
+#include "objects/xref_table.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "fuzz_support.h"
 #include "fuzz_targets.h"
-#include "pdf_output.h"
+#include "output/pdf_output.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
+#include "run/command_line.h"
 #include "fuzz_support.h"
 #include "fuzz_targets.h"
-#include "run_modes.h"
+#include "run/run_modes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "fuzz_support.h"
 #include "fuzz_targets.h"
-#include "xref_table.h"
+#include "objects/xref_table.h"
 
 void fuzz_targets::crossReference(const std::uint8_t* data, std::size_t size) {
     const XrefTable table = XrefTable::readFrom(fuzz_support::asText(data, size));

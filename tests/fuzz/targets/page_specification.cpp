@@ -7,10 +7,10 @@
 
 #include "fuzz_support.h"
 #include "fuzz_targets.h"
-#include "object_copier.h"
-#include "page_spec.h"
-#include "pdf_input.h"
-#include "pdf_output.h"
+#include "copy/object_copier.h"
+#include "run/page_spec.h"
+#include "input/pdf_input.h"
+#include "output/pdf_output.h"
 
 void fuzz_targets::pageSpecification(const std::uint8_t* data, std::size_t size) {
     static const fuzz_support::ScratchFile inputFile(fuzz_support::scratchPath("pages.pdf"));

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <string>
 
-#include "command_line.h"
+#include "run/command_line.h"
 #include "fuzz_support.h"
 #include "fuzz_targets.h"
-#include "run_modes.h"
+#include "run/run_modes.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "fuzz_support.h"
 #include "fuzz_targets.h"
-#include "object_reader.h"
-#include "security_handler.h"
-#include "xref_table.h"
+#include "objects/object_reader.h"
+#include "security/security_handler.h"
+#include "objects/xref_table.h"
 
 namespace {
 

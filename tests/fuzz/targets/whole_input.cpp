@@ -6,10 +6,10 @@
 
 #include "fuzz_support.h"
 #include "fuzz_targets.h"
-#include "object_copier.h"
-#include "page_spec.h"
-#include "pdf_input.h"
-#include "pdf_output.h"
+#include "copy/object_copier.h"
+#include "run/page_spec.h"
+#include "input/pdf_input.h"
+#include "output/pdf_output.h"
 
 void fuzz_targets::wholeInput(const std::uint8_t* data, std::size_t size) {
     using fuzz_support::ScratchFile;

@@ -1,0 +1,41 @@
+#include "common/messages.h"
+
+#include <cstdarg>
+
+namespace {
+
+// The one place that writes to the console.
+void print(std::FILE* stream, const char* format, va_list arguments) {
+    if (stream == nullptr) return;
+    std::vfprintf(stream, format, arguments);
+}
+
+}  // namespace
+
+void message(std::FILE* stream, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    print(stream, format, arguments);
+    va_end(arguments);
+}
+
+void notice(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    print(stdout, format, arguments);
+    va_end(arguments);
+}
+
+void diagnostic(const char* format, ...) {
+    // The run's lines before it come first, also where both streams go to one file.
+    std::fflush(stdout);
+    va_list arguments;
+    va_start(arguments, format);
+    print(stderr, format, arguments);
+    va_end(arguments);
+}
+
+void passOn(std::FILE* stream, std::string_view bytes) {
+    if (stream == nullptr || bytes.empty()) return;
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+}

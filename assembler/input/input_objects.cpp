@@ -1,0 +1,57 @@
+// Reading an input's objects out of its bytes, decrypted when it is protected.
+#include "objects/object_reader.h"
+#include "input/pdf_input.h"
+
+bool PdfInput::readObject(std::int32_t objectNumber, std::string& text) const {
+    std::string scratch;
+    std::string_view view;
+    const bool ended = viewObject(objectNumber, scratch, view);
+    text.assign(view);
+    return ended;
+}
+
+bool PdfInput::viewObject(std::int32_t objectNumber, std::string& scratch, std::string_view& text) const {
+    text = {};
+    if (!xref) return false;
+    // An indirect stream length is the number its own object holds. The
+    // resolver holds no more than this, so that making it takes no allocation.
+    return wholeObjectView(source, objectOffset(objectNumber), text, [this](std::int32_t lengthObject) {
+        return numberObjectValue(source, objectOffset(lengthObject));
+    }, scratch);
+}
+
+std::int64_t PdfInput::objectOffset(std::int32_t n) const {
+    if (!xref) return 0;
+    const std::int64_t offset = xref->getOffset(n);
+    if (offset == 0 || xref->offsetChecked(n)) return offset;
+    std::int64_t found = offset;
+    const std::int64_t standing = headerNumberAt(source, offset);
+    if (standing != n) {
+        if (!headerOffsets) headerOffsets = objectHeaderOffsets(source);
+        const auto header = headerOffsets->find(n);
+        // Where the file holds no header of the object, an offset that opens
+        // another object's header is wrong; one that opens no header at all
+        // (a damaged header) is still read.
+        if (header != headerOffsets->end()) found = header->second;
+        else if (standing >= 0) found = 0;
+    }
+    xref->setCheckedOffset(n, found);
+    return found;
+}
+
+bool PdfInput::viewDecryptedObject(std::int32_t objectNumber, std::string& scratch, std::string_view& text) {
+    if (!decryptsObjects()) return viewObject(objectNumber, scratch, text);
+    const bool ended = readDecryptedObject(objectNumber, scratch);
+    text = scratch;
+    return ended;
+}
+
+bool PdfInput::readDecryptedObject(std::int32_t objectNumber, std::string& text) {
+    if (!readObject(objectNumber, text)) return false;
+    if (decryptsObjects()) encrypt->cryptObjectText(text, false);
+    return true;
+}
+
+bool PdfInput::decryptsObjects() const {
+    return xref && xref->encryptObject() != 0 && encrypt && encrypt->authenticate();
+}

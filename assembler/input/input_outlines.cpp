@@ -1,0 +1,164 @@
+// An input's bookmarks, read from its outline root depth first into one list.
+#include <set>
+#include <string>
+
+#include "input/pdf_input.h"
+#include "lexer/pdf_lexer.h"
+
+namespace {
+
+using lexer::isDigit;
+
+// The integer just past the first occurrence of key, held within the int32 range.
+std::int32_t numberAfter(std::string_view text, std::string_view key) {
+    bool found = false;
+    return lexer::clampToInt32(lexer::integerAfterKey(text, key, found));
+}
+
+using lexer::isStringStart;
+using lexer::referenceAt;
+
+// [page view...]: the page's object and the view as written ("/Fit" left
+// out, and so is a view that is missing or does not close).
+void readExplicitDestination(std::string_view array, OutlineItem& item) {
+    const std::size_t pagePos = lexer::skipWhiteSpaceAndComments(array, 1);
+    item.destinationPage = referenceAt(array, pagePos);
+    if (item.destinationPage == 0) return;
+    const std::size_t viewPos = lexer::skipWhiteSpaceAndComments(array, lexer::valueEnd(array, pagePos));
+    const std::size_t close = lexer::valueEnd(array, 0);
+    if (close == lexer::npos || viewPos >= close - 1) return;
+    std::size_t viewEnd = close - 1;
+    while (viewEnd > viewPos && lexer::isWhiteSpace(array[viewEnd - 1])) --viewEnd;
+    const std::string_view view = array.substr(viewPos, viewEnd - viewPos);
+    if (view != "/Fit") item.destinationView.assign(view);
+}
+
+}  // namespace
+
+void PdfInput::readOutlineRoot() {
+    std::string text;
+    if (!readObject(outlineRoot, text)) return;
+    const std::string_view root(text);
+    outlineRootCount = numberAfter(root, "/Count");
+    readOutlineItems(numberAfter(root, "/First"));
+}
+
+// Depth first: a bookmark, the bookmarks below it, then its next sibling.
+// The links kept are those of this walk: each bookmark is read once, in the
+// first place a link leads to it, under the bookmark (or the root) whose
+// /First chain reached it; a /First or /Next that leads back to a bookmark
+// already read, or to none, is cut there, and /Parent, /Prev and /Last are
+// taken from the walk, not from what the file says.
+void PdfInput::readOutlineItems(std::int32_t objectNumber) {
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    struct Step {
+        std::int32_t object;
+        std::size_t parent;    // index in outlines, kNone for the root
+        std::size_t previous;  // the sibling whose /Next leads here, kNone for a /First
+    };
+    std::vector<Step> pending{{objectNumber, kNone, kNone}};
+    std::set<std::int32_t> visited{outlineRoot};
+    outlineFirstItem = outlineLastItem = 0;
+    while (!pending.empty()) {
+        const Step step = pending.back();
+        pending.pop_back();
+        if (step.object == 0 || !visited.insert(step.object).second) continue;
+        OutlineItem item;
+        if (!readOutlineItem(step.object, item)) continue;
+        const std::int32_t firstChild = item.first;
+        const std::int32_t nextSibling = item.next;
+        item.first = item.last = item.next = 0;
+        item.parent = step.parent == kNone ? outlineRoot : outlines[step.parent].objectNumber;
+        item.prev = step.previous == kNone ? 0 : outlines[step.previous].objectNumber;
+        if (step.previous != kNone) outlines[step.previous].next = item.objectNumber;
+        else if (step.parent != kNone) outlines[step.parent].first = item.objectNumber;
+        else outlineFirstItem = item.objectNumber;
+        if (step.parent != kNone) outlines[step.parent].last = item.objectNumber;
+        else outlineLastItem = item.objectNumber;
+
+        const std::size_t index = outlines.size();
+        outlines.push_back(std::move(item));
+        pending.push_back(Step{nextSibling, step.parent, index});
+        pending.push_back(Step{firstChild, index, kNone});
+    }
+    // A count tells how many bookmarks below one are shown: none without any.
+    for (OutlineItem& item : outlines)
+        if (item.first == 0) item.count = 0;
+}
+
+bool PdfInput::readOutlineItem(std::int32_t n, OutlineItem& item) {
+    // A link to an object the table does not hold leads to no bookmark.
+    if (objectOffset(n) == 0) return false;
+    std::string text;
+    if (!readDecryptedObject(n, text)) return false;
+    const std::size_t endobj = lexer::firstOccurrence(text, "endobj");
+    std::string_view body = std::string_view(text).substr(0, endobj == lexer::npos ? text.size() : endobj);
+    auto valueOf = [&](std::size_t afterKey) { return body.substr(lexer::skipWhiteSpaceAndComments(body, afterKey)); };
+
+    // Each key is read where its name first occurs.
+    if (const std::size_t at = lexer::valueAfterKey(body, "/Title"); at != lexer::npos)
+        readOutlineTitle(valueOf(at), item);
+    item.parent = numberAfter(body, "/Parent");
+    item.prev = numberAfter(body, "/Prev");
+    item.next = numberAfter(body, "/Next");
+    item.first = numberAfter(body, "/First");
+    item.last = numberAfter(body, "/Last");
+    item.count = numberAfter(body, "/Count");
+    if (const std::size_t at = lexer::valueAfterKey(body, "/Dest"); at != lexer::npos) {
+        readOutlineDestination(valueOf(at), item);
+    } else if (const std::size_t action = lexer::valueAfterKey(body, "/A"); action != lexer::npos) {
+        readOutlineAction(valueOf(action), item);
+    }
+    item.objectNumber = n;
+    return true;
+}
+
+// A title written as a string, or as a reference to a string object; its
+// bytes are kept and written as a literal string, whatever form they came in.
+void PdfInput::readOutlineTitle(std::string_view value, OutlineItem& item) {
+    std::string object;
+    if (const std::int32_t titleObject = referenceAt(value, 0); titleObject != 0) {
+        if (!readDecryptedObject(titleObject, object)) return;
+        const std::size_t pos = lexer::objectValuePosition(object);
+        if (pos == lexer::npos) return;
+        value = std::string_view(object).substr(pos);
+    }
+    if (!isStringStart(value)) return;
+    item.title.parseString(value);
+    item.title.setKind(PdfString::Kind::literal);
+}
+
+// An explicit destination in place, a named one (a string or a name), or a
+// reference to an object holding either; a reference to any other object is
+// taken as the page itself.
+void PdfInput::readOutlineDestination(std::string_view value, OutlineItem& item) {
+    std::string object;
+    if (const std::int32_t destinationObject = referenceAt(value, 0); destinationObject != 0) {
+        if (!readDecryptedObject(destinationObject, object)) {
+            item.destinationPage = destinationObject;
+            return;
+        }
+        const std::size_t pos = lexer::objectValuePosition(object);
+        value = std::string_view(object).substr(pos == lexer::npos ? object.size() : pos);
+        if (!value.starts_with('[') && !isStringStart(value)) {
+            item.destinationPage = destinationObject;
+            return;
+        }
+    }
+    if (value.starts_with('[')) {
+        readExplicitDestination(value, item);
+    } else if (isStringStart(value) || value.starts_with('/')) {
+        const std::size_t end = lexer::valueEnd(value, 0);
+        if (end != lexer::npos) item.destinationName.assign(value.substr(0, end));
+    }
+}
+
+// An action: a reference to its object, or its dictionary written in place.
+void PdfInput::readOutlineAction(std::string_view value, OutlineItem& item) {
+    if (!value.empty() && isDigit(value[0])) {
+        item.action = lexer::readObjectNumber(value);
+    } else if (value.starts_with("<<")) {
+        const std::size_t end = lexer::valueEnd(value, 0);
+        if (end != lexer::npos) item.actionText.assign(value.substr(0, end));
+    }
+}

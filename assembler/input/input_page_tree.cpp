@@ -1,0 +1,204 @@
+// The page tree of an input: walked once, depth first, into a list of its
+// page objects in document order.
+#include <set>
+
+#include "common/messages.h"
+#include "input/pdf_input.h"
+#include "lexer/pdf_lexer.h"
+
+namespace {
+
+// Where the value of key begins in the node's dictionary.
+bool keyValue(const lexer::OwnKeys& node, std::string_view key, std::size_t& valuePos) {
+    const lexer::KeyLookup lookup = node.find(key);
+    valuePos = lookup.valuePos;
+    return lookup.found();
+}
+
+// An intermediate node, a page, or anything else, by the node's /Type.
+PageNodeKind nodeKind(const lexer::OwnKeys& node) {
+    const std::string_view text = node.text();
+    std::size_t valuePos = 0;
+    if (!keyValue(node, "/Type", valuePos)) return PageNodeKind::other;
+    std::size_t slash = text.find('/', valuePos);
+    if (slash == std::string_view::npos) return PageNodeKind::other;
+    std::string_view name = text.substr(slash);
+    if (name.substr(0, 6) == "/Pages") return PageNodeKind::intermediate;
+    if (name.substr(0, 5) == "/Page") return PageNodeKind::page;
+    return PageNodeKind::other;
+}
+
+// The keys of page dictionaries kept from the tree's reading for the pages'
+// copy: enough for the pages of large documents, bounded for any file.
+constexpr std::size_t kMaxKeptPageKeys = std::size_t{1} << 17;
+
+struct PendingNode {
+    PageNode* node;
+    std::vector<std::int32_t> kids;
+    std::size_t next = 0;
+};
+
+}  // namespace
+
+std::int32_t PdfInput::firstPage() {
+    if (!isOpen()) return 0;
+    if (pageCursor < 0) {  // the list is built once, at the first request
+        pageCursor = 0;
+        readPageTree();
+    }
+    pageCursor = 1;
+    return pageList.empty() ? 0 : pageList.front()->objectNumber;
+}
+
+std::int32_t PdfInput::nextPage() {
+    if (!isOpen()) return 0;
+    if (pageCursor < 0) return firstPage();
+    if (static_cast<std::size_t>(pageCursor) >= pageList.size()) return 0;
+    return pageList[static_cast<std::size_t>(pageCursor++)]->objectNumber;
+}
+
+std::int32_t PdfInput::pageByIndex(std::int32_t n) {
+    if (!isOpen()) return 0;
+    if (pageCursor < 0) firstPage();
+    // Pages past a /Count that is too small are still reachable.
+    if (n < 1 || static_cast<std::size_t>(n) > pageList.size()) return 0;
+    return pageList[static_cast<std::size_t>(n - 1)]->objectNumber;
+}
+
+std::int32_t PdfInput::treePageCount() {
+    if (!isOpen()) return 0;
+    if (pageCursor < 0) firstPage();
+    return listedPageCount();
+}
+
+bool PdfInput::isPageObject(std::int32_t objectNumber) const {
+    if (objectNumber < 0) return false;
+    if (static_cast<std::size_t>(objectNumber) < pageObjects.size())
+        return pageObjects[static_cast<std::size_t>(objectNumber)];
+    return pageObjectsBeyond.contains(objectNumber);
+}
+
+bool PdfInput::markPageObject(std::int32_t number) {
+    if (static_cast<std::size_t>(number) >= pageObjects.size()) return pageObjectsBeyond.insert(number).second;
+    const bool firstListing = !pageObjects[static_cast<std::size_t>(number)];
+    pageObjects[static_cast<std::size_t>(number)] = true;
+    return firstListing;
+}
+
+const lexer::OwnKeys* PdfInput::pageDictionary(std::int32_t n) const {
+    if (n < 1 || static_cast<std::size_t>(n) > pageList.size() || decryptsObjects()) return nullptr;
+    const std::optional<lexer::OwnKeys>& kept = pageList[static_cast<std::size_t>(n - 1)]->dictionary;
+    return kept ? &*kept : nullptr;
+}
+
+void PdfInput::freePageTree() {
+    pageList.clear();
+    pageObjects.clear();
+    pageObjectsBeyond.clear();
+    keptPageKeys = 0;
+    // Node by node: the nodes' own destructors would recurse once per level.
+    std::vector<std::unique_ptr<PageNode>> pending;
+    if (pageTreeRoot) pending.push_back(std::move(pageTreeRoot));
+    while (!pending.empty()) {
+        std::unique_ptr<PageNode> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : node->children)
+            if (child) pending.push_back(std::move(child));
+    }
+}
+
+// Reads the root node and, for an intermediate node, all the nodes below it,
+// depth first, without recursion. A kid that is the node itself, one of its
+// ancestors, or an intermediate node already walked is left out, so the walk
+// ends on every file.
+void PdfInput::readPageTree() {
+    std::vector<PendingNode> stack;
+    std::set<std::int32_t> walked;
+
+    auto readNode = [&](std::int32_t number, std::unique_ptr<PageNode>& into, PageNode* above) {
+        into.reset();
+        if (objectOffset(number) == 0) {
+            diagnostic(kDiagnosticKidWithoutOffset);
+            return;
+        }
+        std::string scratch;
+        std::string_view text;
+        if (!viewObject(number, scratch, text)) return;
+        const std::string_view body = text.substr(0, text.size() - 6);  // before "endobj"
+        const lexer::OwnKeys dictionary(body);
+        const PageNodeKind kind = nodeKind(dictionary);
+        if (kind == PageNodeKind::other) return;
+        std::size_t countPos = 0, kidsPos = 0;
+        if (kind == PageNodeKind::intermediate &&
+            (!keyValue(dictionary, "/Count", countPos) || !keyValue(dictionary, "/Kids", kidsPos)))
+            return;
+
+        auto node = std::make_unique<PageNode>();
+        node->objectNumber = number;
+        node->parent = above;
+        node->kind = kind;
+        if (kind == PageNodeKind::page) {
+            pageList.push_back(node.get());
+            if (markPageObject(number)) keepPageDictionary(*node, dictionary, !scratch.empty());
+            into = std::move(node);
+            return;
+        }
+        std::vector<std::int32_t> kidNumbers = kidsOf(body, kidsPos);
+        node->childCount = static_cast<std::int32_t>(kidNumbers.size());
+        node->children.resize(kidNumbers.size());
+        walked.insert(number);
+        stack.push_back(PendingNode{node.get(), std::move(kidNumbers)});
+        into = std::move(node);
+    };
+
+    pageObjects.assign(xref->storedEntryCount(), false);
+    readNode(pagesRoot, pageTreeRoot, nullptr);
+    while (!stack.empty()) {
+        PendingNode& pending = stack.back();
+        if (pending.next >= pending.kids.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const std::size_t index = pending.next++;
+        const std::int32_t kid = pending.kids[index];
+        if (kid == 0) {
+            pending.next = pending.kids.size();  // a kid numbered 0 ends the list
+            continue;
+        }
+        PageNode* owner = pending.node;
+        // The node itself and its ancestors are among the walked nodes.
+        if (walked.count(kid) != 0) continue;
+        readNode(kid, owner->children[index], owner);
+    }
+}
+
+// A walk is kept when it serves the page's copy: of the file's own bytes (a
+// rebuilt text dies with the reading), and of the text up to the object's
+// first "endobj", which the copy reads (a stream's "endobj" is the one after
+// its data). A page listed twice keeps its walk at its first listing only,
+// so that the kept walks never outgrow the file.
+void PdfInput::keepPageDictionary(PageNode& page, const lexer::OwnKeys& dictionary, bool rebuilt) {
+    if (rebuilt || keptPageKeys + dictionary.keys().size() > kMaxKeptPageKeys) return;
+    if (lexer::firstOccurrence(dictionary.text(), "endobj") != lexer::npos) return;
+    keptPageKeys += dictionary.keys().size();
+    page.dictionary.emplace(dictionary);  // a copy holds no spare room
+}
+
+// The kids of an intermediate node: an array in place, or an array object.
+std::vector<std::int32_t> PdfInput::kidsOf(std::string_view body, std::size_t valuePos) const {
+    const std::size_t pos = lexer::skipControlAndSpaces(body, valuePos);
+    if (pos >= body.size()) return {};
+    if (body[pos] == '[') return lexer::arrayReferences(body, pos + 1);
+    if (!lexer::isDigit(body[pos])) return {};
+
+    std::int64_t n = lexer::readInteger(body.substr(pos));
+    if (n <= 0 || n > XrefTable::kMaxObjectNumber) return {};
+    const std::int32_t arrayObject = static_cast<std::int32_t>(n);
+    if (objectOffset(arrayObject) == 0) return {};
+    std::string text;
+    readObject(arrayObject, text);  // the text to the end of the file when "endobj" is missing
+    const std::string_view array(text);
+    std::size_t open = lexer::objectValuePosition(array);
+    if (open >= array.size() || array[open] != '[') return {};
+    return lexer::arrayReferences(array, open + 1);
+}

@@ -1,0 +1,238 @@
+// One input PDF file opened for reading: its whole bytes, cross-reference
+// table, security handler, catalog, page tree, form fields, document
+// information, bookmarks and name trees as read.
+//
+// Its sources: reading objects (input_objects.cpp), opening and the catalog
+// (input_open.cpp), the page tree (input_page_tree.cpp), bookmarks
+// (input_outlines.cpp), name trees (input_name_trees.cpp).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "objects/document_information.h"
+#include "objects/file_source.h"
+#include "objects/name_tree.h"
+#include "objects/outline_item.h"
+#include "lexer/pdf_lexer.h"
+#include "lexer/pdf_string.h"
+#include "platform/platform.h"
+#include "security/security_handler.h"
+#include "objects/xref_table.h"
+
+enum class PageNodeKind { other, intermediate, page };
+
+struct PageNode {
+    std::int32_t objectNumber = 0;
+    PageNodeKind kind = PageNodeKind::other;
+    PageNode* parent = nullptr;
+    std::int32_t childCount = 0;
+    std::vector<std::unique_ptr<PageNode>> children;  // null where a kid was not read
+    std::optional<lexer::OwnKeys> dictionary;  // a page's dictionary as walked, kept for its copy
+};
+
+// Why an input is refused for its form: a file that is no classic PDF file,
+// or one protected in a way that cannot be read. none for every other input
+// (one that opens, one that cannot be read at all, a password not accepted).
+struct InputRefusal {
+    enum Reason {
+        none,
+        crossReferenceStream,
+        noTable,
+        unreadableEncryption,
+        aesEncryption,
+        unknownHandler,
+        unsupportedEncryption
+    };
+    Reason reason = none;
+    // The encryption that is not supported, as the file states it.
+    std::string handler;
+    std::int32_t version = 0;
+    std::int32_t revision = 0;
+    std::int32_t keyBits = 0;
+};
+
+class PdfInput {
+public:
+    // How much of the file an opening reads: the whole file into memory, for
+    // inputs whose pages are copied; or, for a file that is only listed, its
+    // table and the objects a listing prints (the catalog, the page tree's
+    // root, the information and encryption dictionaries), read where they
+    // lie, with nothing else of the catalog.
+    enum class Reading { whole, listing };
+
+    explicit PdfInput(const std::string& name, Reading reading = Reading::whole);
+    ~PdfInput();
+    PdfInput(const PdfInput&) = delete;
+    PdfInput& operator=(const PdfInput&) = delete;
+
+    // Open when its cross-reference table could be read.
+    bool isOpen() const { return xref != nullptr; }
+    // The name it was opened with.
+    const std::string& path() const { return filePath; }
+    // Bytes read from the file in windows (a listing's); 0 when it was read whole.
+    std::uint64_t bytesRead() const { return source.bytesRead(); }
+    const XrefTable& table() const { return *xref; }
+    // Where object n begins: the table's offset when the object's header
+    // stands there, otherwise where the file holds that header (a damaged
+    // table's offsets); 0 when the table gives none or no header is found.
+    std::int64_t objectOffset(std::int32_t n) const;
+    bool isProtected() const { return xref && xref->encryptObject() != 0; }
+    InputRefusal refusal() const;
+    // Every input that opens has one; it also tells that it is not protected.
+    SecurityHandler* securityHandler() { return encrypt.get(); }
+    const SecurityHandler* securityHandler() const { return encrypt.get(); }
+
+    // Reading an object into text, through its "endobj", as the file holds
+    // it; the second decrypts it when the file is protected and opens. False
+    // when the file ends before "endobj" (text then holds the rest of the file).
+    bool readObject(std::int32_t objectNumber, std::string& text) const;
+    bool readDecryptedObject(std::int32_t objectNumber, std::string& text);
+    // readDecryptedObject without a copy where none is needed: text views
+    // the file's bytes, or, for a protected file, the decrypted text that
+    // scratch then holds.
+    bool viewDecryptedObject(std::int32_t objectNumber, std::string& scratch, std::string_view& text);
+
+    // The catalog.
+    std::int32_t pagesObject() const { return pagesRoot; }
+    // The page count the page tree's root declares, at most the object count.
+    std::int32_t pageCount() const { return declaredPageCount; }
+
+    // Document information.
+    std::int32_t getInfo(char* buffer, std::int32_t size, std::string_view key) const {
+        return info.render(buffer, size, key);
+    }
+    std::string getInfoText(std::string_view key) const { return info.text(key); }
+
+    // The page tree, read at the first request into a list of its pages in
+    // document order.
+    std::int32_t firstPage();
+    std::int32_t nextPage();
+    // Page n (from 1), 0 when there is none.
+    std::int32_t pageByIndex(std::int32_t n);
+    bool isPageObject(std::int32_t objectNumber) const;
+    // The walk of page n's dictionary made when the tree was read: of the
+    // text up to the first "endobj" of the object as the file holds it,
+    // which is what a page's copy reads. Null when none was kept or the
+    // input decrypts its objects (the copy then reads and walks the page).
+    const lexer::OwnKeys* pageDictionary(std::int32_t n) const;
+    std::int32_t listedPageCount() const { return static_cast<std::int32_t>(pageList.size()); }
+    // The pages the tree holds, read at the first request: pages 1 to this
+    // number can be inserted, whatever /Count declares.
+    std::int32_t treePageCount();
+    const PageNode* pageTree() const { return pageTreeRoot.get(); }
+
+    // The interactive form: its object (-1 for a form written in the
+    // catalog, 0 for none), its fields up to the first number 0 of /Fields.
+    std::int32_t acroFormObject() const { return formObject; }
+    std::vector<std::int32_t> fields() const;
+    std::int32_t fieldCount() const { return static_cast<std::int32_t>(fields().size()); }
+    // The name (/T) of a field, empty when it has none that is a string.
+    PdfString fieldTitle(std::int32_t field);
+    const PdfString& defaultAppearance() const { return formAppearance; }
+    // The form's /DR: its object, or the dictionary written in place (0 and
+    // empty text when there is none).
+    std::int32_t defaultResources() const { return formResources; }
+    const std::string& defaultResourcesText() const { return formResourcesText; }
+
+    // Bookmarks, read depth first into one list.
+    std::int32_t outlinesObject() const { return outlineRoot; }
+    std::int32_t outlineFirst() const { return outlineFirstItem; }
+    std::int32_t outlineLast() const { return outlineLastItem; }
+    std::int32_t outlineCount() const { return outlineRootCount; }
+    const std::vector<OutlineItem>& outlineItems() const { return outlines; }
+
+    // Name trees, one flat list per category in file order. The names
+    // dictionary's object is -1 when the catalog writes it in place.
+    std::int32_t namesObject() const { return namesDictionary; }
+    bool hasNames() const { return namesRead; }
+    const NameTree& nameTree(std::size_t category) const { return names[category]; }
+    // The catalog's /Dests dictionary of named destinations, in file order.
+    const CatalogDestinations& catalogDestinations() const { return catalogDests; }
+
+private:
+    bool decryptsObjects() const;
+    // A view of the object in the input's bytes, or in scratch when its
+    // stream length had to be measured and its text rebuilt.
+    bool viewObject(std::int32_t objectNumber, std::string& scratch, std::string_view& text) const;
+    void open(const std::string& name, Reading reading);
+    void readCatalog(std::string_view rootText);
+    void readListedCatalog(std::string_view rootText);
+    void readNamesDictionary();
+    void readCategoriesByScan(std::string_view dictionary);
+    void readCategoriesByKey(std::string_view dictionary);
+    void readCatalogDestinations(std::string_view catalog);
+    void readAcroForm(std::string_view catalog, std::size_t afterKey);
+    void readFormDictionary(std::string_view text);
+    bool readPageCount();
+    void readInfo();
+
+    void readPageTree();
+    void keepPageDictionary(PageNode& page, const lexer::OwnKeys& dictionary, bool rebuilt);
+    void freePageTree();
+    std::vector<std::int32_t> kidsOf(std::string_view body, std::size_t valuePos) const;
+
+    void readOutlineRoot();
+    void readOutlineItems(std::int32_t objectNumber);
+    bool readOutlineItem(std::int32_t n, OutlineItem& item);
+    void readOutlineTitle(std::string_view value, OutlineItem& item);
+    void readOutlineDestination(std::string_view value, OutlineItem& item);
+    void readOutlineAction(std::string_view value, OutlineItem& item);
+
+    struct NameTreeWalk;
+    void readNameTree(std::int32_t objectNumber, NameList& into);
+    void readNameNode(std::int32_t objectNumber, NameTreeWalk& walk, int depth);
+    void readNameNodeText(std::string& text, bool decrypted, NameTreeWalk& walk, int depth);
+    void readNameTreeInPlace(std::string_view node, NameList& into);
+    std::size_t readNameKey(std::string_view view, std::size_t pos, PdfString& key);
+
+    std::string filePath;
+    platform::FileBytes fileBytes;
+    FileSource source;  // fileBytes, or the file read in windows
+    bool fileRead = false;  // the file could be opened for reading
+    XrefTable::Failure tableFailure = XrefTable::Failure::none;
+    // Where each object header stands, made by one scan at the first offset
+    // of the table that opens no header of the object asked for.
+    mutable std::optional<std::unordered_map<std::int32_t, std::int64_t>> headerOffsets;
+    std::unique_ptr<XrefTable> xref;
+    std::unique_ptr<SecurityHandler> encrypt;
+
+    std::int32_t pagesRoot = 0;
+    std::int32_t declaredPageCount = 0;
+    DocumentInformation info;
+
+    std::unique_ptr<PageNode> pageTreeRoot;
+    std::vector<PageNode*> pageList;               // page nodes in document order
+    // By object number: whether pageList holds the object. Sized to the
+    // entries the table holds in order; the pages among the objects it holds
+    // apart (numbers far beyond the others) in pageObjectsBeyond.
+    std::vector<bool> pageObjects;
+    std::set<std::int32_t> pageObjectsBeyond;
+    // Records object number as a page; false when it was one already.
+    bool markPageObject(std::int32_t number);
+    std::size_t keptPageKeys = 0;  // keys of the page dictionaries kept in the nodes
+    std::int32_t pageCursor = -1;                  // -1 until the page list is built
+
+    std::int32_t formObject = 0;
+    std::vector<std::int32_t> fieldNumbers;  // as listed, a 0 among them included
+    PdfString formAppearance;
+    std::int32_t formResources = 0;
+    std::string formResourcesText;
+
+    std::int32_t outlineRoot = 0;
+    std::int32_t outlineFirstItem = 0;
+    std::int32_t outlineLastItem = 0;
+    std::int32_t outlineRootCount = 0;
+    std::vector<OutlineItem> outlines;
+
+    std::int32_t namesDictionary = 0;
+    bool namesRead = false;
+    NameTrees names = emptyNameTrees();
+    CatalogDestinations catalogDests;
+};

@@ -1,0 +1,243 @@
+#include "lexer/pdf_string.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "lexer/pdf_lexer.h"
+
+namespace {
+
+struct EscapeLetter {
+    int byte;
+    char letter;
+};
+
+// Bytes that a literal string writes as a backslash and a letter.
+constexpr EscapeLetter kEscapes[] = {
+    {8, 'b'}, {9, 't'}, {10, 'n'}, {12, 'f'}, {13, 'r'}, {40, '('}, {41, ')'}, {92, '\\'},
+};
+
+unsigned char byteAt(std::string_view text, std::size_t pos) {
+    return static_cast<unsigned char>(text[pos]);
+}
+
+// Decodes the hex digits of inner up to its first ">"; other characters are
+// passed over. A last digit without a partner is the high half of a byte.
+std::int32_t decodeHex(std::string_view inner, std::uint8_t* out) {
+    std::int32_t count = 0;
+    bool highHalfPending = false;
+    int high = 0;
+    for (char c : inner) {
+        if (c == '>') break;
+        if (!isHexDigit(c)) continue;
+        if (highHalfPending) {
+            out[count++] = static_cast<std::uint8_t>(high * 16 + hexValue(c));
+            highHalfPending = false;
+        } else {
+            high = hexValue(c);
+            highHalfPending = true;
+        }
+    }
+    if (highHalfPending) out[count++] = static_cast<std::uint8_t>(high * 16);
+    return count;
+}
+
+// Reads up to three digits at inner[pos] as a base-8 number ("8" and "9"
+// count with their face values); pos moves past them.
+std::uint8_t readNumericEscape(std::string_view inner, std::size_t& pos) {
+    unsigned value = 0;
+    for (int digits = 0; digits < 3 && pos < inner.size() && lexer::isDigit(inner[pos]); ++digits, ++pos) {
+        value = value * 8 + static_cast<unsigned>(inner[pos] - '0');
+    }
+    return static_cast<std::uint8_t>(value & 0xFF);
+}
+
+// Decodes the characters between the parentheses of a literal string.
+// Escaped characters never close it, so the depth stays above 0 inside.
+std::int32_t decodeLiteral(std::string_view inner, std::uint8_t* out) {
+    std::int32_t count = 0;
+    int depth = 1;
+    std::size_t pos = 0;
+    while (pos < inner.size()) {
+        const unsigned char c = byteAt(inner, pos++);
+        if (c == ')') {
+            if (--depth == 0) break;
+            out[count++] = c;
+        } else if (c == '(') {
+            ++depth;
+            out[count++] = c;
+        } else if (c == '\\') {
+            if (pos >= inner.size()) break;
+            const int escaped = unescapeChar(byteAt(inner, pos));
+            if (escaped == 0) {
+                out[count++] = readNumericEscape(inner, pos);
+            } else {
+                ++pos;
+                if (escaped > 0) out[count++] = static_cast<std::uint8_t>(escaped);
+            }
+        } else {
+            out[count++] = c;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+PdfString::PdfString() = default;
+
+PdfString::PdfString(std::string_view text) : PdfString() { parseString(text); }
+
+void PdfString::ensureCapacity(std::int32_t needed) { room = std::max(room, needed); }
+
+void PdfString::fitBytes() {
+    // A hex string decodes to half its characters, and escapes shrink a
+    // literal one: more than twice the bytes is given back.
+    if (bytes.capacity() > 2 * bytes.size() + 32) bytes.shrink_to_fit();
+}
+
+std::int32_t PdfString::parseString(std::string_view text) { return parseString(text, kMaxInnerLength); }
+
+std::int32_t PdfString::parseString(std::string_view text, std::int32_t maxInnerLength) {
+    return parseClosed(text, maxInnerLength) ? valueLength : 0;
+}
+
+bool PdfString::parseClosed(std::string_view text, std::int32_t maxInnerLength) {
+    if (text.empty() || maxInnerLength < 0) return false;
+    char open = text[0];
+    char close = 0;
+    if (open == '(') {
+        stringKind = Kind::literal;
+        close = ')';
+    } else if (open == '<') {
+        stringKind = Kind::hex;
+        close = '>';
+    } else {
+        return false;
+    }
+    const std::size_t closing =
+        lexer::closingDelimiterPosition(text, open, close, static_cast<std::size_t>(maxInnerLength));
+    if (closing == 0) return false;
+
+    const std::string_view inner = text.substr(1, closing - 1);
+    ensureCapacity(static_cast<std::int32_t>(inner.size()));
+    bytes.resize(inner.size());
+    valueLength = (stringKind == Kind::hex) ? decodeHex(inner, mutableData()) : decodeLiteral(inner, mutableData());
+    bytes.resize(static_cast<std::size_t>(valueLength));
+    fitBytes();
+    return true;
+}
+
+std::int32_t PdfString::setBytes(const void* data, std::int32_t n, Kind newKind) {
+    if (n < 0 || data == nullptr) n = 0;
+    stringKind = newKind;
+    ensureCapacity(n);
+    if (n > 0) bytes.assign(static_cast<const char*>(data), static_cast<std::size_t>(n));
+    else bytes.clear();
+    valueLength = n;
+    return n;
+}
+
+std::int32_t PdfString::copyFrom(const PdfString& other) {
+    if (&other == this) return valueLength;
+    ensureCapacity(other.capacity());
+    stringKind = other.stringKind;
+    valueLength = other.valueLength;
+    bytes.assign(other.bytes);
+    return valueLength;
+}
+
+std::int32_t PdfString::renderString(char* buffer, std::int32_t size, bool encoded) const {
+    if (buffer == nullptr || size < 1) return 0;
+    const std::int64_t needed = renderedRoom(encoded);
+    if (size < needed) {
+        buffer[0] = '\0';
+        return static_cast<std::int32_t>(needed);
+    }
+    const std::int32_t written = writeRendered(buffer, encoded);
+    buffer[written] = '\0';
+    return written;
+}
+
+std::string PdfString::render(bool encoded) const {
+    std::string text(static_cast<std::size_t>(renderedRoom(encoded)), '\0');
+    text.resize(static_cast<std::size_t>(writeRendered(text.data(), encoded)));
+    return text;
+}
+
+std::string PdfString::delimitedText() const {
+    const bool hex = stringKind == Kind::hex;
+    std::string text(1, hex ? '<' : '(');
+    text += render(true);
+    text += hex ? '>' : ')';
+    return text;
+}
+
+std::int64_t PdfString::renderedRoom(bool encoded) const {
+    if (stringKind != Kind::hex && stringKind != Kind::literal) return 1;
+    if (stringKind == Kind::hex && !encoded) return std::int64_t{valueLength} + 1;
+    return 2 * std::int64_t{valueLength} + 1;
+}
+
+std::int32_t PdfString::writeRendered(char* out, bool encoded) const {
+    if (stringKind != Kind::hex && stringKind != Kind::literal) return 0;
+    if (!encoded) {
+        std::memcpy(out, bytes.data(), static_cast<std::size_t>(valueLength));
+        return valueLength;
+    }
+    std::int32_t count = 0;
+    for (std::int32_t i = 0; i < valueLength; ++i) {
+        const auto c = static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(i)]);
+        if (stringKind == Kind::hex) {
+            out[count++] = hexDigit(c >> 4);
+            out[count++] = hexDigit(c & 0x0F);
+            continue;
+        }
+        const char letter = escapeChar(c);
+        if (letter != 0) {
+            out[count++] = '\\';
+            out[count++] = letter;
+        } else {
+            out[count++] = static_cast<char>(c);
+        }
+    }
+    return count;
+}
+
+bool PdfString::beginsWith(const void* data, std::int32_t n) const {
+    if (n < 0 || n > valueLength) return false;
+    if (n == 0) return true;
+    return data != nullptr && std::memcmp(bytes.data(), data, static_cast<std::size_t>(n)) == 0;
+}
+
+std::int32_t PdfString::compareStrings(const PdfString& a, const PdfString& b) {
+    // string_view compares its chars as unsigned char, which is the order wanted.
+    const int order = a.view().compare(b.view());
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+bool isHexDigit(int c) { return c >= 0 && c <= 255 && lexer::isHexDigit(static_cast<char>(c)); }
+
+int hexValue(int c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return 0;
+}
+
+char hexDigit(int value) { return "0123456789abcdef"[value & 0x0F]; }
+
+int unescapeChar(int c) {
+    if (c >= 0 && c <= 255 && lexer::isDigit(static_cast<char>(c))) return 0;
+    for (const EscapeLetter& row : kEscapes) {
+        if (row.letter == c) return row.byte;
+    }
+    return -1;
+}
+
+char escapeChar(int byte) {
+    for (const EscapeLetter& row : kEscapes) {
+        if (row.byte == byte) return row.letter;
+    }
+    return 0;
+}

@@ -1,0 +1,201 @@
+#include "objects/object_writer.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/messages.h"
+#include "platform/platform.h"
+
+ObjectWriter::~ObjectWriter() {
+    if (!committed) discard();
+}
+
+bool ObjectWriter::create(const std::string& path, Existing existing) {
+    discard();
+    // The name itself is replaced, a symbolic link standing there too: the
+    // bytes never go where a link would lead them.
+    target = path;
+    committed = false;
+    failure = 0;
+    reported = false;
+    written = 0;
+    buffer.clear();
+    switch (platform::targetKind(target, existing == Existing::anyFile)) {
+        case platform::TargetKind::unusable:
+            return false;
+        case platform::TargetKind::special:
+            deliverByCopy = true;
+            break;
+        case platform::TargetKind::missing:
+        case platform::TargetKind::file:
+            deliverByCopy = false;
+            break;
+    }
+    return openScratch();
+}
+
+bool ObjectWriter::openScratch() {
+    // A device or a pipe gets its bytes at the end; the scratch file of its
+    // bytes cannot stand beside it.
+    const std::string beside = deliverByCopy ? platform::scratchFolder() + "folvane" : target;
+    if (!platform::createScratchFile(beside, descriptor, scratch)) {
+        descriptor = -1;
+        scratch.clear();
+        return false;
+    }
+    buffer.reserve(kBufferSize);
+    return true;
+}
+
+bool ObjectWriter::isWriting(const std::string& path) const {
+    return descriptor >= 0 && platform::isSameFile(descriptor, path);
+}
+
+bool ObjectWriter::startSecondCopy() {
+    if (!finish(false)) return false;
+    firstCopy = scratch;
+    scratch.clear();
+    written = 0;
+    return openScratch();
+}
+
+void ObjectWriter::recordFailure() {
+    if (failure == 0) failure = errno != 0 ? errno : EIO;
+}
+
+void ObjectWriter::flushBuffer() {
+    if (buffer.empty()) return;
+    if (failure == 0 && descriptor >= 0 && !platform::writeAll(descriptor, buffer.data(), buffer.size()))
+        recordFailure();
+    written += static_cast<std::int64_t>(buffer.size());
+    buffer.clear();
+}
+
+void ObjectWriter::write(std::string_view bytes) {
+    if (descriptor < 0 || bytes.empty()) return;
+    // Large data (stream data, mostly) goes straight from where it lies, the
+    // input's memory, without a copy into the buffer.
+    if (bytes.size() >= kDirectWrite) {
+        flushBuffer();
+        if (failure == 0 && !platform::writeAll(descriptor, bytes.data(), bytes.size())) recordFailure();
+        written += static_cast<std::int64_t>(bytes.size());
+        return;
+    }
+    if (buffer.size() + bytes.size() > kBufferSize) flushBuffer();
+    buffer.insert(buffer.end(), bytes.begin(), bytes.end());
+}
+
+void ObjectWriter::writeHeader() {
+    // 17 bytes for a version of three characters.
+    write(std::string("%PDF-") + xref.version() + "\r\n%\xE9\xE0\xE8\xF9\r\n");
+}
+
+void ObjectWriter::rewriteHeader() {
+    if (descriptor < 0) return;
+    const std::string header = std::string("%PDF-") + xref.version() + "\r\n%\xE9\xE0\xE8\xF9\r\n";
+    if (written == 0 && buffer.size() >= header.size()) {
+        std::memcpy(buffer.data(), header.data(), header.size());
+        return;
+    }
+    flushBuffer();
+    if (failure == 0 && !platform::writeAt(descriptor, header.data(), header.size(), 0)) recordFailure();
+}
+
+void ObjectWriter::closeDescriptor() {
+    if (descriptor < 0) return;
+    if (!platform::closeDescriptor(descriptor)) recordFailure();
+    descriptor = -1;
+}
+
+bool ObjectWriter::finish(bool sync) {
+    if (descriptor < 0) return false;
+    flushBuffer();
+    if (sync && failure == 0 && !platform::syncFile(descriptor)) recordFailure();
+    closeDescriptor();
+    if (failure != 0 && !reported) {
+        diagnostic(kDiagnosticCannotWrite, target.c_str(), platform::reasonText(failure).c_str());
+        reported = true;
+    }
+    return failure == 0;
+}
+
+bool ObjectWriter::commit() {
+    if (scratch.empty() || descriptor >= 0 || failure != 0) {
+        discard();
+        return false;
+    }
+    bool delivered = false;
+    if (deliverByCopy) {
+        int into = -1;
+        delivered = platform::openForWriting(target, into) && platform::copyFileInto(scratch, into);
+        int error = errno;
+        if (into >= 0 && !platform::closeDescriptor(into) && delivered) {
+            delivered = false;
+            error = errno;
+        }
+        if (!delivered) diagnostic(kDiagnosticCannotWrite, target.c_str(), platform::reasonText(error).c_str());
+    } else {
+        delivered = platform::renameFile(scratch, target);
+        if (!delivered)
+            diagnostic(kDiagnosticCannotRename, scratch.c_str(), target.c_str(), platform::reasonText(errno).c_str());
+    }
+    if (!delivered) {
+        discard();
+        return false;
+    }
+    if (deliverByCopy) platform::removeFile(scratch);
+    scratch.clear();
+    if (!firstCopy.empty()) platform::removeFile(firstCopy);
+    firstCopy.clear();
+    committed = true;
+    return true;
+}
+
+bool ObjectWriter::close() {
+    if (descriptor < 0) return false;
+    if (!finish(false)) {
+        discard();
+        return false;
+    }
+    return commit();
+}
+
+void ObjectWriter::discard() {
+    if (descriptor >= 0) platform::closeDescriptor(descriptor);
+    descriptor = -1;
+    buffer.clear();
+    removeScratchFiles();
+}
+
+void ObjectWriter::removeScratchFiles() {
+    if (!scratch.empty()) platform::removeFile(scratch);
+    if (!firstCopy.empty()) platform::removeFile(firstCopy);
+    scratch.clear();
+    firstCopy.clear();
+}
+
+std::int32_t ObjectWriter::reserveObject() { return xref.addObject(0, 0, 'n'); }
+
+std::int32_t ObjectWriter::reserveFreeObject() { return xref.addObject(0, 0, 'f'); }
+
+void ObjectWriter::beginObject(std::int32_t number) {
+    xref.setOffset(number, position());
+    write(std::to_string(static_cast<unsigned>(number)) + " 0 obj");
+}
+
+std::int32_t ObjectWriter::beginNewObject() {
+    const std::int32_t number = reserveObject();
+    beginObject(number);
+    return number;
+}
+
+void ObjectWriter::endObject() { write("endobj\r\n"); }
+
+void ObjectWriter::writeObject(std::int32_t number, std::string_view text) {
+    xref.setOffset(number, position());
+    write(text);
+}
+
+void ObjectWriter::writeCrossReferenceSection() { write(xref.sectionText(position())); }
+
+std::string referenceText(std::int32_t number) { return std::to_string(static_cast<unsigned>(number)) + " 0 R"; }

@@ -1,0 +1,115 @@
+// The cross-reference table and trailer of one PDF file: read from an input,
+// or built for the output and written at its end.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "objects/file_source.h"
+#include "lexer/pdf_lexer.h"
+#include "lexer/pdf_string.h"
+
+struct XrefEntry {
+    std::int64_t offset = 0;          // byte offset of the object in the file
+    std::int64_t previousOffset = 0;  // new file: the offset the last setOffset replaced
+    std::int32_t generation = 0;
+    char type = 0;                    // 'n' in use, 'f' free
+    bool offsetChecked = false;       // read table: the offset was checked against the file
+};
+
+class XrefTable {
+public:
+    // Why a file's table could not be read.
+    enum class Failure { none, noTable, crossReferenceStream };
+
+    static constexpr std::int32_t kGrowthStep = 500;
+    // Object numbers above this are not kept (the largest number a PDF may use).
+    static constexpr std::int32_t kMaxObjectNumber = lexer::kMaxObjectNumber;
+
+    // Reads the cross-reference sections and trailers of a file: its header,
+    // its tail and each section as far as its trailer. A table whose reading
+    // failed has entryCount 0, and failure() tells why.
+    static XrefTable readFrom(const FileSource& file);
+    // The table of a new file: entry 0 free with generation 65535.
+    XrefTable();
+
+    // Building a new file's table; a read table is not changed by these.
+    // addObject returns the number of the object it adds (0 on a read table).
+    std::int32_t addObject(std::int64_t offset, std::int32_t generation, char type);
+    // The entry count after the last entry is taken back (0 on a read table).
+    std::int32_t removeLastObject();
+    void setRootObject(std::int32_t n);
+    void setInfoObject(std::int32_t n);
+    void setEncryptObject(std::int32_t n);
+    void setOffset(std::int32_t n, std::int64_t offset);
+    void setType(std::int32_t n, char type);
+    const char* setVersion(int major, int minor);
+    // Makes the two file identifiers, once, from the time and a pseudo-random number.
+    void makeId();
+    // The cross-reference section and trailer of a new file whose section
+    // starts at startxref; empty for a read table.
+    std::string sectionText(std::int64_t startxref) const;
+
+    // Entries: 0 and 'f' (type) for numbers the table does not hold.
+    char getType(std::int32_t n) const;
+    std::int64_t getOffset(std::int32_t n) const;
+    std::int64_t getPreviousOffset(std::int32_t n) const;
+    std::int32_t getGeneration(std::int32_t n) const;
+
+    // A read table's offsets are checked against the file as objects are
+    // asked for: once checked, an entry holds where the object's header
+    // stands, or 0 when it stands nowhere.
+    bool offsetChecked(std::int32_t n) const;
+    void setCheckedOffset(std::int32_t n, std::int64_t offset);
+
+    std::int32_t entryCount() const { return objectCount; }
+    // The entries a read table holds in order of number, from 0: up to the
+    // last object its sections list, as far as the numbers listed are dense
+    // (at most about twice as many as the lines that list them). Entries of
+    // numbers beyond are held apart; numbers no section lists read as offset 0.
+    std::size_t storedEntryCount() const { return entries.size(); }
+    std::int32_t capacity() const { return entryRoom; }
+    std::int32_t rootObject() const { return root; }
+    std::int32_t infoObject() const { return info; }
+    std::int32_t encryptObject() const { return encrypt; }
+    const PdfString& fileId(int which) const { return fileIds[which == 0 ? 0 : 1]; }
+    const char* version() const { return versionText; }
+    // Bytes of the file's tail that the reading searched (at most 1050).
+    std::int64_t tailLength() const { return tailBytes; }
+    bool isWritable() const { return writable; }
+    Failure failure() const { return readFailure; }
+
+private:
+    struct ReadTable {};
+    explicit XrefTable(ReadTable) {}
+    void readFile(const FileSource& file);
+    void takeTailKeys(std::string_view tail);
+    bool readSection(const FileSource& file, std::int64_t sectionOffset, std::int64_t& prevOffset);
+    void readSubsections(std::string_view section, std::size_t& pos);
+    void takeTrailerKeys(std::string_view trailer);
+    void growTo(std::int64_t needed, std::int64_t listed);
+    // The entry of object n that a section line lists, listed the number
+    // past the last one its subsection lists.
+    XrefEntry& listedEntry(std::int32_t n, std::int64_t listed);
+    void clearEntries();
+    const XrefEntry* entryOf(std::int32_t n) const;
+
+    std::int32_t objectCount = 0;
+    std::vector<XrefEntry> entries;
+    // A read table's entries of numbers far beyond its dense ones: a file
+    // listing object 8,388,600 alone takes one entry, not millions.
+    std::map<std::int32_t, XrefEntry> sparseEntries;
+    std::size_t linesListed = 0;
+    std::int32_t entryRoom = 0;
+    std::int32_t root = 0;
+    std::int32_t info = 0;
+    std::int32_t encrypt = 0;
+    std::int64_t tailBytes = 0;
+    bool writable = false;
+    Failure readFailure = Failure::none;
+    PdfString fileIds[2];
+    char versionText[4] = {0, 0, 0, 0};
+};

@@ -1,0 +1,178 @@
+// The output's settings, the objects written around its pages when it is
+// closed (document information, page tree root, form, catalog) and closing.
+#include "output/pdf_output.h"
+
+#include <algorithm>
+
+#include "common/messages.h"
+#include "platform/platform.h"
+#include "common/version.h"
+
+namespace {
+
+std::int32_t restrictionWord(const std::string& letters) {
+    std::uint32_t word = static_cast<std::uint32_t>(SecurityHandler::kNothingWithheld);
+    for (char c : letters) {
+        switch (c) {
+            case 'p': word &= ~4u; break;
+            case 'm': word &= ~8u; break;
+            case 's': word &= ~16u; break;
+            case 'a': word &= ~32u; break;
+            default: break;
+        }
+    }
+    return static_cast<std::int32_t>(word);
+}
+
+std::string numberText(std::int32_t number) { return std::to_string(static_cast<unsigned>(number)); }
+
+}  // namespace
+
+PdfOutput::PdfOutput(const std::string& name) : filePath(name) {
+    start(ObjectWriter::Existing::mustBeWritable);
+}
+
+PdfOutput::PdfOutput(const std::string& name, const std::string& backupName)
+    : filePath(name), replacedFileBackup(backupName) {
+    start(ObjectWriter::Existing::anyFile);
+}
+
+void PdfOutput::start(ObjectWriter::Existing existing) {
+    if (!file.create(filePath, existing)) return;
+    file.table().setVersion(1, 4);
+    file.writeHeader();
+    pageTreeRoot = file.reserveObject();
+    created = true;
+}
+
+PdfOutput::~PdfOutput() { close(); }
+
+void PdfOutput::setSecurityAndInfo(const std::optional<std::string>& userPassword,
+                                   const std::optional<std::string>& ownerPassword, bool neverEncrypt,
+                                   const std::optional<std::string>& restrictionLetters, std::int32_t keyLength,
+                                   const std::vector<InformationPair>& informationPairs) {
+    if (userPassword || ownerPassword || restrictionLetters || keyLength != 0) {
+        if (!encrypt) encrypt = std::make_unique<SecurityHandler>(&file.table());
+        if (userPassword) encrypt->setUserPassword(userPassword->c_str());
+        if (ownerPassword) encrypt->setOwnerPassword(ownerPassword->c_str());
+        if (restrictionLetters) encrypt->setPermissions(restrictionWord(*restrictionLetters));
+        encrypt->setKeyLength(keyLength);
+    }
+    if (neverEncrypt) setNoEncryption(true);
+    for (const InformationPair& pair : informationPairs)
+        setInfo(pair.key, pair.value.data(), static_cast<std::int32_t>(pair.value.size()));
+}
+
+void PdfOutput::writeInfoObject() {
+    const std::int32_t number = file.beginNewObject();
+    file.table().setInfoObject(number);
+    std::string text = "\r\n<<\r\n/Producer (Folvane version ";
+    text += kFolvaneVersion;
+    text += ")\r\n";
+    for (std::size_t i = 0; i < kInformationKeyCount; ++i) {
+        const PdfString& value = information.value(i);
+        if (value.length() == 0) continue;
+        text += kInformationKeys[i];
+        text += " (" + value.render(true) + ")\r\n";
+    }
+    file.write(text + ">>\r\n");
+    file.endObject();
+}
+
+void PdfOutput::writePageTreeRoot() {
+    file.beginObject(pageTreeRoot);
+    std::string text = "\r\n<<\r\n/Type /Pages\r\n/Count " + numberText(pageCount()) + "\r\n/Kids [\r\n";
+    for (std::int32_t page : pageObjects) text += "   " + referenceText(page) + "\r\n";
+    file.write(text + "]\r\n>>\r\n");
+    file.endObject();
+}
+
+void PdfOutput::writeAcroForm() {
+    file.beginObject(formObject);
+    std::string text = "\r\n<<\r\n /Fields [ ";
+    for (std::int32_t field : fieldNumbers) text += referenceText(field) + " ";
+    text += "]\r\n";
+    // A hexadecimal /DA keeps its form.
+    if (formAppearance.length() > 0) text += "/DA " + formAppearance.delimitedText() + "\r\n";
+    if (formResources != 0) text += "/DR " + referenceText(formResources) + "\r\n";
+    else if (!formResourcesText.empty()) text += "/DR " + formResourcesText + "\r\n";
+    file.write(text + ">>\r\n");
+    file.endObject();
+}
+
+void PdfOutput::writeCatalog() {
+    const std::int32_t number = file.beginNewObject();
+    file.table().setRootObject(number);
+    std::string text = "\r\n<<\r\n/Type /Catalog\r\n/Pages " + referenceText(pageTreeRoot) + "\r\n";
+    if (namesDictionary != 0) text += "/Names " + referenceText(namesDictionary) + "\r\n";
+    if (catalogDestsObject != 0) text += "/Dests " + referenceText(catalogDestsObject) + "\r\n";
+    if (formObject != 0) text += "/AcroForm " + referenceText(formObject) + "\r\n";
+    if (outlinesDone) text += "/PageMode /UseOutlines\r\n/Outlines " + referenceText(outlineRoot) + "\r\n";
+    file.write(text + ">>\r\n");
+    file.endObject();
+}
+
+bool PdfOutput::close() {
+    if (!created) return false;
+    if (closed) return failure == CloseFailure::none;
+    writeInfoObject();
+    if (!copyMode) {
+        writePageTreeRoot();
+        if (formObject != 0) writeAcroForm();
+        listDestinationsInBothForms();
+        if (namesGathered) writeNameTrees();
+        if (!catalogDests.empty()) writeCatalogDestinations();
+        if (!outlines.empty()) writeOutlines();
+        writeCatalog();
+    }
+    closed = true;
+    // Scratch files that fail are removed: an output that was to be
+    // protected never stands in the clear, and no output stands half written.
+    if (encrypt && !noEncryption && encrypt->protectsOutput() && !writeEncryptedCopy()) {
+        failure = CloseFailure::notWritten;
+        file.discard();
+        return false;
+    }
+    file.writeCrossReferenceSection();
+    // An update replaces the only other copy: it waits for the bytes to be durable.
+    const bool replacing = !replacedFileBackup.empty();
+    if (!file.finish(replacing)) {
+        failure = CloseFailure::notWritten;
+        file.discard();
+        return false;
+    }
+    return giveFileItsName();
+}
+
+bool PdfOutput::giveFileItsName() {
+    if (replacedFileBackup.empty()) {
+        if (file.commit()) return true;
+        failure = CloseFailure::notWritten;
+        return false;
+    }
+    // The old file becomes the backup, replacing an older one; a backup is
+    // removed only while the file it would back up is still there.
+    bool moved = platform::renameFile(filePath, replacedFileBackup);
+    if (!moved && platform::fileExists(filePath)) {
+        platform::removeFile(replacedFileBackup);
+        moved = platform::renameFile(filePath, replacedFileBackup);
+    }
+    if (!moved) {
+        failure = CloseFailure::noBackup;
+        file.discard();
+        return false;
+    }
+    if (!file.commit()) {
+        platform::renameFile(replacedFileBackup, filePath);
+        failure = CloseFailure::notWritten;
+        return false;
+    }
+    platform::syncFolderOf(filePath);
+    return true;
+}
+
+void PdfOutput::discard() {
+    if (!created || closed) return;
+    closed = true;
+    file.discard();
+}

@@ -1,0 +1,121 @@
+// Inserting into the output: single pages through a copier, whole files with
+// their fields, bookmarks and name trees, and the update copy of one file.
+#include "output/pdf_output.h"
+
+#include "input/pdf_input.h"
+#include "lexer/pdf_lexer.h"
+
+namespace {
+
+int versionDigit(char c) { return lexer::isDigit(c) ? c - '0' : 4; }
+
+}  // namespace
+
+ObjectCopier PdfOutput::copierFor(PdfInput& input) {
+    using Pages = ObjectCopier::PageReferences;
+    return ObjectCopier(input, file, copyMode ? Pages::copyPages : Pages::reservePlaces);
+}
+
+PageInsertion PdfOutput::insertPage(ObjectCopier& copier, std::int32_t pageIndex) {
+    if (closed) return PageInsertion::outputClosed;
+    const ObjectCopier::CopiedPage page = copier.copyPage(pageIndex, pageTreeRoot);
+    if (page.result == PageInsertion::inserted) pageObjects.push_back(page.objectNumber);
+    return page.result;
+}
+
+bool PdfOutput::takeInputRestrictions(PdfInput& input) {
+    if (!input.isProtected()) return true;
+    if (!encrypt) encrypt = std::make_unique<SecurityHandler>(&file.table());
+    SecurityHandler* inputHandler = input.securityHandler();
+    if (!inputHandler || !inputHandler->authenticate()) {
+        error = FileError::cannotDecrypt;
+        return false;
+    }
+    if (noEncryption && withholdsPermission(inputHandler->permissions())) {
+        error = FileError::restricted;
+        return false;
+    }
+    encrypt->withholdAlso(inputHandler->permissions());
+    return true;
+}
+
+std::unique_ptr<PdfInput> PdfOutput::openForInsertion(const std::string& inputPath) {
+    if (closed) {
+        error = FileError::closed;
+        return nullptr;
+    }
+    auto input = std::make_unique<PdfInput>(inputPath);
+    if (!input->isOpen()) {
+        error = FileError::unreadable;
+        refusal = input->refusal();
+        return nullptr;
+    }
+    if (!takeInputRestrictions(*input)) {
+        refusal = input->refusal();
+        return nullptr;
+    }
+    refusal = InputRefusal();
+    return input;
+}
+
+std::optional<std::int32_t> PdfOutput::insertFile(const std::string& inputPath) {
+    std::unique_ptr<PdfInput> input = openForInsertion(inputPath);
+    if (!input) return std::nullopt;
+    ObjectCopier copier = copierFor(*input);
+
+    const bool hasFields = input->acroFormObject() != 0 && input->fieldCount() > 0;
+    std::vector<FieldTitle> fieldTitles;
+    if (hasFields) {
+        for (std::int32_t field : input->fields()) fieldTitles.push_back(FieldTitle{field, input->fieldTitle(field)});
+    }
+    // Before anything is copied: the copies are written with the new names.
+    copier.setRenames(plannedRenames(*input, fieldTitles));
+    if (hasFields && formObject == 0) formObject = file.reserveObject();
+
+    std::int32_t inserted = 0;
+    const std::int32_t pages = input->firstPage() == 0 ? 0 : input->listedPageCount();
+    for (std::int32_t number = 1; number <= pages; ++number) {
+        if (insertPage(copier, number) == PageInsertion::inserted) ++inserted;
+    }
+
+    if (hasFields) insertFields(*input, copier, fieldTitles);
+    if (carryOutlines) importOutlines(*input, copier);
+    if (input->namesObject() != 0) mergeNameTrees(*input, copier);
+    if (!input->catalogDestinations().empty()) mergeCatalogDestinations(*input, copier);
+    return inserted;
+}
+
+void PdfOutput::insertFields(PdfInput& input, ObjectCopier& copier, const std::vector<FieldTitle>& fieldTitles) {
+    const std::map<std::int32_t, PdfString>& renamed = copier.inputRenames().rootFieldTitles;
+    for (const FieldTitle& field : fieldTitles) {
+        const std::int32_t copied = copier.copyObject(field.field);
+        if (copied == 0) continue;
+        fieldNumbers.push_back(copied);
+        const auto found = renamed.find(field.field);
+        const PdfString& title = found == renamed.end() ? field.title : found->second;
+        if (title.length() > 0) rootFieldNames.emplace(title.view());
+    }
+    if (input.defaultAppearance().length() > 0) formAppearance.copyFrom(input.defaultAppearance());
+    // The first input with /DR gives it, whether as an object or written in place.
+    if (formResources != 0 || !formResourcesText.empty()) return;
+    if (input.defaultResources() != 0) formResources = copier.copyObject(input.defaultResources());
+    else if (!input.defaultResourcesText().empty())
+        formResourcesText = copier.copyReferences(input.defaultResourcesText());
+}
+
+bool PdfOutput::copyFile(const std::string& inputPath) {
+    std::unique_ptr<PdfInput> input = openForInsertion(inputPath);
+    if (!input) return false;
+    copyMode = true;
+
+    // The copy keeps the version of the file it replaces.
+    const char* version = input->table().version();
+    file.table().setVersion(versionDigit(version[0]), versionDigit(version[2]));
+    file.rewriteHeader();
+
+    // No page tree of its own: the number reserved for it is given back.
+    file.table().removeLastObject();
+    ObjectCopier copier = copierFor(*input);
+    file.table().setRootObject(copier.copyObject(input->table().rootObject()));
+    return close();
+}

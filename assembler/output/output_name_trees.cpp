@@ -1,0 +1,186 @@
+// The output's name trees: the inputs' entries merged in key order, written
+// as balanced trees of ten names per leaf; and the catalog's /Dests, the
+// inputs' entries one after the other.
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "input/pdf_input.h"
+#include "output/pdf_output.h"
+
+namespace {
+
+constexpr std::size_t kNodesPerLevel = 10;
+
+void renameKey(PdfString& key, const std::map<std::string, std::string>& renamed) {
+    if (renamed.empty()) return;
+    const auto found = renamed.find(std::string(key.view()));
+    if (found == renamed.end()) return;
+    key.setBytes(found->second.data(), static_cast<std::int32_t>(found->second.size()), key.kind());
+}
+
+bool beforeInKeyOrder(const NameEntry& a, const NameEntry& b) {
+    return PdfString::compareStrings(a.key, b.key) < 0;
+}
+
+struct TreeNode {
+    std::int32_t number;
+    const PdfString* first;
+    const PdfString* last;
+};
+
+std::string limitsText(const PdfString& first, const PdfString& last) {
+    return "]\r\n/Limits [" + first.delimitedText() + " " + last.delimitedText() + "]\r\n>>\r\n";
+}
+
+}  // namespace
+
+void PdfOutput::mergeNameTrees(const PdfInput& input, ObjectCopier& copier) {
+    namesGathered = true;
+    const std::map<std::string, std::string>& renamed = copier.inputRenames().treeDestinations;
+    for (std::size_t category = 0; category < kNameCategoryCount; ++category) {
+        const NameList& from = input.nameTree(category).entries;
+        if (from.empty()) continue;
+        const bool destinations = category == kDestinationsCategory;
+        NameList copies;
+        for (const NameEntry& entry : from) {
+            NameEntry copy;
+            copy.key.copyFrom(entry.key);
+            if (destinations) renameKey(copy.key, renamed);
+            if (entry.directValue.empty()) copy.objectNumber = copier.copyObject(entry.objectNumber);
+            else copy.directValue = copier.copyReferences(entry.directValue);
+            copy.generation = entry.generation;
+            copies.push_back(std::move(copy));
+        }
+        // In key order, whatever the order of the input's tree (and new names
+        // may stand elsewhere than the old ones); equal keys keep their order.
+        copies.sort(beforeInKeyOrder);
+        if (destinations) {
+            for (const NameEntry& copy : copies) destinationNames.emplace(copy.key.view());
+        }
+        NameList& into = names[category].entries;
+        if (into.empty()) {
+            into = std::move(copies);
+            continue;
+        }
+        // One pass; for equal keys the entry of the file inserted earlier stays first.
+        auto cursor = into.begin();
+        while (!copies.empty()) {
+            while (cursor != into.end() && PdfString::compareStrings(cursor->key, copies.front().key) <= 0) ++cursor;
+            into.splice(cursor, copies, copies.begin());
+        }
+    }
+}
+
+void PdfOutput::mergeCatalogDestinations(const PdfInput& input, ObjectCopier& copier) {
+    const std::map<std::string, std::string>& renamed = copier.inputRenames().catalogDestinations;
+    for (const CatalogDestination& from : input.catalogDestinations()) {
+        CatalogDestination copy;
+        if (const auto found = renamed.find(from.name); found != renamed.end()) {
+            copy.name = found->second;
+            copy.token = nameToken(copy.name);
+        } else {
+            copy.name = from.name;
+            copy.token = from.token;
+        }
+        if (from.directValue.empty()) copy.objectNumber = copier.copyObject(from.objectNumber);
+        else copy.directValue = copier.copyReferences(from.directValue);
+        destinationNames.insert(copy.name);
+        catalogDests.push_back(std::move(copy));
+    }
+}
+
+// Readers look destination names up in different places: MuPDF looks in
+// the catalog's /Dests alone when there is one, qpdf looks a string up in
+// the tree and a name in /Dests. An output that holds both lists every
+// destination in both (a name with a NUL byte only in the tree, where a
+// string may hold it); a name that one form holds already keeps its entry
+// there.
+void PdfOutput::listDestinationsInBothForms() {
+    NameList& tree = names[kDestinationsCategory].entries;
+    if (catalogDests.empty() || tree.empty()) return;
+    std::set<std::string> inTree;
+    for (const NameEntry& entry : tree) inTree.emplace(entry.key.view());
+    std::set<std::string> inCatalog;
+    for (const CatalogDestination& destination : catalogDests) inCatalog.insert(destination.name);
+
+    NameList fromCatalog;
+    for (const CatalogDestination& destination : catalogDests) {
+        if (!inTree.insert(destination.name).second) continue;
+        NameEntry entry;
+        entry.key.setBytes(destination.name.data(), static_cast<std::int32_t>(destination.name.size()),
+                           PdfString::Kind::literal);
+        entry.objectNumber = destination.objectNumber;
+        entry.directValue = destination.directValue;
+        fromCatalog.push_back(std::move(entry));
+    }
+    for (const NameEntry& entry : tree) {
+        std::string name(entry.key.view());
+        if (name.empty() || name.find('\0') != std::string::npos || !inCatalog.insert(name).second) continue;
+        std::string token = nameToken(name);
+        catalogDests.push_back(CatalogDestination{std::move(name), std::move(token), entry.objectNumber,
+                                                  entry.directValue});
+    }
+    fromCatalog.sort(beforeInKeyOrder);
+    tree.merge(fromCatalog, beforeInKeyOrder);
+}
+
+void PdfOutput::writeCatalogDestinations() {
+    catalogDestsObject = file.beginNewObject();
+    std::string text = "\r\n<<\r\n";
+    for (const CatalogDestination& destination : catalogDests) {
+        const std::string value =
+            destination.directValue.empty() ? referenceText(destination.objectNumber) : destination.directValue;
+        text += destination.token + " " + value + "\r\n";
+    }
+    file.write(text + ">>\r\n");
+    file.endObject();
+}
+
+void PdfOutput::writeNameTrees() {
+    bool written = false;
+    for (NameTree& tree : names) {
+        if (tree.entries.empty()) continue;
+        written = true;
+        std::vector<TreeNode> level;
+        const NameList& list = tree.entries;
+        for (auto entry = list.begin(); entry != list.end();) {
+            const std::int32_t number = file.beginNewObject();
+            std::string text = " \r\n<<\r\n/Names [\r\n";
+            const PdfString* first = &entry->key;
+            const PdfString* last = first;
+            for (std::size_t k = 0; k < kNodesPerLevel && entry != list.end(); ++k, ++entry) {
+                const std::string value =
+                    entry->directValue.empty() ? referenceText(entry->objectNumber) : entry->directValue;
+                text += entry->key.delimitedText() + " " + value + "\r\n";
+                last = &entry->key;
+            }
+            file.write(text + limitsText(*first, *last));
+            file.endObject();
+            level.push_back(TreeNode{number, first, last});
+        }
+        while (level.size() > 1) {
+            std::vector<TreeNode> above;
+            for (std::size_t start = 0; start < level.size(); start += kNodesPerLevel) {
+                const std::size_t stop = std::min(level.size(), start + kNodesPerLevel);
+                const std::int32_t number = file.beginNewObject();
+                std::string text = " \r\n<<\r\n/Kids [\r\n";
+                for (std::size_t k = start; k < stop; ++k) text += referenceText(level[k].number) + "\r\n";
+                file.write(text + limitsText(*level[start].first, *level[stop - 1].last));
+                file.endObject();
+                above.push_back(TreeNode{number, level[start].first, level[stop - 1].last});
+            }
+            level = std::move(above);
+        }
+        tree.treeObject = level.front().number;
+    }
+    if (!written) return;
+    namesDictionary = file.beginNewObject();
+    std::string text = " \r\n<<\r\n";
+    for (const NameTree& tree : names) {
+        if (tree.entries.empty()) continue;
+        text += std::string("/") + tree.category + " " + referenceText(tree.treeObject) + "\r\n";
+    }
+    file.write(text + ">>\r\n");
+    file.endObject();
+}

@@ -1,0 +1,64 @@
+// The names an input takes in the output: a destination name or a root field
+// name that an earlier input took already would make the two one (a reader
+// follows one destination of a name, and fills two fields of one name
+// together), so the later one gets a suffix that no other name holds.
+#include "input/pdf_input.h"
+#include "output/pdf_output.h"
+
+namespace {
+
+// New names for those of names that taken holds, unique among taken, own
+// (the input's names) and each other. A name that stands more than once gets
+// one new name. Every name an input holds or is given joins taken once it is
+// inserted, so a suffix number refused once is refused for good: nextSuffix
+// keeps, per name, where the next search begins, and n inputs sharing a name
+// cost n tries, not n * n / 2.
+std::map<std::string, std::string> renamesFor(const std::vector<std::string>& names,
+                                              const std::set<std::string>& taken, const std::set<std::string>& own,
+                                              std::unordered_map<std::string, int>& nextSuffix) {
+    std::map<std::string, std::string> renamed;
+    if (taken.empty()) return renamed;
+    std::set<std::string> given;
+    for (const std::string& name : names) {
+        if (!taken.contains(name) || renamed.contains(name)) continue;
+        std::string fresh = unusedName(
+            name,
+            [&](const std::string& candidate) {
+                return taken.contains(candidate) || own.contains(candidate) || given.contains(candidate);
+            },
+            nextSuffix[name]);
+        given.insert(fresh);
+        renamed.emplace(name, std::move(fresh));
+    }
+    return renamed;
+}
+
+}  // namespace
+
+InputRenames PdfOutput::plannedRenames(const PdfInput& input, const std::vector<FieldTitle>& fieldTitles) {
+    InputRenames renames;
+    std::vector<std::string> keys;
+    for (const NameEntry& entry : input.nameTree(kDestinationsCategory).entries) keys.emplace_back(entry.key.view());
+    std::vector<std::string> names;
+    for (const CatalogDestination& destination : input.catalogDestinations()) names.push_back(destination.name);
+    // Names of the tree and of the catalog's /Dests are one namespace: an
+    // output that holds both lists each name in both.
+    std::set<std::string> ownDestinations(keys.begin(), keys.end());
+    ownDestinations.insert(names.begin(), names.end());
+    renames.treeDestinations = renamesFor(keys, destinationNames, ownDestinations, nextDestinationSuffix);
+    renames.catalogDestinations = renamesFor(names, destinationNames, ownDestinations, nextDestinationSuffix);
+
+    std::vector<std::string> titles;
+    for (const FieldTitle& field : fieldTitles)
+        if (field.title.length() > 0) titles.emplace_back(field.title.view());
+    const std::map<std::string, std::string> renamedTitles = renamesFor(
+        titles, rootFieldNames, std::set<std::string>(titles.begin(), titles.end()), nextRootFieldSuffix);
+    for (const FieldTitle& field : fieldTitles) {
+        const auto found = renamedTitles.find(std::string(field.title.view()));
+        if (field.title.length() == 0 || found == renamedTitles.end()) continue;
+        PdfString title;
+        title.setBytes(found->second.data(), static_cast<std::int32_t>(found->second.size()), field.title.kind());
+        renames.rootFieldTitles.emplace(field.field, std::move(title));
+    }
+    return renames;
+}

@@ -1,0 +1,211 @@
+// The output being written: its file and table, its settings (information,
+// passwords, permissions, key length), the pages inserted, the form fields,
+// bookmarks and name trees gathered from the inputs, and its closing.
+//
+// Its sources: settings and closing (output_document.cpp), inserting pages
+// and whole files (output_insertion.cpp), the names an input takes where an
+// earlier one took them (output_renames.cpp), bookmarks (output_outlines.cpp),
+// name trees and the catalog's /Dests (output_name_trees.cpp), the encrypted
+// copy (output_encryption.cpp).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "objects/document_information.h"
+#include "objects/name_tree.h"
+#include "copy/object_copier.h"
+#include "objects/object_writer.h"
+#include "objects/outline_item.h"
+#include "input/pdf_input.h"
+#include "lexer/pdf_string.h"
+#include "security/security_handler.h"
+
+class PdfInput;
+
+// Why a whole file could not be inserted.
+enum class FileError { none, unreadable, closed, restricted, cannotDecrypt };
+
+// Why closing did not leave the output under its name.
+enum class CloseFailure { none, notWritten, noBackup };
+
+class PdfOutput {
+public:
+    // Starts the file that is to stand at name with its header. Its bytes go
+    // to a scratch file beside it; name itself is left alone until closing
+    // has written the file whole.
+    explicit PdfOutput(const std::string& name);
+    // The update of the file at name: it is replaced whatever its permission
+    // bits (the new file takes them), and closing first moves it to
+    // backupName and makes the new file durable before it takes the name.
+    PdfOutput(const std::string& name, const std::string& backupName);
+    // Closes the output when it is still open.
+    ~PdfOutput();
+    PdfOutput(const PdfOutput&) = delete;
+    PdfOutput& operator=(const PdfOutput&) = delete;
+
+    bool isOpen() const { return created; }
+    bool isClosed() const { return closed; }
+    const std::string& path() const { return filePath; }
+    // Whether path names the file this output is being written into.
+    bool isWriting(const std::string& path) const { return file.isWriting(path); }
+
+    // Settings. Any password, restriction letters ("p", "m", "s", "a") or key
+    // length gives the output a security handler.
+    void setSecurityAndInfo(const std::optional<std::string>& userPassword,
+                            const std::optional<std::string>& ownerPassword, bool neverEncrypt,
+                            const std::optional<std::string>& restrictionLetters, std::int32_t keyLength,
+                            const std::vector<InformationPair>& informationPairs);
+    void setNoEncryption(bool flag) { noEncryption = flag; }
+    // Whole-file insertion carries the inputs' bookmarks too.
+    void setCarryOutlines(bool flag) { carryOutlines = flag; }
+    // The index of key among the document-information keys, -1 when it is none.
+    std::int32_t setInfo(std::string_view key, const void* data, std::int32_t length) {
+        return information.set(key, data, length);
+    }
+    std::int32_t getInfo(char* buffer, std::int32_t size, std::string_view key) const {
+        return information.render(buffer, size, key);
+    }
+    std::string getInfoText(std::string_view key) const { return information.text(key); }
+    const PdfString& info(std::size_t index) const { return information.value(index); }
+
+    // The copier of one input into this output.
+    ObjectCopier copierFor(PdfInput& input);
+    // The copier of an input into an earlier output (the part before this
+    // one), made to copy into this output instead.
+    void takeOverCopier(ObjectCopier& copier) { copier.copyInto(file); }
+    // Inserts page n (from 1) of the copier's input at the end of the page list.
+    PageInsertion insertPage(ObjectCopier& copier, std::int32_t pageIndex);
+    // Carries a protected input's restrictions into this output; false, with
+    // lastError cannotDecrypt or restricted, when it does not open or may not
+    // be taken in.
+    bool takeInputRestrictions(PdfInput& input);
+    // Inserts every page of the file, its form fields, name trees, catalog
+    // /Dests and, when carried, bookmarks. Destination names and root field
+    // names that an earlier file took already are renamed, and so is every
+    // mention of them in the file's copied objects. The pages inserted, or
+    // nullopt (see lastError).
+    std::optional<std::int32_t> insertFile(const std::string& inputPath);
+    // The update copy: every object of the file reached from its catalog,
+    // under the version of the file; then the output is closed. False when
+    // the file could not be read (the output is left open) or closing failed.
+    bool copyFile(const std::string& inputPath);
+    FileError lastError() const { return error; }
+    // Why the last input that failed to open or decrypt was refused for its form.
+    const InputRefusal& lastRefusal() const { return refusal; }
+
+    // Bookmarks of a text file, one a line ("id parent position page title").
+    bool loadOutlines(const std::string& name);
+    // Writes the bookmarks, once; false when there are none loaded or the
+    // output is closed or they were written already.
+    bool writeOutlines();
+
+    // Writes what remains (information, page tree root, form, name trees,
+    // bookmarks, catalog), the encrypted copy when the output is protected,
+    // and the cross-reference section, then gives the whole file its name.
+    // False when a step failed (closeFailure tells which): nothing then
+    // stands under the name that was not there before.
+    bool close();
+    // Ends the output without writing it: its scratch files are removed.
+    void discard();
+    CloseFailure closeFailure() const { return failure; }
+
+    // What the output holds so far.
+    std::int32_t pagesObject() const { return pageTreeRoot; }
+    std::int32_t pageCount() const { return static_cast<std::int32_t>(pageObjects.size()); }
+    const std::vector<std::int32_t>& pages() const { return pageObjects; }
+    std::int32_t acroFormObject() const { return formObject; }
+    const std::vector<std::int32_t>& fields() const { return fieldNumbers; }
+    const PdfString& defaultAppearance() const { return formAppearance; }
+    std::int32_t defaultResources() const { return formResources; }
+    const std::string& defaultResourcesText() const { return formResourcesText; }
+    std::int32_t outlinesObject() const { return outlineRoot; }
+    std::int32_t outlineFirst() const { return outlineFirstItem; }
+    std::int32_t outlineLast() const { return outlineLastItem; }
+    std::int32_t outlineCount() const { return outlineTopCount; }
+    const std::vector<OutlineItem>& outlineItems() const { return outlines; }
+    bool outlinesLoaded() const { return outlinesGathered; }
+    bool outlinesWritten() const { return outlinesDone; }
+    bool hasNames() const { return namesGathered; }
+    std::int32_t namesObject() const { return namesDictionary; }
+    const NameTree& nameTree(std::size_t category) const { return names[category]; }
+    const CatalogDestinations& catalogDestinations() const { return catalogDests; }
+    const SecurityHandler* securityHandler() const { return encrypt.get(); }
+    const XrefTable& table() const { return file.table(); }
+
+private:
+    void start(ObjectWriter::Existing existing);
+    std::unique_ptr<PdfInput> openForInsertion(const std::string& inputPath);
+    struct FieldTitle {
+        std::int32_t field;
+        PdfString title;
+    };
+    InputRenames plannedRenames(const PdfInput& input, const std::vector<FieldTitle>& fieldTitles);
+    void insertFields(PdfInput& input, ObjectCopier& copier, const std::vector<FieldTitle>& fieldTitles);
+
+    void importOutlines(const PdfInput& input, ObjectCopier& copier);
+    void linkLoadedOutlines(std::size_t first);
+    void mergeNameTrees(const PdfInput& input, ObjectCopier& copier);
+    void mergeCatalogDestinations(const PdfInput& input, ObjectCopier& copier);
+    void listDestinationsInBothForms();
+    void writeNameTrees();
+    void writeCatalogDestinations();
+
+    void writeInfoObject();
+    void writePageTreeRoot();
+    void writeAcroForm();
+    void writeCatalog();
+    bool writeEncryptedCopy();
+    bool giveFileItsName();
+
+    std::string filePath;
+    ObjectWriter file;
+    bool created = false;
+    bool closed = false;
+    CloseFailure failure = CloseFailure::none;
+    std::string replacedFileBackup;
+    FileError error = FileError::none;
+    InputRefusal refusal;
+    // A whole-file copy: no page tree, form or catalog of its own.
+    bool copyMode = false;
+    bool noEncryption = false;
+    bool carryOutlines = false;
+    std::unique_ptr<SecurityHandler> encrypt;
+    DocumentInformation information;
+
+    std::int32_t pageTreeRoot = 0;
+    std::vector<std::int32_t> pageObjects;
+
+    std::int32_t formObject = 0;
+    std::vector<std::int32_t> fieldNumbers;
+    PdfString formAppearance;
+    std::int32_t formResources = 0;
+    std::string formResourcesText;  // a /DR carried in place
+    std::set<std::string> rootFieldNames;
+    std::unordered_map<std::string, int> nextRootFieldSuffix;  // per renamed name, the next suffix number to try
+
+    std::int32_t outlineRoot = 0;
+    std::int32_t outlineFirstItem = 0;
+    std::int32_t outlineLastItem = 0;
+    std::size_t outlineLastIndex = 0;  // where outlineLastItem stands in outlines
+    std::int32_t outlineTopCount = 0;
+    std::vector<OutlineItem> outlines;
+    bool outlinesGathered = false;
+    bool outlinesDone = false;
+
+    bool namesGathered = false;
+    std::int32_t namesDictionary = 0;
+    NameTrees names = emptyNameTrees();
+    // The destination names taken, of the Dests tree and the catalog's
+    // /Dests alike: a reader may look a name up in either.
+    std::set<std::string> destinationNames;
+    std::unordered_map<std::string, int> nextDestinationSuffix;
+    CatalogDestinations catalogDests;
+    std::int32_t catalogDestsObject = 0;
+};

@@ -1,0 +1,120 @@
+// List mode (page counts, information and security of files as text) and
+// update mode (files rewritten in place with new information and security).
+#include <string>
+
+#include "run/file_list.h"
+#include "common/messages.h"
+#include "input/pdf_input.h"
+#include "output/pdf_output.h"
+#include "platform/platform.h"
+#include "run/run_modes.h"
+
+namespace {
+
+struct InfoColumn {
+    std::int32_t bit;
+    const char* header;
+    const char* key;
+};
+
+// The information columns, in their order on a line.
+const InfoColumn kInfoColumns[] = {
+    {kColumnAuthor, "Author", "/Author"},
+    {kColumnKeywords, "keywords", "/Keywords"},
+    {kColumnSubject, "Subject", "/Subject"},
+    {kColumnTitle, "Title", "/Title"},
+};
+
+std::string headerLine(std::int32_t columns) {
+    std::string line;
+    if (columns & kColumnFileName) line += "file name;";
+    if (columns & kColumnPages) line += "number of pages;";
+    for (const InfoColumn& column : kInfoColumns) {
+        if (columns & column.bit) line += std::string(column.header) + ";";
+    }
+    if (columns & kColumnSecurity) line += "security handler;key length;user password;";
+    return line + "\r\n";
+}
+
+std::string fileLine(const std::string& name, std::int32_t columns) {
+    std::string line;
+    if (columns & kColumnFileName) line += name + ";";
+    PdfInput file(name, PdfInput::Reading::listing);
+    if (columns & kColumnPages) line += std::to_string(file.pageCount()) + ";";
+    for (const InfoColumn& column : kInfoColumns) {
+        if (columns & column.bit) line += file.getInfoText(column.key) + ";";
+    }
+    if (columns & kColumnSecurity) {
+        SecurityHandler* handler = file.securityHandler();
+        if (file.isProtected() && handler) {
+            line += handler->filterName() + ";" + std::to_string(handler->keyBits()) + ";" +
+                    (handler->needsUserPassword() ? "1;" : "0;");
+        } else {
+            line += ";0;0;";
+        }
+    }
+    return line + "\r\n";
+}
+
+// The old values fill the keys that the command line left empty.
+void carryOldInformation(PdfOutput& newFile, const std::string& backupName) {
+    PdfInput old(backupName);
+    for (std::size_t i = 0; i < kInformationKeyCount; ++i) {
+        const std::string value = old.getInfoText(kInformationKeys[i]);
+        if (value.empty() || newFile.info(i).length() != 0) continue;
+        newFile.setInfo(kInformationKeys[i], value.data(), static_cast<std::int32_t>(value.size()));
+    }
+}
+
+}  // namespace
+
+int runListMode(RunSettings& settings) {
+    const std::int32_t columns = settings.listColumns;
+    std::string table;
+    if (columns & kColumnHeader) table += headerLine(columns);
+    FileList list("", settings.namePattern->c_str(), nullptr, settings.fileListFlags);
+    if (list.count() <= 0) {
+        table += "0";
+    } else {
+        std::string name;
+        for (bool more = list.firstFile(name); more; more = list.nextFile(name)) table += fileLine(name, columns);
+    }
+    list.closeList();
+    message(settings.messageStream, kMsgListTable, table.c_str());
+    return 0;
+}
+
+// The new version of each file is written beside it; closing moves the old
+// file to its backup name and gives the new one the file's name by one
+// rename, so the old file stands under its name or its backup at every moment.
+int runUpdateMode(RunSettings& settings) {
+    std::FILE* stream = settings.messageStream;
+    FileList list("", settings.namePattern->c_str(), "pdfbak", settings.fileListFlags);
+    if (list.count() <= 0) {
+        message(stream, kMsgNoMatchingFile);
+        return 0;
+    }
+    bool writeFailed = false;
+    std::string name;
+    for (bool more = list.firstFile(name); more; more = list.nextFile(name)) {
+        const std::string backupName = name + ".pdfbak";
+        PdfOutput newFile(name, backupName);
+        bool copied = false;
+        if (newFile.isOpen()) {
+            applyOutputSettings(newFile, settings);
+            if (settings.keepOldInformation) carryOldInformation(newFile, name);
+            copied = newFile.copyFile(name);
+            if (!copied) newFile.discard();
+        }
+        if (!copied) {
+            if (newFile.closeFailure() == CloseFailure::notWritten) writeFailed = true;
+            message(stream, kMsgUpdateImpossible, name.c_str());
+            reportRefusal(name, newFile.lastRefusal());
+            continue;
+        }
+        if (!settings.keepBackup) platform::removeFile(backupName);
+        message(stream, kMsgFileUpdated, name.c_str());
+    }
+    list.closeList();
+    return writeFailed ? kExitWriteFailed : 0;
+}

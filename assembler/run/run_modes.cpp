@@ -1,0 +1,107 @@
+#include "run/run_modes.h"
+
+#include <array>
+
+#include "common/messages.h"
+#include "platform/platform.h"
+#include "run/name_matcher.h"
+#include "common/version.h"
+
+namespace {
+
+constexpr const char* kHelpFileName = "help.txt";
+constexpr std::size_t kHelpChunkSize = 1000;
+
+constexpr int kExitNoArguments = -1;
+constexpr int kExitFolderChangeFailed = -1;
+constexpr int kExitDone = 0;
+constexpr int kExitHelpInstead = 1;  // bad argument or a mode lacking what it needs
+
+bool copyHelpFile(std::FILE* stream) {
+    std::FILE* helpFile = std::fopen(kHelpFileName, "rb");
+    if (helpFile == nullptr) return false;
+    std::array<char, kHelpChunkSize> chunk{};
+    std::size_t got = 0;
+    while ((got = std::fread(chunk.data(), 1, chunk.size(), helpFile)) > 0) {
+        passOn(stream, std::string_view(chunk.data(), got));
+    }
+    std::fclose(helpFile);
+    return true;
+}
+
+void printBanner(std::FILE* stream) {
+    message(stream, kMsgBannerName, kFolvaneVersion);
+    message(stream, kMsgBannerLineEnd);
+    message(stream, kMsgBannerRegexLibrary, regexLibraryVersion().c_str(), kRegexLibraryAddress);
+    message(stream, kMsgBannerLineEnd);
+    message(stream, kMsgBannerWebPage, kProgramAddress);
+}
+
+int helpInstead(const RunSettings& settings) {
+    if (settings.messageStream != nullptr) printHelp(settings.messageStream);
+    return kExitHelpInstead;
+}
+
+}  // namespace
+
+void printHelp(std::FILE* stream) {
+    if (stream == nullptr) return;
+    if (!copyHelpFile(stream)) printBanner(stream);
+}
+
+void printVersion(std::FILE* stream) { message(stream, kMsgVersion, kFolvaneVersion); }
+
+bool modeRequirementMet(const RunSettings& settings) {
+    switch (settings.runMode) {
+        case RunMode::join:
+        case RunMode::split:
+            return settings.outputName.has_value() &&
+                   (settings.namePattern.has_value() || settings.scriptFile.has_value());
+        case RunMode::list:
+        case RunMode::update:
+            return settings.namePattern.has_value();
+        case RunMode::version:
+        case RunMode::help:
+            return true;
+    }
+    return false;
+}
+
+int runMode(RunSettings& settings) {
+    if (!modeRequirementMet(settings)) return helpInstead(settings);
+    switch (settings.runMode) {
+        case RunMode::join:
+        case RunMode::split:
+            return runJoinOrSplit(settings);
+        case RunMode::list:
+            return runListMode(settings);
+        case RunMode::update:
+            return runUpdateMode(settings);
+        case RunMode::version:
+            printVersion(settings.messageStream);
+            return kExitDone;
+        case RunMode::help:
+            if (!settings.helpAsked) return helpInstead(settings);
+            printHelp(settings.messageStream);
+            return kExitDone;
+    }
+    return helpInstead(settings);
+}
+
+int runFolvane(int argc, const char* const argv[]) {
+    // Files are opened in binary mode and the standard output passes "\r\n"
+    // through unchanged: on POSIX there is nothing to switch.
+    RunSettings settings;
+    switch (scanArguments(argc, argv, settings)) {
+        case ScanOutcome::noArguments:
+            printHelp(settings.messageStream);
+            return kExitNoArguments;
+        case ScanOutcome::folderChangeFailed:
+            return kExitFolderChangeFailed;
+        case ScanOutcome::proceed:
+            break;
+    }
+    const int exitValue = runMode(settings);
+    if (settings.savedFolder.has_value()) platform::setCurrentFolder(*settings.savedFolder);
+    return exitValue;
+}
