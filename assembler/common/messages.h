@@ -22,7 +22,9 @@ inline constexpr const char* kMsgNoMatchingFile = "no matching file <-----------
 inline constexpr const char* kMsgBeginningOfInsertion = "begining of insertion of %s...\r\n";
 inline constexpr const char* kMsgErrorWithFile = "error with file %s <--------------\r\n";
 // The literal is split so that the hex escape ends after E9.
-inline constexpr const char* kMsgCannotDecryptFile = "impossible de d\xE9" "chiffrer le fichier %s\r\n";
+inline constexpr const char* kMsgCannotDecryptFile =
+    "impossible de d\xE9"
+    "chiffrer le fichier %s\r\n";
 inline constexpr const char* kMsgPageInserted = "page %u of file %s inserted...\r\n";
 inline constexpr const char* kMsgCannotInsertPage = "can't insert page %u of file %s <--------------\r\n";
 // Pages of a range that lie beyond the last page of the input, in the order
@@ -33,8 +35,7 @@ inline constexpr const char* kMsgCannotInsertPages =
 inline constexpr const char* kMsgPageLimitReached =
     "can't insert more than %u pages of file %s: the pages after them are left out <--------------\r\n";
 inline constexpr const char* kMsgFileInserted = "%s inserted (%u page(s)).\r\n";
-inline constexpr const char* kMsgRestrictedInput =
-    "can't insert a file having access restriction <---------\r\n";
+inline constexpr const char* kMsgRestrictedInput = "can't insert a file having access restriction <---------\r\n";
 inline constexpr const char* kMsgCannotHandleEncryption = "can't handle encryption specifications <-----\r\n";
 inline constexpr const char* kMsgCannotOpenScript = "can't open script file %s <--------------\r\n";
 inline constexpr const char* kMsgBookmarksWritten = "signets integres\r\n";

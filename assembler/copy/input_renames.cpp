@@ -39,12 +39,12 @@ void collectInDictionary(std::string_view text, std::size_t pos, int depth, cons
         std::size_t valueEnd;
     };
     std::vector<Entry> entries;
-    lexer::forEachOwnKey(text.substr(pos), [&](std::size_t, std::string_view name, std::size_t valuePos,
-                                               std::size_t valueEnd) {
-        if (valueEnd == lexer::npos) return false;
-        entries.push_back(Entry{name, pos + valuePos, pos + valueEnd});
-        return true;
-    });
+    lexer::forEachOwnKey(text.substr(pos),
+                         [&](std::size_t, std::string_view name, std::size_t valuePos, std::size_t valueEnd) {
+                             if (valueEnd == lexer::npos) return false;
+                             entries.push_back(Entry{name, pos + valuePos, pos + valueEnd});
+                             return true;
+                         });
     auto value = [&](const Entry& entry) { return text.substr(entry.valuePos, entry.valueEnd - entry.valuePos); };
     // A /D names a destination only in a GoTo action (a border style's /D is a dash array).
     const bool goTo = std::any_of(entries.begin(), entries.end(),
@@ -88,8 +88,7 @@ std::string unusedName(const std::string& name, const std::function<bool(const s
     return unusedName(name, taken, first);
 }
 
-std::string unusedName(const std::string& name, const std::function<bool(const std::string&)>& taken,
-                       int& nextNumber) {
+std::string unusedName(const std::string& name, const std::function<bool(const std::string&)>& taken, int& nextNumber) {
     const bool utf16 = beginsWithUtf16Mark(name);
     for (int number = std::max(nextNumber, 2);; ++number) {
         std::string candidate = name + suffix(number, utf16);

@@ -28,8 +28,7 @@ struct InputRenames {
 std::string unusedName(const std::string& name, const std::function<bool(const std::string&)>& taken);
 // The same, trying from the suffix number nextNumber on (the numbers below it
 // known to be taken); nextNumber becomes one past the number given.
-std::string unusedName(const std::string& name, const std::function<bool(const std::string&)>& taken,
-                       int& nextNumber);
+std::string unusedName(const std::string& name, const std::function<bool(const std::string&)>& taken, int& nextNumber);
 
 // One change of a text: the bytes from begin to end give way to replacement.
 struct TextEdit {

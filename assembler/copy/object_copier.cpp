@@ -15,8 +15,8 @@ namespace {
 // One " R" of an object's text before its stream: a reference when the
 // bytes before it are an object number and a generation.
 struct ReferenceMark {
-    std::size_t blank = 0;         // position of the blank before "R"
-    std::size_t numberStart = 0;   // first digit of the object number; 0 when no reference
+    std::size_t blank = 0;        // position of the blank before "R"
+    std::size_t numberStart = 0;  // first digit of the object number; 0 when no reference
     std::int32_t objectNumber = 0;
     bool isReference = false;
 };
@@ -65,7 +65,7 @@ struct ObjectCopier::CopyFrame {
     std::size_t bodyStart = 0;
     std::size_t valueEnd = 0;  // the stream keyword, or bodyEnd
     std::size_t bodyEnd = 0;
-    std::string closing;       // what closes a string or container left open before valueEnd
+    std::string closing;  // what closes a string or container left open before valueEnd
     std::vector<ReferenceMark> marks;
     std::vector<TextEdit> edits;       // renamed names, in position order
     std::vector<std::int32_t> copied;  // output numbers, one per reference mark

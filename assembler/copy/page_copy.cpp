@@ -162,7 +162,8 @@ ObjectCopier::CopiedPage ObjectCopier::copyPage(std::int32_t pageIndex, std::int
     const std::string resources = resourcesOf(pageDictionary);
     const std::string mediaBox = mediaBoxOf(pageDictionary);
     const std::vector<std::pair<std::string, std::string>> copiedKeys = copiedPageKeys(pageDictionary);
-    const std::vector<std::pair<std::string, std::string>> inheritedKeys = inheritedPageKeys(pageDictionary, copiedKeys);
+    const std::vector<std::pair<std::string, std::string>> inheritedKeys =
+        inheritedPageKeys(pageDictionary, copiedKeys);
 
     output->beginObject(number);
     // The object's text is built in one string, without a piece made per value.
@@ -235,7 +236,8 @@ std::vector<std::pair<std::string, std::string>> ObjectCopier::inheritedPageKeys
     std::vector<std::pair<std::string, std::string>> inherited;
     for (const PageKey key : {PageKey::cropBox, PageKey::rotate}) {
         const std::string name = pageKeyName(key);
-        const bool own = std::any_of(ownKeys.begin(), ownKeys.end(), [&](const auto& pair) { return pair.first == name; });
+        const bool own =
+            std::any_of(ownKeys.begin(), ownKeys.end(), [&](const auto& pair) { return pair.first == name; });
         if (own) continue;
         // An unreadable ancestor ends the walk silently: the walks for the
         // resources and the media box report it.

@@ -15,9 +15,9 @@ bool PdfInput::viewObject(std::int32_t objectNumber, std::string& scratch, std::
     if (!xref) return false;
     // An indirect stream length is the number its own object holds. The
     // resolver holds no more than this, so that making it takes no allocation.
-    return wholeObjectView(source, objectOffset(objectNumber), text, [this](std::int32_t lengthObject) {
-        return numberObjectValue(source, objectOffset(lengthObject));
-    }, scratch);
+    return wholeObjectView(
+        source, objectOffset(objectNumber), text,
+        [this](std::int32_t lengthObject) { return numberObjectValue(source, objectOffset(lengthObject)); }, scratch);
 }
 
 std::int64_t PdfInput::objectOffset(std::int32_t n) const {
@@ -32,8 +32,10 @@ std::int64_t PdfInput::objectOffset(std::int32_t n) const {
         // Where the file holds no header of the object, an offset that opens
         // another object's header is wrong; one that opens no header at all
         // (a damaged header) is still read.
-        if (header != headerOffsets->end()) found = header->second;
-        else if (standing >= 0) found = 0;
+        if (header != headerOffsets->end())
+            found = header->second;
+        else if (standing >= 0)
+            found = 0;
     }
     xref->setCheckedOffset(n, found);
     return found;

@@ -42,9 +42,7 @@ std::string_view bodyOf(std::string_view text) {
 
 }  // namespace
 
-PdfInput::PdfInput(const std::string& name, Reading reading) : filePath(name) {
-    open(name, reading);
-}
+PdfInput::PdfInput(const std::string& name, Reading reading) : filePath(name) { open(name, reading); }
 
 PdfInput::~PdfInput() {
     freePageTree();
@@ -76,8 +74,10 @@ void PdfInput::open(const std::string& name, Reading reading) {
     if (objectOffset(root) == 0) diagnostic(kDiagnosticRootWithoutOffset, root);
     std::string rootText;
     if (!readDecryptedObject(root, rootText)) return;
-    if (reading == Reading::listing) readListedCatalog(rootText);
-    else readCatalog(rootText);
+    if (reading == Reading::listing)
+        readListedCatalog(rootText);
+    else
+        readCatalog(rootText);
 }
 
 InputRefusal PdfInput::refusal() const {
@@ -85,7 +85,7 @@ InputRefusal PdfInput::refusal() const {
     if (!fileRead) return refusal;
     if (!xref) {
         refusal.reason = tableFailure == XrefTable::Failure::crossReferenceStream ? InputRefusal::crossReferenceStream
-                                                                                   : InputRefusal::noTable;
+                                                                                  : InputRefusal::noTable;
         return refusal;
     }
     if (!isProtected() || !encrypt) return refusal;
@@ -93,10 +93,14 @@ InputRefusal PdfInput::refusal() const {
     refusal.version = encrypt->version();
     refusal.revision = encrypt->revision();
     refusal.keyBits = encrypt->keyBits();
-    if (refusal.handler.empty()) refusal.reason = InputRefusal::unreadableEncryption;
-    else if (refusal.handler != "/Standard") refusal.reason = InputRefusal::unknownHandler;
-    else if (encrypt->usesAes()) refusal.reason = InputRefusal::aesEncryption;
-    else if (!encrypt->isSupported()) refusal.reason = InputRefusal::unsupportedEncryption;
+    if (refusal.handler.empty())
+        refusal.reason = InputRefusal::unreadableEncryption;
+    else if (refusal.handler != "/Standard")
+        refusal.reason = InputRefusal::unknownHandler;
+    else if (encrypt->usesAes())
+        refusal.reason = InputRefusal::aesEncryption;
+    else if (!encrypt->isSupported())
+        refusal.reason = InputRefusal::unsupportedEncryption;
     return refusal;
 }
 
@@ -203,18 +207,18 @@ void PdfInput::readCatalogDestinations(std::string_view catalog) {
         dictionary = std::string_view(object).substr(value == npos ? object.size() : value);
     }
     if (!dictionary.starts_with("<<")) return;
-    lexer::forEachOwnKey(dictionary, [&](std::size_t, std::string_view name, std::size_t valuePos,
-                                         std::size_t valueEnd) {
-        if (valueEnd == npos) return false;
-        CatalogDestination destination;
-        destination.token.assign(name);
-        destination.name = lexer::nameBytes(name);
-        const std::string_view value = dictionary.substr(valuePos, valueEnd - valuePos);
-        destination.objectNumber = lexer::referenceAt(value, 0);
-        if (destination.objectNumber == 0) destination.directValue.assign(value);
-        catalogDests.push_back(std::move(destination));
-        return true;
-    });
+    lexer::forEachOwnKey(dictionary,
+                         [&](std::size_t, std::string_view name, std::size_t valuePos, std::size_t valueEnd) {
+                             if (valueEnd == npos) return false;
+                             CatalogDestination destination;
+                             destination.token.assign(name);
+                             destination.name = lexer::nameBytes(name);
+                             const std::string_view value = dictionary.substr(valuePos, valueEnd - valuePos);
+                             destination.objectNumber = lexer::referenceAt(value, 0);
+                             if (destination.objectNumber == 0) destination.directValue.assign(value);
+                             catalogDests.push_back(std::move(destination));
+                             return true;
+                         });
 }
 
 void PdfInput::readAcroForm(std::string_view catalog, std::size_t afterKey) {

@@ -70,11 +70,16 @@ void PdfInput::readOutlineItems(std::int32_t objectNumber) {
         item.first = item.last = item.next = 0;
         item.parent = step.parent == kNone ? outlineRoot : outlines[step.parent].objectNumber;
         item.prev = step.previous == kNone ? 0 : outlines[step.previous].objectNumber;
-        if (step.previous != kNone) outlines[step.previous].next = item.objectNumber;
-        else if (step.parent != kNone) outlines[step.parent].first = item.objectNumber;
-        else outlineFirstItem = item.objectNumber;
-        if (step.parent != kNone) outlines[step.parent].last = item.objectNumber;
-        else outlineLastItem = item.objectNumber;
+        if (step.previous != kNone)
+            outlines[step.previous].next = item.objectNumber;
+        else if (step.parent != kNone)
+            outlines[step.parent].first = item.objectNumber;
+        else
+            outlineFirstItem = item.objectNumber;
+        if (step.parent != kNone)
+            outlines[step.parent].last = item.objectNumber;
+        else
+            outlineLastItem = item.objectNumber;
 
         const std::size_t index = outlines.size();
         outlines.push_back(std::move(item));

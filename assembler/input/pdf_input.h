@@ -34,7 +34,7 @@ struct PageNode {
     PageNode* parent = nullptr;
     std::int32_t childCount = 0;
     std::vector<std::unique_ptr<PageNode>> children;  // null where a kid was not read
-    std::optional<lexer::OwnKeys> dictionary;  // a page's dictionary as walked, kept for its copy
+    std::optional<lexer::OwnKeys> dictionary;         // a page's dictionary as walked, kept for its copy
 };
 
 // Why an input is refused for its form: a file that is no classic PDF file,
@@ -194,7 +194,7 @@ private:
 
     std::string filePath;
     platform::FileBytes fileBytes;
-    FileSource source;  // fileBytes, or the file read in windows
+    FileSource source;      // fileBytes, or the file read in windows
     bool fileRead = false;  // the file could be opened for reading
     XrefTable::Failure tableFailure = XrefTable::Failure::none;
     // Where each object header stands, made by one scan at the first offset
@@ -208,7 +208,7 @@ private:
     DocumentInformation info;
 
     std::unique_ptr<PageNode> pageTreeRoot;
-    std::vector<PageNode*> pageList;               // page nodes in document order
+    std::vector<PageNode*> pageList;  // page nodes in document order
     // By object number: whether pageList holds the object. Sized to the
     // entries the table holds in order; the pages among the objects it holds
     // apart (numbers far beyond the others) in pageObjectsBeyond.
@@ -217,7 +217,7 @@ private:
     // Records object number as a page; false when it was one already.
     bool markPageObject(std::int32_t number);
     std::size_t keptPageKeys = 0;  // keys of the page dictionaries kept in the nodes
-    std::int32_t pageCursor = -1;                  // -1 until the page list is built
+    std::int32_t pageCursor = -1;  // -1 until the page list is built
 
     std::int32_t formObject = 0;
     std::vector<std::int32_t> fieldNumbers;  // as listed, a 0 among them included

@@ -286,8 +286,8 @@ std::int64_t readInteger(std::string_view text) {
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) negative = (text[pos++] == '-');
     const std::uint64_t magnitude = readDigits(text, pos);
     constexpr std::uint64_t kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    if (!negative) return magnitude > kLargest ? std::numeric_limits<std::int64_t>::max()
-                                               : static_cast<std::int64_t>(magnitude);
+    if (!negative)
+        return magnitude > kLargest ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(magnitude);
     if (magnitude > kLargest) return std::numeric_limits<std::int64_t>::min();
     return -static_cast<std::int64_t>(magnitude);
 }
@@ -369,10 +369,14 @@ std::string openStringCloser(std::string_view text) {
     long depth = 0;
     bool escaped = false;
     for (const char c : text) {
-        if (escaped) escaped = false;
-        else if (c == '\\') escaped = true;
-        else if (c == '(') ++depth;
-        else if (c == ')') --depth;
+        if (escaped)
+            escaped = false;
+        else if (c == '\\')
+            escaped = true;
+        else if (c == '(')
+            ++depth;
+        else if (c == ')')
+            --depth;
     }
     return std::string(escaped ? "\\" : "") + std::string(static_cast<std::size_t>(std::max(depth, 1L)), ')');
 }
@@ -380,8 +384,8 @@ std::string openStringCloser(std::string_view text) {
 }  // namespace
 
 std::string closingText(std::string_view text) {
-    std::string open;        // '[' for an array, '<' for a dictionary; short nesting takes no allocation
-    std::string closing;     // what closes the comment or string the text ends in
+    std::string open;     // '[' for an array, '<' for a dictionary; short nesting takes no allocation
+    std::string closing;  // what closes the comment or string the text ends in
     std::size_t pos = 0;
     while (closing.empty()) {
         pos = nextCompositeMark(text, pos);  // only these bytes open or close anything
@@ -405,15 +409,16 @@ std::string closingText(std::string_view text) {
             if (!open.empty() && open.back() == '<') open.pop_back();
             pos += 2;
         } else {
-            if (c == '[') open.push_back('[');
-            else if (c == ']' && !open.empty() && open.back() == '[') open.pop_back();
+            if (c == '[')
+                open.push_back('[');
+            else if (c == ']' && !open.empty() && open.back() == '[')
+                open.pop_back();
             ++pos;
         }
     }
     for (auto it = open.rbegin(); it != open.rend(); ++it) closing += *it == '[' ? " ]" : " >>";
     return closing;
 }
-
 
 std::int32_t referenceAt(std::string_view text, std::size_t pos) {
     if (pos >= text.size() || !isDigit(text[pos])) return 0;
@@ -474,8 +479,10 @@ KeyLookup findOwnKey(std::string_view text, std::string_view key) {
         return false;
     };
     const OwnKeysEnd end = walkOwnKeys(text, visit);
-    if (end == OwnKeysEnd::kStopped) lookup.result = KeyLookup::kFound;
-    else if (end == OwnKeysEnd::kClosed) lookup.result = KeyLookup::kAbsent;
+    if (end == OwnKeysEnd::kStopped)
+        lookup.result = KeyLookup::kFound;
+    else if (end == OwnKeysEnd::kClosed)
+        lookup.result = KeyLookup::kAbsent;
     return lookup;
 }
 
@@ -505,11 +512,11 @@ KeyLookup findKey(std::string_view text, std::string_view key) {
 
 OwnKeys::OwnKeys(std::string_view text) : dictionaryText(text) {
     visited.reserve(16);  // room for the keys of most dictionaries at once
-    walkEnd = walkOwnKeys(text, [this](std::size_t keyPos, std::string_view name, std::size_t valuePos,
-                                       std::size_t valueEnd) {
-        visited.push_back(Key{keyPos, name, valuePos, valueEnd});
-        return true;
-    });
+    walkEnd = walkOwnKeys(
+        text, [this](std::size_t keyPos, std::string_view name, std::size_t valuePos, std::size_t valueEnd) {
+            visited.push_back(Key{keyPos, name, valuePos, valueEnd});
+            return true;
+        });
 }
 
 KeyLookup OwnKeys::find(std::string_view key) const {

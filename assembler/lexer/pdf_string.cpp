@@ -17,9 +17,7 @@ constexpr EscapeLetter kEscapes[] = {
     {8, 'b'}, {9, 't'}, {10, 'n'}, {12, 'f'}, {13, 'r'}, {40, '('}, {41, ')'}, {92, '\\'},
 };
 
-unsigned char byteAt(std::string_view text, std::size_t pos) {
-    return static_cast<unsigned char>(text[pos]);
-}
+unsigned char byteAt(std::string_view text, std::size_t pos) { return static_cast<unsigned char>(text[pos]); }
 
 // Decodes the hex digits of inner up to its first ">"; other characters are
 // passed over. A last digit without a partner is the high half of a byte.
@@ -132,8 +130,10 @@ std::int32_t PdfString::setBytes(const void* data, std::int32_t n, Kind newKind)
     if (n < 0 || data == nullptr) n = 0;
     stringKind = newKind;
     ensureCapacity(n);
-    if (n > 0) bytes.assign(static_cast<const char*>(data), static_cast<std::size_t>(n));
-    else bytes.clear();
+    if (n > 0)
+        bytes.assign(static_cast<const char*>(data), static_cast<std::size_t>(n));
+    else
+        bytes.clear();
     valueLength = n;
     return n;
 }

@@ -21,15 +21,10 @@ bool ObjectWriter::create(const std::string& path, Existing existing) {
     written = 0;
     buffer.clear();
     switch (platform::targetKind(target, existing == Existing::anyFile)) {
-        case platform::TargetKind::unusable:
-            return false;
-        case platform::TargetKind::special:
-            deliverByCopy = true;
-            break;
+        case platform::TargetKind::unusable: return false;
+        case platform::TargetKind::special: deliverByCopy = true; break;
         case platform::TargetKind::missing:
-        case platform::TargetKind::file:
-            deliverByCopy = false;
-            break;
+        case platform::TargetKind::file: deliverByCopy = false; break;
     }
     return openScratch();
 }

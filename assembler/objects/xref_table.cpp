@@ -293,7 +293,8 @@ void XrefTable::growTo(std::int64_t needed, std::int64_t listed) {
         entries.resize(std::clamp<std::size_t>(grown, static_cast<std::size_t>(needed), denseBound));
         // Entries held apart that the ordered ones now reach move into them.
         const auto reached = sparseEntries.lower_bound(static_cast<std::int32_t>(entries.size()));
-        for (auto it = sparseEntries.begin(); it != reached; ++it) entries[static_cast<std::size_t>(it->first)] = it->second;
+        for (auto it = sparseEntries.begin(); it != reached; ++it)
+            entries[static_cast<std::size_t>(it->first)] = it->second;
         sparseEntries.erase(sparseEntries.begin(), reached);
     }
     listed = std::min<std::int64_t>(listed, kMaxObjectNumber + 1);
@@ -311,8 +312,10 @@ std::int32_t XrefTable::addObject(std::int64_t offset, std::int32_t generation, 
     }
     const XrefEntry entry{offset, 0, generation, type};
     // An entry taken back by removeLastObject is still held and is overwritten.
-    if (static_cast<std::size_t>(objectCount) < entries.size()) entries[static_cast<std::size_t>(objectCount)] = entry;
-    else entries.push_back(entry);
+    if (static_cast<std::size_t>(objectCount) < entries.size())
+        entries[static_cast<std::size_t>(objectCount)] = entry;
+    else
+        entries.push_back(entry);
     return objectCount++;
 }
 

@@ -16,8 +16,8 @@ struct XrefEntry {
     std::int64_t offset = 0;          // byte offset of the object in the file
     std::int64_t previousOffset = 0;  // new file: the offset the last setOffset replaced
     std::int32_t generation = 0;
-    char type = 0;                    // 'n' in use, 'f' free
-    bool offsetChecked = false;       // read table: the offset was checked against the file
+    char type = 0;               // 'n' in use, 'f' free
+    bool offsetChecked = false;  // read table: the offset was checked against the file
 };
 
 class XrefTable {

@@ -28,9 +28,7 @@ std::string numberText(std::int32_t number) { return std::to_string(static_cast<
 
 }  // namespace
 
-PdfOutput::PdfOutput(const std::string& name) : filePath(name) {
-    start(ObjectWriter::Existing::mustBeWritable);
-}
+PdfOutput::PdfOutput(const std::string& name) : filePath(name) { start(ObjectWriter::Existing::mustBeWritable); }
 
 PdfOutput::PdfOutput(const std::string& name, const std::string& backupName)
     : filePath(name), replacedFileBackup(backupName) {
@@ -94,8 +92,10 @@ void PdfOutput::writeAcroForm() {
     text += "]\r\n";
     // A hexadecimal /DA keeps its form.
     if (formAppearance.length() > 0) text += "/DA " + formAppearance.delimitedText() + "\r\n";
-    if (formResources != 0) text += "/DR " + referenceText(formResources) + "\r\n";
-    else if (!formResourcesText.empty()) text += "/DR " + formResourcesText + "\r\n";
+    if (formResources != 0)
+        text += "/DR " + referenceText(formResources) + "\r\n";
+    else if (!formResourcesText.empty())
+        text += "/DR " + formResourcesText + "\r\n";
     file.write(text + ">>\r\n");
     file.endObject();
 }

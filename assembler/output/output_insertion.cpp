@@ -98,7 +98,8 @@ void PdfOutput::insertFields(PdfInput& input, ObjectCopier& copier, const std::v
     if (input.defaultAppearance().length() > 0) formAppearance.copyFrom(input.defaultAppearance());
     // The first input with /DR gives it, whether as an object or written in place.
     if (formResources != 0 || !formResourcesText.empty()) return;
-    if (input.defaultResources() != 0) formResources = copier.copyObject(input.defaultResources());
+    if (input.defaultResources() != 0)
+        formResources = copier.copyObject(input.defaultResources());
     else if (!input.defaultResourcesText().empty())
         formResourcesText = copier.copyReferences(input.defaultResourcesText());
 }

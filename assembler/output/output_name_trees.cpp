@@ -19,9 +19,7 @@ void renameKey(PdfString& key, const std::map<std::string, std::string>& renamed
     key.setBytes(found->second.data(), static_cast<std::int32_t>(found->second.size()), key.kind());
 }
 
-bool beforeInKeyOrder(const NameEntry& a, const NameEntry& b) {
-    return PdfString::compareStrings(a.key, b.key) < 0;
-}
+bool beforeInKeyOrder(const NameEntry& a, const NameEntry& b) { return PdfString::compareStrings(a.key, b.key) < 0; }
 
 struct TreeNode {
     std::int32_t number;
@@ -47,8 +45,10 @@ void PdfOutput::mergeNameTrees(const PdfInput& input, ObjectCopier& copier) {
             NameEntry copy;
             copy.key.copyFrom(entry.key);
             if (destinations) renameKey(copy.key, renamed);
-            if (entry.directValue.empty()) copy.objectNumber = copier.copyObject(entry.objectNumber);
-            else copy.directValue = copier.copyReferences(entry.directValue);
+            if (entry.directValue.empty())
+                copy.objectNumber = copier.copyObject(entry.objectNumber);
+            else
+                copy.directValue = copier.copyReferences(entry.directValue);
             copy.generation = entry.generation;
             copies.push_back(std::move(copy));
         }
@@ -83,8 +83,10 @@ void PdfOutput::mergeCatalogDestinations(const PdfInput& input, ObjectCopier& co
             copy.name = from.name;
             copy.token = from.token;
         }
-        if (from.directValue.empty()) copy.objectNumber = copier.copyObject(from.objectNumber);
-        else copy.directValue = copier.copyReferences(from.directValue);
+        if (from.directValue.empty())
+            copy.objectNumber = copier.copyObject(from.objectNumber);
+        else
+            copy.directValue = copier.copyReferences(from.directValue);
         destinationNames.insert(copy.name);
         catalogDests.push_back(std::move(copy));
     }
@@ -118,8 +120,8 @@ void PdfOutput::listDestinationsInBothForms() {
         std::string name(entry.key.view());
         if (name.empty() || name.find('\0') != std::string::npos || !inCatalog.insert(name).second) continue;
         std::string token = nameToken(name);
-        catalogDests.push_back(CatalogDestination{std::move(name), std::move(token), entry.objectNumber,
-                                                  entry.directValue});
+        catalogDests.push_back(
+            CatalogDestination{std::move(name), std::move(token), entry.objectNumber, entry.directValue});
     }
     fromCatalog.sort(beforeInKeyOrder);
     tree.merge(fromCatalog, beforeInKeyOrder);

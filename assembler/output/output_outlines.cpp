@@ -86,8 +86,10 @@ std::vector<bool> linesInTheTree(const std::vector<BookmarkLine>& lines, const s
     std::vector<LeftOut> why(lines.size(), LeftOut::no);
     std::map<std::int32_t, std::size_t> lineOfId;
     for (std::size_t k = 0; k < lines.size(); ++k) {
-        if (lines[k].id <= 0) why[k] = LeftOut::idNotPositive;
-        else if (!lineOfId.emplace(lines[k].id, k).second) why[k] = LeftOut::idRepeated;
+        if (lines[k].id <= 0)
+            why[k] = LeftOut::idNotPositive;
+        else if (!lineOfId.emplace(lines[k].id, k).second)
+            why[k] = LeftOut::idRepeated;
     }
 
     // Each chain of parents is walked once: a line already decided ends a walk.
@@ -288,8 +290,8 @@ bool PdfOutput::writeOutlines() {
     file.endObject();
     for (const OutlineItem& item : outlines) {
         file.beginObject(item.objectNumber);
-        std::string text = "\r\n<<\r\n/Title (" + item.title.render(true) + ")\r\n/Parent " +
-                           referenceText(item.parent) + "\r\n";
+        std::string text =
+            "\r\n<<\r\n/Title (" + item.title.render(true) + ")\r\n/Parent " + referenceText(item.parent) + "\r\n";
         if (item.count != 0) text += "/Count " + std::to_string(item.count) + "\r\n";
         if (item.prev != 0) text += "/Prev " + referenceText(item.prev) + "\r\n";
         if (item.next != 0) text += "/Next " + referenceText(item.next) + "\r\n";

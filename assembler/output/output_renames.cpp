@@ -13,8 +13,8 @@ namespace {
 // inserted, so a suffix number refused once is refused for good: nextSuffix
 // keeps, per name, where the next search begins, and n inputs sharing a name
 // cost n tries, not n * n / 2.
-std::map<std::string, std::string> renamesFor(const std::vector<std::string>& names,
-                                              const std::set<std::string>& taken, const std::set<std::string>& own,
+std::map<std::string, std::string> renamesFor(const std::vector<std::string>& names, const std::set<std::string>& taken,
+                                              const std::set<std::string>& own,
                                               std::unordered_map<std::string, int>& nextSuffix) {
     std::map<std::string, std::string> renamed;
     if (taken.empty()) return renamed;
@@ -51,8 +51,8 @@ InputRenames PdfOutput::plannedRenames(const PdfInput& input, const std::vector<
     std::vector<std::string> titles;
     for (const FieldTitle& field : fieldTitles)
         if (field.title.length() > 0) titles.emplace_back(field.title.view());
-    const std::map<std::string, std::string> renamedTitles = renamesFor(
-        titles, rootFieldNames, std::set<std::string>(titles.begin(), titles.end()), nextRootFieldSuffix);
+    const std::map<std::string, std::string> renamedTitles =
+        renamesFor(titles, rootFieldNames, std::set<std::string>(titles.begin(), titles.end()), nextRootFieldSuffix);
     for (const FieldTitle& field : fieldTitles) {
         const auto found = renamedTitles.find(std::string(field.title.view()));
         if (field.title.length() == 0 || found == renamedTitles.end()) continue;

@@ -17,9 +17,7 @@ namespace platform {
 
 namespace {
 
-bool isDotOrDotDot(const char* name) {
-    return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
-}
+bool isDotOrDotDot(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
 
 // Looked up relative to the open folder, so that an entry is described
 // however long the folder's path is. stat follows links, so a link to a
@@ -166,9 +164,7 @@ bool isReadableFile(const std::string& path) {
 
 bool removeFile(const std::string& path) { return std::remove(path.c_str()) == 0; }
 
-bool renameFile(const std::string& from, const std::string& to) {
-    return std::rename(from.c_str(), to.c_str()) == 0;
-}
+bool renameFile(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 
 bool fileExists(const std::string& path) {
     struct stat info {};

@@ -28,9 +28,7 @@ std::string withBlanksForUnderscores(std::string_view text) {
 }
 
 // Character at position index of text, or '\0' past its end.
-char charAt(std::string_view text, std::size_t index) {
-    return index < text.size() ? text[index] : '\0';
-}
+char charAt(std::string_view text, std::size_t index) { return index < text.size() ? text[index] : '\0'; }
 
 const char* informationKeyFor(char letter) {
     switch (letter) {
@@ -57,8 +55,10 @@ void applyScriptOrInformation(std::string_view value, RunSettings& settings) {
 // -o: "O" carries the inputs' bookmarks over; anything else names the
 // bookmark text file.
 void applyBookmarkOption(std::string_view value, RunSettings& settings) {
-    if (charAt(value, 0) == 'O') settings.importBookmarks = true;
-    else settings.bookmarkFile = std::string(value);
+    if (charAt(value, 0) == 'O')
+        settings.importBookmarks = true;
+    else
+        settings.bookmarkFile = std::string(value);
 }
 
 void applySecurityOption(std::string_view value, RunSettings& settings) {
@@ -97,8 +97,10 @@ void applyListColumns(std::string_view letters, RunSettings& settings) {
 void applyUpdateOption(std::string_view letters, RunSettings& settings) {
     settings.runMode = RunMode::update;
     for (char letter : letters) {
-        if (letter == 'K') settings.keepBackup = false;
-        else if (letter == 'P') settings.keepOldInformation = false;
+        if (letter == 'K')
+            settings.keepBackup = false;
+        else if (letter == 'P')
+            settings.keepOldInformation = false;
     }
 }
 
@@ -113,9 +115,7 @@ ScanStep applySplitOption(std::string_view value, RunSettings& settings) {
             // Its number has no use: the part size stays as it is.
             settings.runMode = RunMode::split;
             return ScanStep::next;
-        default:
-            settings.runMode = RunMode::help;
-            return ScanStep::stop;
+        default: settings.runMode = RunMode::help; return ScanStep::stop;
     }
 }
 
@@ -128,8 +128,10 @@ void applyWildcardPattern(std::string_view wildcards, RunSettings& settings) {
 // -b: save the current folder afresh, then enter the new one.
 ScanStep changeFolder(std::string_view value, RunSettings& settings) {
     std::string current;
-    if (platform::getCurrentFolder(current)) settings.savedFolder = current;
-    else settings.savedFolder.reset();  // nowhere known to go back to
+    if (platform::getCurrentFolder(current))
+        settings.savedFolder = current;
+    else
+        settings.savedFolder.reset();  // nowhere known to go back to
     settings.folder = std::string(value);
     if (!platform::setCurrentFolder(*settings.folder)) {
         message(settings.messageStream, kMsgCannotChangeFolder);
@@ -177,9 +179,7 @@ ScanStep scanOneArgument(std::string_view argument, RunSettings& settings) {
         case 'z': sortDescending(settings); return ScanStep::next;
         case 'S': settings.messageStream = nullptr; return ScanStep::next;
         case 'v': settings.runMode = RunMode::version; return ScanStep::stop;
-        case 'h':
-            settings.helpAsked = true;
-            return endWithHelp(settings);
+        case 'h': settings.helpAsked = true; return endWithHelp(settings);
         default: return endWithHelp(settings);
     }
 }

@@ -58,10 +58,10 @@ struct RunSettings {
     bool neverEncrypt = false;                      // -x
     std::vector<InformationPair> informationPairs;  // -sA, -sK, -sS, -sT; at most seven
 
-    std::int32_t listColumns = 0;   // -g
-    bool keepBackup = true;         // -u "K" clears it
-    bool keepOldInformation = true; // -u "P" clears it
-    std::int32_t partSize = 0;      // -lP, pages; 0 means no split
+    std::int32_t listColumns = 0;    // -g
+    bool keepBackup = true;          // -u "K" clears it
+    bool keepOldInformation = true;  // -u "P" clears it
+    std::int32_t partSize = 0;       // -lP, pages; 0 means no split
 
     std::int32_t fileListFlags = FileList::kDefaultFlags;  // -r, -a, -z
 

@@ -15,8 +15,8 @@ struct CompiledPattern {
 // A piece of a pattern text that the library would not compile.
 struct RefusedPiece {
     std::string piece;
-    std::string reason;       // the library's message
-    std::size_t offset = 0;   // where in the piece the library stopped
+    std::string reason;      // the library's message
+    std::size_t offset = 0;  // where in the piece the library stopped
 };
 
 class NameMatcher {

@@ -91,8 +91,13 @@ private:
 class PageWalk {
 public:
     PageWalk(PdfOutput& output, ObjectCopier& copier, std::int64_t startIndex, std::int32_t room, std::FILE* stream)
-        : output(output), copier(copier), input(copier.input()), startIndex(startIndex), room(room),
-          stream(stream), lastPage(input.treePageCount()) {}
+        : output(output),
+          copier(copier),
+          input(copier.input()),
+          startIndex(startIndex),
+          room(room),
+          stream(stream),
+          lastPage(input.treePageCount()) {}
 
     // Walks the range first to end; false once the room is full. Only the
     // pages the input holds are walked one by one: the pages of the range

@@ -30,8 +30,8 @@ std::string partFileName(const std::string& base, std::int32_t number) {
 bool isPartFileName(const std::string& base, const std::string& name) {
     const std::string_view text(name);
     constexpr std::string_view kExtension = ".pdf";
-    if (text.size() <= base.size() + 1 + kExtension.size() || !text.starts_with(base) ||
-        text[base.size()] != '_' || !text.ends_with(kExtension))
+    if (text.size() <= base.size() + 1 + kExtension.size() || !text.starts_with(base) || text[base.size()] != '_' ||
+        !text.ends_with(kExtension))
         return false;
     const std::string_view digits = text.substr(base.size() + 1, text.size() - base.size() - 1 - kExtension.size());
     if (!std::all_of(digits.begin(), digits.end(), lexer::isDigit) || digits.size() > 10) return false;
@@ -144,9 +144,12 @@ int JoinRun::run() {
 
     if (output && output->isOpen() && output->pageCount() == 0) discardEmptyOutput();
     if (settings.runMode == RunMode::join && bookmarkFile && output) {
-        if (!output->loadOutlines(*bookmarkFile)) message(stream, kMsgCannotLoadBookmarks, bookmarkFile->c_str());
-        else if (output->writeOutlines()) message(stream, kMsgBookmarksWritten);
-        else message(stream, kMsgOutlinesError);
+        if (!output->loadOutlines(*bookmarkFile))
+            message(stream, kMsgCannotLoadBookmarks, bookmarkFile->c_str());
+        else if (output->writeOutlines())
+            message(stream, kMsgBookmarksWritten);
+        else
+            message(stream, kMsgOutlinesError);
     }
     if (output) closeOutput();
     message(stream, kMsgEndOfProcess, static_cast<unsigned>(total));

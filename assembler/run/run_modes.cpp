@@ -58,11 +58,9 @@ bool modeRequirementMet(const RunSettings& settings) {
             return settings.outputName.has_value() &&
                    (settings.namePattern.has_value() || settings.scriptFile.has_value());
         case RunMode::list:
-        case RunMode::update:
-            return settings.namePattern.has_value();
+        case RunMode::update: return settings.namePattern.has_value();
         case RunMode::version:
-        case RunMode::help:
-            return true;
+        case RunMode::help: return true;
     }
     return false;
 }
@@ -71,15 +69,10 @@ int runMode(RunSettings& settings) {
     if (!modeRequirementMet(settings)) return helpInstead(settings);
     switch (settings.runMode) {
         case RunMode::join:
-        case RunMode::split:
-            return runJoinOrSplit(settings);
-        case RunMode::list:
-            return runListMode(settings);
-        case RunMode::update:
-            return runUpdateMode(settings);
-        case RunMode::version:
-            printVersion(settings.messageStream);
-            return kExitDone;
+        case RunMode::split: return runJoinOrSplit(settings);
+        case RunMode::list: return runListMode(settings);
+        case RunMode::update: return runUpdateMode(settings);
+        case RunMode::version: printVersion(settings.messageStream); return kExitDone;
         case RunMode::help:
             if (!settings.helpAsked) return helpInstead(settings);
             printHelp(settings.messageStream);
@@ -93,13 +86,9 @@ int runFolvane(int argc, const char* const argv[]) {
     // through unchanged: on POSIX there is nothing to switch.
     RunSettings settings;
     switch (scanArguments(argc, argv, settings)) {
-        case ScanOutcome::noArguments:
-            printHelp(settings.messageStream);
-            return kExitNoArguments;
-        case ScanOutcome::folderChangeFailed:
-            return kExitFolderChangeFailed;
-        case ScanOutcome::proceed:
-            break;
+        case ScanOutcome::noArguments: printHelp(settings.messageStream); return kExitNoArguments;
+        case ScanOutcome::folderChangeFailed: return kExitFolderChangeFailed;
+        case ScanOutcome::proceed: break;
     }
     const int exitValue = runMode(settings);
     if (settings.savedFolder.has_value()) platform::setCurrentFolder(*settings.savedFolder);

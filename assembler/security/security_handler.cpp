@@ -11,8 +11,8 @@
 #include "objects/xref_table.h"
 
 const std::uint8_t kPasswordPadding[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E,
-                                   0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68,
-                                   0x3E, 0x80, 0x2F, 0x0C, 0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
+                                           0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68,
+                                           0x3E, 0x80, 0x2F, 0x0C, 0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
 
 namespace {
 
@@ -78,7 +78,7 @@ void SecurityHandler::readDictionary() {
         // The handler's name alone: a dictionary written on one line must
         // not bring its other keys along.
         std::size_t stop = 0;
-        while (stop < name->size() && stop < kMaxPasswordLength && static_cast<unsigned char>((*name)[stop]) > 32 &&
+        while (stop < name->size() && stop<kMaxPasswordLength&& static_cast<unsigned char>((*name)[stop])> 32 &&
                static_cast<unsigned char>((*name)[stop]) <= 127 && (stop == 0 || !lexer::isDelimiter((*name)[stop])))
             ++stop;
         filter.assign(name->substr(0, stop));
@@ -226,8 +226,8 @@ IndirectLength SecurityHandler::indirectLengths(std::int32_t objectNumber, bool 
     return [this, objectNumber, reencrypt](std::int32_t lengthObject) -> std::int64_t {
         if (!xref || !file.isOpen()) return -1;
         const std::int64_t offset = (reencrypt && lengthObject < objectNumber) ? xref->getPreviousOffset(lengthObject)
-                                    : objectOffsets                             ? objectOffsets(lengthObject)
-                                                                                : xref->getOffset(lengthObject);
+                                    : objectOffsets                            ? objectOffsets(lengthObject)
+                                                                               : xref->getOffset(lengthObject);
         return numberObjectValue(file, offset);
     };
 }
@@ -255,8 +255,10 @@ std::int32_t SecurityHandler::cryptObject(char* text, std::int32_t length, std::
         std::size_t limit = whole.size();
         std::size_t endstream = whole.rfind("endstream");
         if (endstream != std::string_view::npos && endstream >= dataStart) limit = endstream;
-        if (dataStart > limit) dataLength = 0;
-        else dataLength = std::min<std::int64_t>(dataLength, static_cast<std::int64_t>(limit - dataStart));
+        if (dataStart > limit)
+            dataLength = 0;
+        else
+            dataLength = std::min<std::int64_t>(dataLength, static_cast<std::int64_t>(limit - dataStart));
         if (dataLength > 0)
             rc4Buffer(reinterpret_cast<std::uint8_t*>(text) + dataStart, static_cast<std::int32_t>(dataLength), key,
                       keySize);
@@ -313,7 +315,7 @@ void SecurityHandler::cryptObjectText(std::string& text, bool reencrypt) {
     const std::size_t keyword = lexer::streamKeywordPosition(text);
     std::size_t room = length + (keyword != lexer::npos ? keyword : length) + 16;
     text.resize(room);
-    std::int32_t result = cryptObject(text.data(), static_cast<std::int32_t>(length), static_cast<std::int32_t>(room),
-                                      reencrypt);
+    std::int32_t result =
+        cryptObject(text.data(), static_cast<std::int32_t>(length), static_cast<std::int32_t>(room), reencrypt);
     text.resize(result < 0 ? length : static_cast<std::size_t>(result));
 }

@@ -61,8 +61,7 @@ bool configure(CURL* curl, const std::string& url, BodySink& sink, const Downloa
            curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(bounds.connectTimeout.count())) ==
                CURLE_OK &&
            curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, bounds.speedFloor) == CURLE_OK &&
-           curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(bounds.speedWindow.count())) ==
-               CURLE_OK &&
+           curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(bounds.speedWindow.count())) == CURLE_OK &&
            curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, maxFileSize) == CURLE_OK &&
            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToFile) == CURLE_OK &&
            curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink) == CURLE_OK;
@@ -81,9 +80,7 @@ DownloadResult fetch(const std::string& url, BodySink& sink, const DownloadBound
 
 }  // namespace
 
-CurlDownloader::CurlDownloader(DownloadBounds bounds) : bounds_(bounds) {
-    initialiseCurlOnce();
-}
+CurlDownloader::CurlDownloader(DownloadBounds bounds) : bounds_(bounds) { initialiseCurlOnce(); }
 
 DownloadResult CurlDownloader::download(const std::string& url, const std::filesystem::path& file,
                                         std::uint64_t maxBytes) {

@@ -23,8 +23,7 @@ public:
 
     // A transport failure, an HTTP status of 400 or more or a file that
     // cannot be written in whole is a failure.
-    DownloadResult download(const std::string& url, const std::filesystem::path& file,
-                            std::uint64_t maxBytes) override;
+    DownloadResult download(const std::string& url, const std::filesystem::path& file, std::uint64_t maxBytes) override;
 
 private:
     DownloadBounds bounds_;

@@ -35,8 +35,7 @@ public:
     // The folder dialog: file-system folders only, no button for a new
     // folder. startFolder is preselected when not empty. Returns the chosen
     // folder, or nothing when cancelled.
-    virtual std::optional<std::string> chooseFolder(const std::string& prompt,
-                                                    const std::string& startFolder) = 0;
+    virtual std::optional<std::string> chooseFolder(const std::string& prompt, const std::string& startFolder) = 0;
 };
 
 }  // namespace kelvora

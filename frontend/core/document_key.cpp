@@ -6,9 +6,7 @@ namespace kelvora {
 
 namespace {
 
-bool isAsciiLetterOrDigit(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
+bool isAsciiLetterOrDigit(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 bool onlyLettersAndDigits(const std::string& text) {
     return std::all_of(text.begin(), text.end(), isAsciiLetterOrDigit);

@@ -51,9 +51,7 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-std::string systemErrorText() {
-    return std::strerror(errno);
-}
+std::string systemErrorText() { return std::strerror(errno); }
 
 bool replaceFile(const std::filesystem::path& file, const std::string& bytes, std::string& reason) {
     std::error_code error;

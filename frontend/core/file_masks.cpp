@@ -13,9 +13,7 @@ namespace kelvora {
 
 namespace {
 
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::vector<std::filesystem::path> filesMatching(const std::filesystem::path& folder, const std::string& mask) {
     std::vector<std::filesystem::path> found;
@@ -90,8 +88,8 @@ void deleteFilesByMask(const std::filesystem::path& folder, const std::string& m
         if (std::filesystem::remove(file, error)) continue;
         // A file the system refuses to delete as it stands is made writable
         // and tried once more.
-        std::filesystem::permissions(file, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, error);
+        std::filesystem::permissions(file, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     error);
         std::filesystem::remove(file, error);
     }
 }

@@ -9,9 +9,7 @@ namespace {
 // The longest list of page numbers a message spells out.
 constexpr std::size_t kListedPagesAtMost = 20;
 
-std::string notSaved(const std::string& key) {
-    return "The Patent " + key + " has not been saved: ";
-}
+std::string notSaved(const std::string& key) { return "The Patent " + key + " has not been saved: "; }
 
 std::string pageList(const std::vector<int>& pages) {
     std::string list;
@@ -26,8 +24,7 @@ std::string pageList(const std::vector<int>& pages) {
 }  // namespace
 
 std::string saveQuestion(const std::string& outputFolder) {
-    return "Do you want to save the patent to " + outputFolder +
-           " ? If not press No and select an output directory";
+    return "Do you want to save the patent to " + outputFolder + " ? If not press No and select an output directory";
 }
 
 std::string notRetrievable(const std::string& key) {
@@ -60,9 +57,10 @@ std::string noJoinedFile(const std::string& key, const std::string& joinedFile) 
     return notSaved(key) + "Folvane wrote no joined file " + joinedFile + ".";
 }
 
-std::string pagesNotJoined(const std::string& key, int joinedPages, int pageCount, const std::vector<int>& refusedPages) {
-    std::string message = notSaved(key) + std::to_string(joinedPages) + " of " + std::to_string(pageCount) +
-                          " pages could be joined";
+std::string pagesNotJoined(const std::string& key, int joinedPages, int pageCount,
+                           const std::vector<int>& refusedPages) {
+    std::string message =
+        notSaved(key) + std::to_string(joinedPages) + " of " + std::to_string(pageCount) + " pages could be joined";
     if (!refusedPages.empty()) message += "; Folvane refused: " + pageList(refusedPages);
     return message + ".";
 }
@@ -88,9 +86,7 @@ std::string settingNotWritten(const std::string& name, const std::string& reason
     return "The setting \"" + name + "\" cannot be written: " + reason + ".";
 }
 
-std::string navigationUnreadable(const std::string& file) {
-    return "The navigation page " + file + " cannot be read.";
-}
+std::string navigationUnreadable(const std::string& file) { return "The navigation page " + file + " cannot be read."; }
 
 std::string settingsFileNotRegular(const std::string& file) {
     return "The settings file " + file + " cannot be read: it is not a regular file.";

@@ -15,16 +15,14 @@ inline constexpr char kInformationTitle[] = "Information";
 inline constexpr char kOfficeCodePlaceholder[] = "PatentServer";
 inline constexpr char kPatentNumberPlaceholder[] = "PatentNumber";
 
-inline constexpr char kSettingsMissing[] =
-    "Working directory or temp directory not set. Please set in Options";
+inline constexpr char kSettingsMissing[] = "Working directory or temp directory not set. Please set in Options";
 inline constexpr char kFolvaneFolderPrompt[] = "Where is the program Kelvora stored?";
 inline constexpr char kTempFolderPrompt[] = "What is the Temporary Directory?";
 
 inline constexpr char kFillInOfficeCode[] = "Fill in a PatentServer";
 inline constexpr char kFillInPatentNumber[] = "Fill in a PatentNumber";
 inline constexpr char kServerUnreachable[] = "Unable to locate patent server, please try again later";
-inline constexpr char kCannotStartFolvane[] =
-    "Couldn't execute the application, please set Workdir in options.";
+inline constexpr char kCannotStartFolvane[] = "Couldn't execute the application, please set Workdir in options.";
 inline constexpr char kKeyRefused[] =
     "The office code and the patent number may only hold the letters A to Z and a to z "
     "and the digits 0 to 9, and the number may not be empty.";
@@ -38,7 +36,8 @@ std::string pagesMissing(const std::string& key, const std::vector<int>& missing
 std::string targetExists(const std::string& key, const std::string& target);
 std::string targetNotWritable(const std::string& key, const std::string& target, const std::string& reason);
 std::string noJoinedFile(const std::string& key, const std::string& joinedFile);
-std::string pagesNotJoined(const std::string& key, int joinedPages, int pageCount, const std::vector<int>& refusedPages);
+std::string pagesNotJoined(const std::string& key, int joinedPages, int pageCount,
+                           const std::vector<int>& refusedPages);
 std::string joinedFileUnchecked(const std::string& key, const std::string& joinedFile);
 std::string requestFolderNotMade(const std::string& key, const std::string& tempFolder, const std::string& reason);
 std::string navigationTooLarge(const std::string& key, std::uint64_t maxBytes);

@@ -134,13 +134,12 @@ private:
 
     std::optional<int> fetchPageCount() {
         const std::filesystem::path navigation = inRequestFolder(kNavigationFile);
-        switch (services_.downloader.download(navigationUrl(baseUrl_, key_), navigation,
-                                              limits_.navigationPageBytes)) {
-        case DownloadResult::Stored: break;
-        case DownloadResult::Failed: services_.dialogs.plainMessage(text::kServerUnreachable); return std::nullopt;
-        case DownloadResult::TooLarge:
-            showError(text::navigationTooLarge(key_, limits_.navigationPageBytes));
-            return std::nullopt;
+        switch (services_.downloader.download(navigationUrl(baseUrl_, key_), navigation, limits_.navigationPageBytes)) {
+            case DownloadResult::Stored: break;
+            case DownloadResult::Failed: services_.dialogs.plainMessage(text::kServerUnreachable); return std::nullopt;
+            case DownloadResult::TooLarge:
+                showError(text::navigationTooLarge(key_, limits_.navigationPageBytes));
+                return std::nullopt;
         }
         std::optional<std::string> page = readWholeFile(navigation);
         if (!page) throw std::runtime_error(text::navigationUnreadable(navigation.string()));
@@ -225,13 +224,13 @@ private:
         const std::string target = outputFolder_ + key_ + ".pdf";
         const CopyOutcome outcome = copyWithoutOverwrite(joined, target);
         switch (outcome.result) {
-        case CopyResult::Copied:
-            services_.dialogs.messageDialog(MessageKind::Information, text::savedReport(key_, outputFolder_),
-                                            ButtonSet::Ok);
-            break;
-        case CopyResult::SourceMissing: showError(text::noJoinedFile(key_, joined.string())); break;
-        case CopyResult::TargetExists: showError(text::targetExists(key_, target)); break;
-        case CopyResult::TargetNotWritable: showError(text::targetNotWritable(key_, target, outcome.reason)); break;
+            case CopyResult::Copied:
+                services_.dialogs.messageDialog(MessageKind::Information, text::savedReport(key_, outputFolder_),
+                                                ButtonSet::Ok);
+                break;
+            case CopyResult::SourceMissing: showError(text::noJoinedFile(key_, joined.string())); break;
+            case CopyResult::TargetExists: showError(text::targetExists(key_, target)); break;
+            case CopyResult::TargetNotWritable: showError(text::targetNotWritable(key_, target, outcome.reason)); break;
         }
     }
 

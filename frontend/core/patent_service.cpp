@@ -7,7 +7,7 @@ namespace kelvora {
 namespace {
 
 constexpr char kOpeningMarker[] = "parseInt(\"";  // ten characters
-constexpr char kClosingMarker[] = "\",10)";        // five characters
+constexpr char kClosingMarker[] = "\",10)";       // five characters
 
 std::string joinedLines(const std::string& text) {
     std::string joined;
@@ -18,9 +18,7 @@ std::string joinedLines(const std::string& text) {
     return joined;
 }
 
-std::string query(const std::string& key) {
-    return "?DB=EPODOC&IDX=" + key + "&F=0&QPN=" + key;
-}
+std::string query(const std::string& key) { return "?DB=EPODOC&IDX=" + key + "&F=0&QPN=" + key; }
 
 }  // namespace
 
@@ -64,8 +62,6 @@ std::optional<int> readPageCount(const std::string& countText) {
     return count;
 }
 
-int progressStep(int pageCount) {
-    return (100 + pageCount - 1) / pageCount;
-}
+int progressStep(int pageCount) { return (100 + pageCount - 1) / pageCount; }
 
 }  // namespace kelvora

@@ -81,8 +81,7 @@ void readUpToBound(int fd, std::string& output) {
 
 void waitForEnd(pid_t child) {
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ QPixmap iconPixmap(int size) {
     painter.setBrush(Qt::white);
     painter.drawPath(page);
     painter.setBrush(kCream.darker(130));
-    painter.drawPolygon(QPolygonF({QPointF(10 * unit, 2 * unit), QPointF(10 * unit, 5 * unit),
-                                   QPointF(13 * unit, 5 * unit)}));
+    painter.drawPolygon(
+        QPolygonF({QPointF(10 * unit, 2 * unit), QPointF(10 * unit, 5 * unit), QPointF(13 * unit, 5 * unit)}));
 
     QFont font;
     font.setBold(true);

@@ -36,9 +36,7 @@ void BevelPanel::paintEvent(QPaintEvent*) {
     drawEdge(painter, edge, kShadow, kHighlight);
 }
 
-BevelFrame::BevelFrame(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
+BevelFrame::BevelFrame(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
 
 void BevelFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);

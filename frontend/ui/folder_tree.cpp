@@ -44,9 +44,7 @@ FolderTree::FolderTree(QWidget* parent) : QTreeView(parent), model_(new QFileSys
 }
 
 // The model's worker thread uses the icon provider: the model goes first.
-FolderTree::~FolderTree() {
-    delete model_;
-}
+FolderTree::~FolderTree() { delete model_; }
 
 std::string FolderTree::selectedFolder() const {
     const QModelIndexList selected = selectionModel()->selectedRows(kNameColumn);
@@ -65,8 +63,6 @@ void FolderTree::mousePressEvent(QMouseEvent* event) {
 }
 
 // A right click only selects; the window's popup belongs to the window.
-void FolderTree::contextMenuEvent(QContextMenuEvent* event) {
-    event->accept();
-}
+void FolderTree::contextMenuEvent(QContextMenuEvent* event) { event->accept(); }
 
 }  // namespace kelvora

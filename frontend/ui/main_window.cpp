@@ -37,8 +37,8 @@ constexpr int kRepaintSettleMs = 100;
 constexpr int kRepaintPollMs = 5;
 constexpr int kSmallestOfficeFontPixels = 8;
 
-const QStringList kOfficeCodes = {text::kOfficeCodePlaceholder, "CA", "DE", "DK", "EP", "GB",
-                                  "HU",                         "JP", "NL", "RU", "US", "WO"};
+const QStringList kOfficeCodes = {
+    text::kOfficeCodePlaceholder, "CA", "DE", "DK", "EP", "GB", "HU", "JP", "NL", "RU", "US", "WO"};
 
 const QStringList kHelpLines = {
     "To retrieve a Patent do the following:",
@@ -57,8 +57,8 @@ const QStringList kHelpLines = {
 // Fonts this machine lacks give way to the next installed one of the list.
 QFont formFont() {
     QFont font;
-    font.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial", "DejaVu Sans Condensed",
-                      "DejaVu Sans"});
+    font.setFamilies(
+        {"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial", "DejaVu Sans Condensed", "DejaVu Sans"});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     return font;
@@ -149,8 +149,7 @@ void setLabelText(QLabel* label, const std::string& text) {
 
 }  // namespace
 
-MainWindow::MainWindow(WindowServices services, QWidget* parent)
-    : QMainWindow(parent), services_(std::move(services)) {
+MainWindow::MainWindow(WindowServices services, QWidget* parent) : QMainWindow(parent), services_(std::move(services)) {
     setObjectName("Form1");
     setWindowTitle(version::kProductName);
     setAccessibleDescription(version::kFileDescription);
@@ -308,9 +307,7 @@ void MainWindow::readSettingsAtStart() {
     runHandler([this] { readFolderSettings(services_.settings, services_.dialogs, folders_); });
 }
 
-void MainWindow::editFolderSettings() {
-    chooseAndStoreFolders(services_.settings, services_.dialogs, folders_);
-}
+void MainWindow::editFolderSettings() { chooseAndStoreFolders(services_.settings, services_.dialogs, folders_); }
 
 void MainWindow::getPatent() {
     RequestServices request{*this, services_.dialogs, services_.downloader, services_.launcher};
@@ -325,17 +322,11 @@ void MainWindow::showPanel(QWidget* panel, QPushButton* okButton) {
     okButton->setFocus();
 }
 
-std::string MainWindow::officeCode() {
-    return officeCodeBox_->currentText().toStdString();
-}
+std::string MainWindow::officeCode() { return officeCodeBox_->currentText().toStdString(); }
 
-std::string MainWindow::patentNumber() {
-    return patentNumberEdit_->text().toStdString();
-}
+std::string MainWindow::patentNumber() { return patentNumberEdit_->text().toStdString(); }
 
-std::string MainWindow::selectedFolder() {
-    return outputFolderTree_->selectedFolder();
-}
+std::string MainWindow::selectedFolder() { return outputFolderTree_->selectedFolder(); }
 
 // The dialog just closed leaves its area to be redrawn through events that
 // the blocked thread would not handle: they are handled now, user input
@@ -350,13 +341,9 @@ void MainWindow::repaintWindow() {
     repaint();
 }
 
-void MainWindow::showCurrentPage(const std::string& text) {
-    setLabelText(currentPageLabel_, text);
-}
+void MainWindow::showCurrentPage(const std::string& text) { setLabelText(currentPageLabel_, text); }
 
-void MainWindow::showPageCount(const std::string& text) {
-    setLabelText(pageCountLabel_, text);
-}
+void MainWindow::showPageCount(const std::string& text) { setLabelText(pageCountLabel_, text); }
 
 void MainWindow::showProgress(int position) {
     progressBar_->setValue(position);

@@ -12,9 +12,7 @@ namespace kelvora {
 
 namespace {
 
-QString fromUtf8(const std::string& text) {
-    return QString::fromStdString(text);
-}
+QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
 void showBox(QMessageBox::Icon icon, const std::string& title, const std::string& text, QWidget* owner) {
     QMessageBox box(icon, fromUtf8(title), fromUtf8(text), QMessageBox::Ok, owner);
@@ -23,19 +21,19 @@ void showBox(QMessageBox::Icon icon, const std::string& title, const std::string
 
 DialogAnswer answerFor(QMessageBox::StandardButton button) {
     switch (button) {
-    case QMessageBox::Ok: return DialogAnswer::Ok;
-    case QMessageBox::Cancel: return DialogAnswer::Cancel;
-    case QMessageBox::Yes: return DialogAnswer::Yes;
-    case QMessageBox::No: return DialogAnswer::No;
-    default: return DialogAnswer::Closed;
+        case QMessageBox::Ok: return DialogAnswer::Ok;
+        case QMessageBox::Cancel: return DialogAnswer::Cancel;
+        case QMessageBox::Yes: return DialogAnswer::Yes;
+        case QMessageBox::No: return DialogAnswer::No;
+        default: return DialogAnswer::Closed;
     }
 }
 
 QMessageBox::StandardButtons standardButtons(ButtonSet buttons) {
     switch (buttons) {
-    case ButtonSet::Ok: return QMessageBox::Ok;
-    case ButtonSet::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case ButtonSet::YesNo: return QMessageBox::Yes | QMessageBox::No;
+        case ButtonSet::Ok: return QMessageBox::Ok;
+        case ButtonSet::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+        case ButtonSet::YesNo: return QMessageBox::Yes | QMessageBox::No;
     }
     return QMessageBox::Ok;
 }

@@ -53,8 +53,8 @@ inline std::string sampleInput(int pages) {
     pdf.object(1, "<</Type/Catalog/Pages 2 0 R/Outlines " + std::to_string(outlineRoot) + " 0 R>>");
     std::string kids;
     for (int i = 0; i < pages; ++i) kids += std::to_string(firstPage + 3 * i) + " 0 R ";
-    pdf.object(2, "<</Type/Pages/Count " + std::to_string(pages) + "/Kids [" + kids +
-                      "]/MediaBox [0 0 200 200]/Rotate 90>>");
+    pdf.object(
+        2, "<</Type/Pages/Count " + std::to_string(pages) + "/Kids [" + kids + "]/MediaBox [0 0 200 200]/Rotate 90>>");
     pdf.object(3, "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>");
     const int firstMark = 100;
     pdf.object(outlineRoot, "<</Type/Outlines/First " + std::to_string(firstMark) + " 0 R/Last " +
@@ -66,8 +66,8 @@ inline std::string sampleInput(int pages) {
         pdf.object(page, "<</Type/Page/Parent 2 0 R/Resources <</Font <</F1 3 0 R>>>>/Contents " +
                              std::to_string(page + 1) + " 0 R/Annots [" + std::to_string(page + 2) + " 0 R]>>");
         pdf.object(page + 1, "<</Length " + std::to_string(data.size()) + ">>stream\r\n" + data + "\r\nendstream");
-        pdf.object(page + 2, "<</Type/Annot/Subtype/Link/Rect [0 0 10 10]/P " + std::to_string(page) +
-                                 " 0 R/Dest [" + std::to_string(next) + " 0 R /Fit]>>");
+        pdf.object(page + 2, "<</Type/Annot/Subtype/Link/Rect [0 0 10 10]/P " + std::to_string(page) + " 0 R/Dest [" +
+                                 std::to_string(next) + " 0 R /Fit]>>");
         std::string mark = "<</Title (Page " + std::to_string(i + 1) + ")/Parent " + std::to_string(outlineRoot) +
                            " 0 R/Dest [" + std::to_string(page) + " 0 R /Fit]";
         if (i > 0) mark += "/Prev " + std::to_string(firstMark + i - 1) + " 0 R";

@@ -23,9 +23,7 @@ using testing_support::runProgram;
 
 inline constexpr const char* kRunHeader = "Folvane version 1.0.13\r\n";
 
-inline std::string endLine(int pages) {
-    return "\nend of process, " + std::to_string(pages) + " page(s) assembled\n";
-}
+inline std::string endLine(int pages) { return "\nend of process, " + std::to_string(pages) + " page(s) assembled\n"; }
 
 inline ProcessResult runFolvane(const fs::path& folder, const std::vector<std::string>& args) {
     return runProgram(FOLVANE_BINARY, args, folder);
@@ -84,9 +82,8 @@ inline void expectPages(const fs::path& output, const std::vector<SourcePage>& e
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const int page = static_cast<int>(i) + 1;
         const std::string want = pageText(expected[i].file, expected[i].page);
-        EXPECT_EQ(pageText(output, page, password), want)
-            << output.filename() << " page " << page << " should be page " << expected[i].page << " of "
-            << expected[i].file.filename();
+        EXPECT_EQ(pageText(output, page, password), want) << output.filename() << " page " << page << " should be page "
+                                                          << expected[i].page << " of " << expected[i].file.filename();
     }
 }
 
@@ -134,11 +131,10 @@ inline std::string qpdfPageValue(const fs::path& path, int page, const std::stri
         "for k in sys.argv[2].split('/')[1:]:\n"
         "    v=get(v.get('/'+k)) if isinstance(v,dict) else None\n"
         "print(json.dumps(v))\n";
-    std::string line = "qpdf --json --json-key=pages --json-key=qpdf " +
-                       testing_support::shellQuote("--password=" + password) + " " +
-                       testing_support::shellQuote(path.string()) + " | " + testing_support::fixtures::kPython +
-                       " -c " + testing_support::shellQuote(script) + " " + std::to_string(page) + " " +
-                       testing_support::shellQuote(keys);
+    std::string line =
+        "qpdf --json --json-key=pages --json-key=qpdf " + testing_support::shellQuote("--password=" + password) + " " +
+        testing_support::shellQuote(path.string()) + " | " + testing_support::fixtures::kPython + " -c " +
+        testing_support::shellQuote(script) + " " + std::to_string(page) + " " + testing_support::shellQuote(keys);
     ProcessResult result = runCommand(line);
     std::string out = result.out;
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();

@@ -231,12 +231,11 @@ TEST(Bookmarks, CarriedDestinationsNameTheRightPages) {
     FOLVANE_SKIP_WITHOUT("qpdf", "pdftotext");
     SKIP_WITHOUT_PYPDF();
     ScratchFolder folder;
-    ASSERT_TRUE(makeOutlinePdf(
-        folder / "in1.pdf",
-        {"--pages", "3", "--text-prefix", "In1", "--outline",
-         R"([{"title":"One","page":1,"children":[{"title":"One.a","page":2},)"
-         R"({"title":"One.b","page":3,"target":"dest-ref"}]},)"
-         R"({"title":"Two","page":3,"target":"action-ref"}])"}));
+    ASSERT_TRUE(
+        makeOutlinePdf(folder / "in1.pdf", {"--pages", "3", "--text-prefix", "In1", "--outline",
+                                            R"([{"title":"One","page":1,"children":[{"title":"One.a","page":2},)"
+                                            R"({"title":"One.b","page":3,"target":"dest-ref"}]},)"
+                                            R"({"title":"Two","page":3,"target":"action-ref"}])"}));
     ASSERT_TRUE(
         makeOutlinePdf(folder / "in2.pdf", {"--pages", "2", "--text-prefix", "In2", "--outline", kSecondOutline}));
     const ProcessResult result = runFolvane(folder.path(), {"-m^in[12]\\.pdf$", "-dout.pdf", "-oO"});
@@ -398,8 +397,9 @@ TEST(Bookmarks, DirectActionIsCarriedWithoutANotice) {
         "    print('%s|%s' % (o['/Title'], a.get_object()['/URI'] if a is not None else '-'))\n"
         "    o = o['/Next'].get_object() if '/Next' in o else None\n",
         folder / "out.pdf");
-    EXPECT_EQ(actions, (std::vector<std::vector<std::string>>{
-                           {"Web", "http://example.invalid/"}, {"Page two", "-"}, {"Web again", "http://example.invalid/"}}))
+    EXPECT_EQ(actions,
+              (std::vector<std::vector<std::string>>{
+                  {"Web", "http://example.invalid/"}, {"Page two", "-"}, {"Web again", "http://example.invalid/"}}))
         << "both actions carried";
 
     const ProcessResult loud = runFolvane(folder.path(), {"-m^in1\\.pdf$", "-dloud.pdf", "-oO"});

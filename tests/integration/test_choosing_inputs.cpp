@@ -140,7 +140,10 @@ const std::vector<ExclusionCase> kExclusionCases = {
      {"aab.pdf", "ab.pdf", "c.pdf", "xc.pdf"}},
     // As a pattern "[x].pdf" took x.pdf and not the output itself.
     {"Brackets", {{"[x].pdf", 0}, {"x.pdf", 1}}, {"-m\\.pdf$", "-d[x].pdf"}, "[x].pdf", {"x.pdf"}},
-    {"AnotherSpellingOfTheSamePath", {{"out.pdf", 0}, {"in.pdf", 1}}, {"-m\\.pdf$", "-d./out.pdf"}, "out.pdf",
+    {"AnotherSpellingOfTheSamePath",
+     {{"out.pdf", 0}, {"in.pdf", 1}},
+     {"-m\\.pdf$", "-d./out.pdf"},
+     "out.pdf",
      {"in.pdf"}},
     // With -r only the output's own path stays out.
     {"SameNameInASubFolder",
@@ -252,7 +255,9 @@ std::string refused(const std::string& piece, const std::string& reason, int off
 const std::string kUnclosed = refused("(unclosed", "missing closing parenthesis", 9);
 
 const std::vector<RefusedCase> kRefusedCases = {
-    {"OnlyPiece", {"-m(unclosed", "-dout.pdf"}, kHeader + "no matching file" + kArrow + endLine(0),
+    {"OnlyPiece",
+     {"-m(unclosed", "-dout.pdf"},
+     kHeader + "no matching file" + kArrow + endLine(0),
      kUnclosed + "no page inserted: out.pdf is not written" + kArrow},
     {"OtherPieceServes",
      {"-m(unclosed;\\.pdf$", "-dout.pdf"},
@@ -263,10 +268,14 @@ const std::vector<RefusedCase> kRefusedCases = {
      kHeader + wholeFileLine("a.pdf") + endLine(1),
      kUnclosed + refused("*a", "quantifier does not follow a repeatable item", 0)},
     {"SilentRun", {"-S", "-m(unclosed;\\.pdf$", "-dout.pdf"}, "", kUnclosed},
-    {"ListMode", {"-gF", "-m[a;\\.pdf$"}, "./a.pdf;\r\n",
+    {"ListMode",
+     {"-gF", "-m[a;\\.pdf$"},
+     "./a.pdf;\r\n",
      refused("[a", "missing terminating ] for character class", 2)},
     {"UpdateMode", {"-u", "-m(unclosed"}, "no matching file" + kArrow, kUnclosed},
-    {"Wildcards", {"-M[*.pdf,a*", "-dout.pdf"}, kHeader + wholeFileLine("a.pdf") + endLine(1),
+    {"Wildcards",
+     {"-M[*.pdf,a*", "-dout.pdf"},
+     kHeader + wholeFileLine("a.pdf") + endLine(1),
      refused("^[.*\\.pdf$", "missing terminating ] for character class", 10)},
 };
 
@@ -351,8 +360,8 @@ TEST(ScriptLines, LongLinesAreReadWhole) {
     const std::string farName = joinedPath(tooDeep, "far.pdf");
     ASSERT_GT(farName.size(), 4096u);
 
-    const std::string script = "x.pdf 1" + std::string(5000, ' ') + "3\n" +                  //
-                               deepName + " 2" + std::string(2000, ' ') + "1\r\n" +           //
+    const std::string script = "x.pdf 1" + std::string(5000, ' ') + "3\n" +                     //
+                               deepName + " 2" + std::string(2000, ' ') + "1\r\n" +             //
                                "locked.pdf " + std::string(4100, ' ') + "2 -cUopen sesame\n" +  //
                                farName + " 1\n" + "x.pdf 2";
     writeFile(folder / "list.txt", script);

@@ -26,10 +26,10 @@ const std::string kData = "BT /F1 24 Tf 72 700 Td (Damaged input) Tj ET";
 
 struct DamageCase {
     const char* name;
-    std::string font;      // object 4
-    std::string contents;  // object 5, the page's content stream
-    std::string extra;     // object 6
-    std::string keptText;  // bytes of the input the output holds unchanged; empty: none asked for
+    std::string font;                       // object 4
+    std::string contents;                   // object 5, the page's content stream
+    std::string extra;                      // object 6
+    std::string keptText;                   // bytes of the input the output holds unchanged; empty: none asked for
     std::size_t dataLength = kData.size();  // the /Length of the copied stream
 };
 
@@ -52,12 +52,12 @@ TEST_P(DamagedObjects, TheOutputIsWholeAndShowsThePage) {
     FOLVANE_SKIP_WITHOUT("qpdf", "pdftotext");
     const DamageCase& c = GetParam();
     ScratchFolder folder;
-    const std::string input = fx::buildPdf(
-        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>",
-         "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 612 792 ] /Resources << /Font << /F1 4 0 R >> >> "
-         "/Contents 5 0 R >>",
-         c.font, c.contents, c.extra.empty() ? "null" : c.extra},
-        1, 0);
+    const std::string input =
+        fx::buildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>",
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 612 792 ] /Resources << /Font << /F1 4 0 R >> >> "
+                      "/Contents 5 0 R >>",
+                      c.font, c.contents, c.extra.empty() ? "null" : c.extra},
+                     1, 0);
     writeFile(folder / "damaged.pdf", input);
 
     const ProcessResult result = runFolvane(folder.path(), {"-m^damaged\\.pdf$", "-dout.pdf", "-S"});
@@ -78,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"RightLength", kFont, stream(length(kData.size())), "", stream(length(kData.size()))},
         DamageCase{"RightIndirectLength", kFont, stream("<< /Length 6 0 R >>"), std::to_string(kData.size()),
                    "\nstream\n" + kData + "\nendstream"},
-        DamageCase{"RightLengthDataHoldingEndobj", kFont, stream(length(kDataWithEndobj.size()), kDataWithEndobj),
-                   "", stream(length(kDataWithEndobj.size()), kDataWithEndobj), kDataWithEndobj.size()},
+        DamageCase{"RightLengthDataHoldingEndobj", kFont, stream(length(kDataWithEndobj.size()), kDataWithEndobj), "",
+                   stream(length(kDataWithEndobj.size()), kDataWithEndobj), kDataWithEndobj.size()},
         DamageCase{"LengthMissing", kFont, stream("<< >>"), "", "\nstream\n" + kData + "\nendstream"},
         DamageCase{"LengthTooShort", kFont, stream(length(10)), "", "\nstream\n" + kData + "\nendstream"},
         DamageCase{"LengthTooLong", kFont, stream(length(kData.size() + 30)), "", ""},
@@ -88,8 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A /Length that is no whole number gives way to the measured one.
         DamageCase{"LengthReal", kFont, stream("<< /Length " + std::to_string(kData.size()) + ".5 >>"), "", ""},
         DamageCase{"LengthNegative", kFont, stream("<< /Length -5 >>"), "", ""},
-        DamageCase{"IndirectLengthReal", kFont, stream("<< /Length 6 0 R >>"), std::to_string(kData.size()) + ".0",
-                   ""},
+        DamageCase{"IndirectLengthReal", kFont, stream("<< /Length 6 0 R >>"), std::to_string(kData.size()) + ".0", ""},
         DamageCase{"IndirectLengthMissing", kFont, stream("<< /Length 60 0 R >>"), "", ""},
         DamageCase{"IndirectLengthWrong", kFont, stream("<< /Length 6 0 R >>"), "7", ""},
         // The object ends at its first "endobj": the data before it is kept.

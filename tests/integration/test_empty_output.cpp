@@ -45,9 +45,8 @@ TEST_P(NoPageInserted, LeavesNothingUnderTheOutputName) {
     ScratchFolder folder;
     ASSERT_TRUE(fx::makePdf(folder / "a.pdf", 3, "Alpha"));
     // A document whose page tree holds no page.
-    writeFile(folder / "none.pdf", fx::buildPdf({"<< /Type /Catalog /Pages 2 0 R >>",
-                                                 "<< /Type /Pages /Count 0 /Kids [] >>"},
-                                                1, 0));
+    writeFile(folder / "none.pdf",
+              fx::buildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 0 /Kids [] >>"}, 1, 0));
     writeFile(folder / "out.pdf", kStandingBytes);
     const ProcessResult run = runFolvane(folder.path(), c.args);
     const bool silent = c.args.front() == "-S";
@@ -63,19 +62,32 @@ const std::vector<std::string> kInputs = {"a.pdf", "none.pdf", "out.pdf"};
 INSTANTIATE_TEST_SUITE_P(
     JoinRun, NoPageInserted,
     ::testing::Values(
-        EmptyCase{"NoMatchingFile", {"-mnothing", "-dout.pdf"}, "no matching file <--------------\r\n",
-                  notWritten("out.pdf"), kInputs},
-        EmptyCase{"InputWithoutPages", {"-m^none", "-dout.pdf"}, "./none.pdf inserted (0 page(s)).\r\n",
-                  notWritten("out.pdf"), kInputs},
-        EmptyCase{"PagesThatDoNotExist", {"-m^a\\.pdf$", "-dout.pdf", "-p7"},
+        EmptyCase{"NoMatchingFile",
+                  {"-mnothing", "-dout.pdf"},
+                  "no matching file <--------------\r\n",
+                  notWritten("out.pdf"),
+                  kInputs},
+        EmptyCase{"InputWithoutPages",
+                  {"-m^none", "-dout.pdf"},
+                  "./none.pdf inserted (0 page(s)).\r\n",
+                  notWritten("out.pdf"),
+                  kInputs},
+        EmptyCase{"PagesThatDoNotExist",
+                  {"-m^a\\.pdf$", "-dout.pdf", "-p7"},
                   "begining of insertion of ./a.pdf...\r\ncan't insert page 7 of file ./a.pdf <--------------\r\n",
-                  notWritten("out.pdf"), kInputs},
+                  notWritten("out.pdf"),
+                  kInputs},
         EmptyCase{"SilentRunStillSaysSo", {"-S", "-mnothing", "-dout.pdf"}, "", notWritten("out.pdf"), kInputs},
-        EmptyCase{"BookmarkFileOfAJoinWithoutPages", {"-mnothing", "-dout.pdf", "-omarks.txt"},
-                  "no matching file <--------------\r\n", notWritten("out.pdf"), kInputs},
-        EmptyCase{"SplitRun", {"-m^a\\.pdf$", "-dout.pdf", "-lP2", "-p7"},
+        EmptyCase{"BookmarkFileOfAJoinWithoutPages",
+                  {"-mnothing", "-dout.pdf", "-omarks.txt"},
+                  "no matching file <--------------\r\n",
+                  notWritten("out.pdf"),
+                  kInputs},
+        EmptyCase{"SplitRun",
+                  {"-m^a\\.pdf$", "-dout.pdf", "-lP2", "-p7"},
                   "begining of insertion of ./a.pdf...\r\ncan't insert page 7 of file ./a.pdf <--------------\r\n",
-                  notWritten("out_01.pdf"), kInputs}),
+                  notWritten("out_01.pdf"),
+                  kInputs}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The part that a split run opens after a full one and that receives nothing

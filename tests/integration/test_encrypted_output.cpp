@@ -58,8 +58,7 @@ struct InputCase {
 
 void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
 
-Protection protection(const std::string& user, int bits, std::vector<std::string> restrictions = {},
-                      bool aes = false) {
+Protection protection(const std::string& user, int bits, std::vector<std::string> restrictions = {}, bool aes = false) {
     Protection p;
     p.user = user;
     p.owner = "owner";
@@ -94,7 +93,8 @@ TEST_P(ProtectedInput, JoinedWithItsRestrictionsOrRefused) {
     if (pageWise) {
         expected += "begining of insertion of ./a.pdf...\r\npage 1 of file ./a.pdf inserted...\r\n";
         expected += "begining of insertion of ./b.pdf...\r\n";
-        expected += inserted ? "page 1 of file ./b.pdf inserted...\r\npage 2 of file ./b.pdf inserted...\r\n" : c.outcome;
+        expected +=
+            inserted ? "page 1 of file ./b.pdf inserted...\r\npage 2 of file ./b.pdf inserted...\r\n" : c.outcome;
     } else {
         expected += "./a.pdf inserted (1 page(s)).\r\n";
         expected += inserted ? "./b.pdf inserted (2 page(s)).\r\n" : c.outcome;
@@ -142,8 +142,8 @@ INSTANTIATE_TEST_SUITE_P(Encryption, ProtectedInput, ::testing::ValuesIn(kInputC
 struct OutputCase {
     const char* name;
     std::vector<std::string> options;
-    std::string password;    // opens the output
-    std::string encryption;  // "V R bits P"; empty: not encrypted
+    std::string password;        // opens the output
+    std::string encryption;      // "V R bits P"; empty: not encrypted
     bool ownerPassword = false;  // the password is the owner's
 };
 
@@ -178,9 +178,9 @@ TEST_P(ProtectedOutput, QpdfReadsTheSettings) {
 
     const ProcessResult shown = qpdf({"--show-encryption", "--password=" + c.password, out.string()});
     EXPECT_EQ(shown.exitCode, 0) << shown.err;
-    EXPECT_NE(shown.out.find(c.ownerPassword ? "Supplied password is owner password"
-                                             : "Supplied password is user password"),
-              std::string::npos)
+    EXPECT_NE(
+        shown.out.find(c.ownerPassword ? "Supplied password is owner password" : "Supplied password is user password"),
+        std::string::npos)
         << shown.out;
     EXPECT_EQ(encryptionOf(out, c.password), c.encryption);
     EXPECT_TRUE(checksClean(out, c.password));

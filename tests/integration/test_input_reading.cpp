@@ -43,8 +43,8 @@ std::vector<std::size_t> entryLinePositions(const std::string& pdf) {
     std::vector<std::size_t> lines;
     const std::regex entry("(\\d{10}) (\\d{5}) ([nf])");
     const std::size_t end = pdf.find("trailer", section);
-    auto begin = std::sregex_iterator(pdf.begin() + static_cast<long>(section), pdf.begin() + static_cast<long>(end),
-                                      entry);
+    auto begin =
+        std::sregex_iterator(pdf.begin() + static_cast<long>(section), pdf.begin() + static_cast<long>(end), entry);
     for (auto it = begin; it != std::sregex_iterator(); ++it)
         lines.push_back(section + static_cast<std::size_t>(it->position()));
     return lines;
@@ -110,20 +110,24 @@ TEST_P(DamagedTables, GiveTheirOwnPagesInOrder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Offsets, DamagedTables,
-    ::testing::Values(
-        DamagedTable{"AllShiftedForward",
-                     [](const std::string& pdf, const std::vector<std::int32_t>&) { return withShiftedOffsets(pdf, 3); }},
-        DamagedTable{"AllShiftedBack",
-                     [](const std::string& pdf, const std::vector<std::int32_t>&) { return withShiftedOffsets(pdf, -2); }},
-        // The second page's entry points at the third page's object.
-        DamagedTable{"OnePageAtAnothersBytes",
-                     [](const std::string& pdf, const std::vector<std::int32_t>& pages) {
-                         return withEntryPointingAt(pdf, static_cast<std::size_t>(pages.at(1)),
-                                                    static_cast<std::size_t>(pages.at(2)));
-                     }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Offsets, DamagedTables,
+                         ::testing::Values(DamagedTable{"AllShiftedForward",
+                                                        [](const std::string& pdf, const std::vector<std::int32_t>&) {
+                                                            return withShiftedOffsets(pdf, 3);
+                                                        }},
+                                           DamagedTable{"AllShiftedBack",
+                                                        [](const std::string& pdf, const std::vector<std::int32_t>&) {
+                                                            return withShiftedOffsets(pdf, -2);
+                                                        }},
+                                           // The second page's entry points at the third page's object.
+                                           DamagedTable{
+                                               "OnePageAtAnothersBytes",
+                                               [](const std::string& pdf, const std::vector<std::int32_t>& pages) {
+                                                   return withEntryPointingAt(pdf,
+                                                                              static_cast<std::size_t>(pages.at(1)),
+                                                                              static_cast<std::size_t>(pages.at(2)));
+                                               }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A one-section file whose /Prev leads back to that section gives its pages.
 TEST(PrevChain, BackToItsOwnSectionKeepsThePages) {
@@ -197,14 +201,16 @@ TEST_P(RefusedInputs, SayWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, RefusedInputs,
-    ::testing::Values(
-        Refused{"CrossReferenceStream", {"--object-streams=generate"},
-                "cross-reference streams (PDF 1.5) are not supported"},
-        Refused{"Aes128", {"--encrypt", "", "owner", "128", "--use-aes=y", "--", "--object-streams=disable"},
-                "AES encryption is not supported, only RC4 of the standard security handler"},
-        Refused{"Aes256", {"--encrypt", "", "owner", "256", "--", "--object-streams=disable"},
-                "AES encryption is not supported, only RC4 of the standard security handler"},
-        Refused{"NotAPdfFile", {}, "it holds no cross-reference table that can be read"}),
+    ::testing::Values(Refused{"CrossReferenceStream",
+                              {"--object-streams=generate"},
+                              "cross-reference streams (PDF 1.5) are not supported"},
+                      Refused{"Aes128",
+                              {"--encrypt", "", "owner", "128", "--use-aes=y", "--", "--object-streams=disable"},
+                              "AES encryption is not supported, only RC4 of the standard security handler"},
+                      Refused{"Aes256",
+                              {"--encrypt", "", "owner", "256", "--", "--object-streams=disable"},
+                              "AES encryption is not supported, only RC4 of the standard security handler"},
+                      Refused{"NotAPdfFile", {}, "it holds no cross-reference table that can be read"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An input whose encryption names a handler other than the standard one.
@@ -268,10 +274,10 @@ TEST_P(SpecialFiles, AreRefusedAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, SpecialFiles,
-    ::testing::Values(
-        SpecialFile{"Fifo", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }, true},
-        SpecialFile{"LinkToDevZero", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }, true},
-        SpecialFile{"Folder", [](const fs::path& path) { fs::create_directory(path); }, false}),
+    ::testing::Values(SpecialFile{"Fifo", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }, true},
+                      SpecialFile{"LinkToDevZero", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); },
+                                  true},
+                      SpecialFile{"Folder", [](const fs::path& path) { fs::create_directory(path); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -50,8 +50,8 @@ TEST(JoinRun, FrontEndRoadJoinsThePageFilesInNameOrder) {
                                     (sources / "red.png").string() + "')"})
                   .exitCode,
               0);
-    ASSERT_EQ(runProgram("img2pdf", {(sources / "red.png").string(), "-o", (folder / "EP123pg4.pdf").string()}).exitCode,
-              0);
+    ASSERT_EQ(
+        runProgram("img2pdf", {(sources / "red.png").string(), "-o", (folder / "EP123pg4.pdf").string()}).exitCode, 0);
     // Names the pattern does not take.
     ASSERT_TRUE(makePdf(folder / "EP124pg1.pdf", 1, "Other"));
     ASSERT_TRUE(makePdf(folder / "EP12_3pg5.pdf", 1, "Backup"));
@@ -74,9 +74,9 @@ TEST(JoinRun, FrontEndRoadJoinsThePageFilesInNameOrder) {
                                 pagesOf(folder / "EP123pg3.pdf", {1, 2, 3}) + pagesOf(folder / "EP123pg4.pdf", {1}));
         EXPECT_EQ(qpdfPageValue(joined, 7, "/MediaBox"), qpdfPageValue(folder / "EP123pg4.pdf", 1, "/MediaBox"));
     }
-    EXPECT_EQ(filesIn(folder.path()), (std::vector<std::string>{"EP123.cpd", "EP123pg01.pdf", "EP123pg2.pdf",
-                                                                "EP123pg3.pdf", "EP123pg4.pdf", "EP124pg1.pdf",
-                                                                "EP12_3pg5.pdf"}))
+    EXPECT_EQ(filesIn(folder.path()),
+              (std::vector<std::string>{"EP123.cpd", "EP123pg01.pdf", "EP123pg2.pdf", "EP123pg3.pdf", "EP123pg4.pdf",
+                                        "EP124pg1.pdf", "EP12_3pg5.pdf"}))
         << "no scratch file is left behind";
 }
 
@@ -114,10 +114,14 @@ TEST_P(OutputExclusion, OutputAndLookalikesAreNoInputs) {
 }
 
 const std::vector<ExclusionCase> kExclusionCases = {
-    {"EveryPdf", ".*\\.pdf", {"a.pdf", "layout.pdf", "zeta.pdf"},
+    {"EveryPdf",
+     ".*\\.pdf",
+     {"a.pdf", "layout.pdf", "zeta.pdf"},
      std::string(kRunHeader) + "./a.pdf inserted (2 page(s)).\r\n./layout.pdf inserted (3 page(s)).\r\n" +
          "./zeta.pdf inserted (1 page(s)).\r\n" + endLine(6)},
-    {"OnlyLookalikes", "out", {"layout.pdf"},
+    {"OnlyLookalikes",
+     "out",
+     {"layout.pdf"},
      std::string(kRunHeader) + "./layout.pdf inserted (3 page(s)).\r\n" + endLine(3)},
 };
 
@@ -206,8 +210,8 @@ const std::vector<SpecCase> kSpecCases = {
     {"FarBeyondTheEnd", "1-100000", steps(pageRange(1, 10)) + std::vector<Step>{{11, false, 100000}}},
     {"WhollyBeyondTheEnd", "11-20 2", {{11, false, 20}, {2}}},
     {"DownFromBeyondTheEnd", "100000-9", {{100000, false, 11}, {10}, {9}}},
-    {"DownToZeroFromBeyondTheEnd", "15-0", std::vector<Step>{{15, false, 11}} + steps(pageRange(10, 1)) +
-                                               std::vector<Step>{{0, false}}},
+    {"DownToZeroFromBeyondTheEnd", "15-0",
+     std::vector<Step>{{15, false, 11}} + steps(pageRange(10, 1)) + std::vector<Step>{{0, false}}},
     {"DownToZero", "3-0", {{3}, {2}, {1}, {0, false}}},
     {"SamePageTwice", "2 2 1", steps({2, 2, 1})},
 };
@@ -239,13 +243,12 @@ TEST(ScriptFile, LinesChooseFilesPagesAndPasswords) {
                                "y.pdf 3-2";  // no line end
     writeFile(folder / "list.txt", script);
     const ProcessResult result = runFolvane(folder.path(), {"-slist.txt", "-dout.pdf"});
-    EXPECT_EQ(result.out, std::string(kRunHeader) + "page 1 of file x.pdf inserted...\r\n" +
-                              "page 2 of file x.pdf inserted...\r\n" + "page 3 of file x.pdf inserted...\r\n" +
-                              "page 10 of file x.pdf inserted...\r\n" + "error with file y.pdf\n <--------------\r\n" +
-                              "page 2 of file locked.pdf inserted...\r\n" +
-                              "error with file missing.pdf <--------------\r\n" +
-                              "page 3 of file y.pdf inserted...\r\n" + "page 2 of file y.pdf inserted...\r\n" +
-                              endLine(7));
+    EXPECT_EQ(result.out,
+              std::string(kRunHeader) + "page 1 of file x.pdf inserted...\r\n" +
+                  "page 2 of file x.pdf inserted...\r\n" + "page 3 of file x.pdf inserted...\r\n" +
+                  "page 10 of file x.pdf inserted...\r\n" + "error with file y.pdf\n <--------------\r\n" +
+                  "page 2 of file locked.pdf inserted...\r\n" + "error with file missing.pdf <--------------\r\n" +
+                  "page 3 of file y.pdf inserted...\r\n" + "page 2 of file y.pdf inserted...\r\n" + endLine(7));
     EXPECT_EQ(result.exitCode, 7);
     const fs::path out = folder / "out.pdf";
     EXPECT_TRUE(checksClean(out));
@@ -298,8 +301,10 @@ TEST(JoinRun, SilentRunPrintsNothing) {
         const ProcessResult result = runFolvane(folder.path(), runs[i]);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.exitCode, static_cast<int>(pages[i].size()));
-        if (pages[i].empty()) EXPECT_FALSE(fs::exists(folder / "out.pdf")) << "no page, no output";
-        else expectPages(folder / "out.pdf", pagesOf(folder / "a.pdf", pages[i]));
+        if (pages[i].empty())
+            EXPECT_FALSE(fs::exists(folder / "out.pdf")) << "no page, no output";
+        else
+            expectPages(folder / "out.pdf", pagesOf(folder / "a.pdf", pages[i]));
     }
 }
 
@@ -355,8 +360,9 @@ TEST(JoinRun, OutputBytesAroundThePages) {
     EXPECT_EQ(root, size - 1);
     EXPECT_EQ(info, size - 2);
     const std::string infoText = objectAt(bytes, offsets[static_cast<std::size_t>(info)]);
-    EXPECT_EQ(infoText, std::to_string(info) +
-                            " 0 obj\r\n<<\r\n/Producer (Folvane version 1.0.13)\r\n/Title (My title)\r\n>>\r\nendobj\r\n");
+    EXPECT_EQ(infoText,
+              std::to_string(info) +
+                  " 0 obj\r\n<<\r\n/Producer (Folvane version 1.0.13)\r\n/Title (My title)\r\n>>\r\nendobj\r\n");
     const std::vector<std::int32_t> kids = qpdfPageObjects(out);
     ASSERT_EQ(kids.size(), 2u);
     const std::string treeText = objectAt(bytes, offsets[1]);
@@ -370,7 +376,8 @@ TEST(JoinRun, OutputBytesAroundThePages) {
 
     for (std::int32_t kid : kids) {
         const std::string page = objectAt(bytes, offsets[static_cast<std::size_t>(kid)]);
-        EXPECT_EQ(page.rfind(std::to_string(kid) + " 0 obj\r\n<<\r\n/Type /Page\r\n/Parent 1 0 R\r\n/Resources ", 0), 0u)
+        EXPECT_EQ(page.rfind(std::to_string(kid) + " 0 obj\r\n<<\r\n/Type /Page\r\n/Parent 1 0 R\r\n/Resources ", 0),
+                  0u)
             << page;
     }
     expectPages(out, pagesOf(folder / "a.pdf", {1}) + pagesOf(folder / "b.pdf", {1}));

@@ -24,8 +24,9 @@ using testing_support::ScratchFolder;
 bool makeNamedPdf(const fs::path& out, const std::string& pages, const std::string& prefix, const std::string& names,
                   const std::string& leafSize) {
     const fs::path script = fs::path(FOLVANE_FIXTURE_SCRIPTS) / "make_outline_pdf.py";
-    const ProcessResult made = runProgram(fx::kPython, {script.string(), out.string(), "--pages", pages, "--text-prefix",
-                                                        prefix, "--names", names, "--leaf-size", leafSize});
+    const ProcessResult made =
+        runProgram(fx::kPython, {script.string(), out.string(), "--pages", pages, "--text-prefix", prefix, "--names",
+                                 names, "--leaf-size", leafSize});
     if (made.exitCode != 0) ADD_FAILURE() << "make_outline_pdf.py failed: " << made.err;
     return made.exitCode == 0;
 }
@@ -59,7 +60,8 @@ TEST(NameTreeOrder, InputsOutOfOrderAreWrittenInKeyOrder) {
         GTEST_SKIP() << "missing tool: " << fx::kPython << " with python3-pikepdf";
     ScratchFolder folder;
     // Leaves of two names, out of key order, with /Limits taken as they come.
-    ASSERT_TRUE(makeNamedPdf(folder / "in1.pdf", "3", "One", R"({"Dests": [["m",3],["c",1],["x",2],["a",2],["k",1],["q",3],)"
+    ASSERT_TRUE(makeNamedPdf(folder / "in1.pdf", "3", "One",
+                             R"({"Dests": [["m",3],["c",1],["x",2],["a",2],["k",1],["q",3],)"
                              R"(["e",1],["w",2],["g",3],["s",1],["i",2],["u",3]]})",
                              "2"));
     ASSERT_TRUE(makeNamedPdf(folder / "in2.pdf", "2", "Two", R"({"Dests": [["d",2],["b",1]]})", "0"));

@@ -69,8 +69,7 @@ Input copyOfFirst(const std::string& file) { return {file, Producer::kCopyOfFirs
 bool writeInput(const ScratchFolder& folder, const Input& input, const fs::path& first) {
     const fs::path out = folder / input.file;
     if (input.producer == Producer::kCopyOfFirst) return fs::copy_file(first, out);
-    const char* script =
-        input.producer == Producer::kGroff ? "make_groff_pdf.py" : "make_navigation_pdf.py";
+    const char* script = input.producer == Producer::kGroff ? "make_groff_pdf.py" : "make_navigation_pdf.py";
     std::vector<std::string> args = {fixtureScript(script).string(), out.string()};
     args.insert(args.end(), input.options.begin(), input.options.end());
     const ProcessResult result = runProgram(fx::kPython, args);
@@ -158,29 +157,28 @@ INSTANTIATE_TEST_SUITE_P(
     Navigation, JoinedNavigation,
     ::testing::Values(
         // Everything in a form the join carries: a baseline for the walker.
-        NavigationCase{"UniqueNamesExplicitTargets",
-                       {made("in1.pdf", {"--pages", "4", "--text-prefix", "First", "--names", "tree", "--name-prefix",
-                                         "first.", "--links", kStringLinks, "--bookmarks", "fit,goto-ref,fit",
-                                         "--titles", "literal,escaped,hex", "--fields", "first_name",
-                                         "--resources", "indirect"}),
-                        made("in2.pdf", {"--pages", "3", "--text-prefix", "Second", "--names", "tree",
-                                         "--name-prefix", "second.", "--name-values", "direct", "--links",
-                                         kStringLinks, "--bookmarks", "fit,fit", "--fields", "second_name",
-                                         "--resources", "indirect"})}},
+        NavigationCase{
+            "UniqueNamesExplicitTargets",
+            {made("in1.pdf", {"--pages", "4", "--text-prefix", "First", "--names", "tree", "--name-prefix", "first.",
+                              "--links", kStringLinks, "--bookmarks", "fit,goto-ref,fit", "--titles",
+                              "literal,escaped,hex", "--fields", "first_name", "--resources", "indirect"}),
+             made("in2.pdf", {"--pages", "3", "--text-prefix", "Second", "--names", "tree", "--name-prefix", "second.",
+                              "--name-values", "direct", "--links", kStringLinks, "--bookmarks", "fit,fit", "--fields",
+                              "second_name", "--resources", "indirect"})}},
         // Three inputs that all name their pages "1", "2", ...
-        NavigationCase{"CollidingDestinationNames",
-                       {made("in1.pdf", {"--pages", "4", "--text-prefix", "First", "--names", "tree", "--links",
-                                         kStringLinks, "--bookmarks", "fit,dest-string,goto-string"}),
-                        made("in2.pdf", {"--pages", "3", "--text-prefix", "Second", "--names", "tree",
-                                         "--name-values", "dict", "--links", kStringLinks, "--bookmarks",
-                                         "fit,dest-string,goto-string"}),
-                        made("in3.pdf", {"--pages", "2", "--text-prefix", "Third", "--names", "tree", "--links",
-                                         kStringLinks, "--bookmarks", "dest-string"})}},
+        NavigationCase{
+            "CollidingDestinationNames",
+            {made("in1.pdf", {"--pages", "4", "--text-prefix", "First", "--names", "tree", "--links", kStringLinks,
+                              "--bookmarks", "fit,dest-string,goto-string"}),
+             made("in2.pdf", {"--pages", "3", "--text-prefix", "Second", "--names", "tree", "--name-values", "dict",
+                              "--links", kStringLinks, "--bookmarks", "fit,dest-string,goto-string"}),
+             made("in3.pdf", {"--pages", "2", "--text-prefix", "Third", "--names", "tree", "--links", kStringLinks,
+                              "--bookmarks", "dest-string"})}},
         NavigationCase{"NamesDictionaryWrittenInPlace",
                        {made("in1.pdf", {"--pages", "3", "--text-prefix", "First", "--names", "names-in-place",
                                          "--name-prefix", "first.", "--links", kStringLinks}),
-                        made("in2.pdf", {"--pages", "2", "--text-prefix", "Second", "--names", "tree",
-                                         "--name-prefix", "second.", "--links", kStringLinks})}},
+                        made("in2.pdf", {"--pages", "2", "--text-prefix", "Second", "--names", "tree", "--name-prefix",
+                                         "second.", "--links", kStringLinks})}},
         NavigationCase{"DestsTreeWrittenInPlace",
                        {made("in1.pdf", {"--pages", "3", "--text-prefix", "First", "--names", "dests-in-place",
                                          "--name-prefix", "first.", "--leaf-size", "2", "--links", kStringLinks}),
@@ -197,18 +195,16 @@ INSTANTIATE_TEST_SUITE_P(
                                          kStringLinks, "--bookmarks", "dest-string,goto-string"}),
                         made("in2.pdf", {"--pages", "2", "--text-prefix", "Second", "--names", "catalog-dests",
                                          "--links", kNameLinks, "--bookmarks", "dest-name"}),
-                        made("in3.pdf", {"--pages", "2", "--text-prefix", "Third", "--names", "tree",
-                                         "--name-values", "direct", "--links", kStringLinks, "--bookmarks",
-                                         "dest-string"})}},
+                        made("in3.pdf", {"--pages", "2", "--text-prefix", "Third", "--names", "tree", "--name-values",
+                                         "direct", "--links", kStringLinks, "--bookmarks", "dest-string"})}},
         // gropdf names its pages in the catalog's /Dests, and its bookmarks
         // "pdf:bm1", "pdf:bm2", ... in every file.
         NavigationCase{"GroffCatalogDestsSharedNames",
                        {groff("in1.pdf", {"--pages", "3", "--text-prefix", "First"}),
                         groff("in2.pdf", {"--pages", "2", "--text-prefix", "Second"})}},
         NavigationCase{"IndirectAndHexTitles",
-                       {made("in1.pdf", {"--pages", "3", "--text-prefix", "First", "--bookmarks",
-                                         "fit,fit,fit,fit,fit", "--titles",
-                                         "literal,escaped,hex,indirect,indirect-hex"}),
+                       {made("in1.pdf", {"--pages", "3", "--text-prefix", "First", "--bookmarks", "fit,fit,fit,fit,fit",
+                                         "--titles", "literal,escaped,hex,indirect,indirect-hex"}),
                         made("in2.pdf", {"--pages", "2", "--text-prefix", "Second", "--bookmarks", "fit,fit",
                                          "--titles", "indirect,hex"})}},
         NavigationCase{"NamedAndViewedBookmarkTargets",
@@ -216,31 +212,31 @@ INSTANTIATE_TEST_SUITE_P(
                                          "first.", "--bookmarks", "dest-string,xyz,fith,fitr,goto-string"}),
                         made("in2.pdf", {"--pages", "2", "--text-prefix", "Second", "--names", "catalog-dests",
                                          "--name-prefix", "second.", "--bookmarks", "dest-name,xyz"})}},
-        NavigationCase{"UriBookmarks",
-                       {made("in1.pdf", {"--pages", "2", "--text-prefix", "First", "--bookmarks",
-                                         "uri-in-place,fit,uri-ref"}),
-                        made("in2.pdf", {"--pages", "2", "--text-prefix", "Second", "--bookmarks", "uri-ref,fit"})}},
-        NavigationCase{"GoToAndOtherActionBookmarks",
-                       {made("in1.pdf", {"--pages", "3", "--text-prefix", "First", "--bookmarks",
-                                         "goto-in-place,goto-ref,named-action"}),
-                        made("in2.pdf", {"--pages", "2", "--text-prefix", "Second", "--bookmarks",
-                                         "goto-in-place,goto-ref"})}},
-        NavigationCase{"FormResourcesWrittenInPlace",
-                       {made("in1.pdf",
-                             {"--pages", "2", "--text-prefix", "First", "--fields", "first_name,first_mail"}),
-                        made("in2.pdf", {"--pages", "2", "--text-prefix", "Second", "--fields", "second_name"})}},
+        NavigationCase{
+            "UriBookmarks",
+            {made("in1.pdf", {"--pages", "2", "--text-prefix", "First", "--bookmarks", "uri-in-place,fit,uri-ref"}),
+             made("in2.pdf", {"--pages", "2", "--text-prefix", "Second", "--bookmarks", "uri-ref,fit"})}},
+        NavigationCase{
+            "GoToAndOtherActionBookmarks",
+            {made("in1.pdf",
+                  {"--pages", "3", "--text-prefix", "First", "--bookmarks", "goto-in-place,goto-ref,named-action"}),
+             made("in2.pdf", {"--pages", "2", "--text-prefix", "Second", "--bookmarks", "goto-in-place,goto-ref"})}},
+        NavigationCase{
+            "FormResourcesWrittenInPlace",
+            {made("in1.pdf", {"--pages", "2", "--text-prefix", "First", "--fields", "first_name,first_mail"}),
+             made("in2.pdf", {"--pages", "2", "--text-prefix", "Second", "--fields", "second_name"})}},
         NavigationCase{"ClashingFieldNames",
                        {made("in1.pdf", {"--pages", "2", "--text-prefix", "First", "--fields", "name,email",
                                          "--resources", "indirect"}),
                         made("in2.pdf", {"--pages", "3", "--text-prefix", "Second", "--fields", "name,email,phone",
                                          "--resources", "indirect"})}},
         // Both copies' links, bookmarks, names and fields must reach their own pages.
-        NavigationCase{"DocumentJoinedWithItself",
-                       {made("in1.pdf", {"--pages", "4", "--text-prefix", "Manual", "--names", "tree", "--links",
-                                         kStringLinks, "--bookmarks",
-                                         "fit,xyz,dest-string,goto-in-place,goto-ref,uri-in-place", "--titles",
-                                         "literal,indirect,hex", "--fields", "name,email"}),
-                        copyOfFirst("in2.pdf")}}),
+        NavigationCase{
+            "DocumentJoinedWithItself",
+            {made("in1.pdf", {"--pages", "4", "--text-prefix", "Manual", "--names", "tree", "--links", kStringLinks,
+                              "--bookmarks", "fit,xyz,dest-string,goto-in-place,goto-ref,uri-in-place", "--titles",
+                              "literal,indirect,hex", "--fields", "name,email"}),
+             copyOfFirst("in2.pdf")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -249,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct Damage {
     const char* name;
-    const char* python;  // runs with pdf (the copy, pikepdf) and links(n) (the links of page n, from 0)
+    const char* python;    // runs with pdf (the copy, pikepdf) and links(n) (the links of page n, from 0)
     const char* reported;  // a part of the line the walker prints
 };
 
@@ -270,10 +266,11 @@ TEST_P(NavigationWalk, ReportsTheLoss) {
     if (!pikepdfAvailable()) GTEST_SKIP() << "missing tool: " << fx::kPython << " with python3-pikepdf and reportlab";
     ScratchFolder folder;
     const fs::path in = folder / "in.pdf";
-    ASSERT_TRUE(writeInput(folder, made("in.pdf", {"--pages", "4", "--text-prefix", "Walked", "--names", "tree",
-                                                   "--name-prefix", "first.", "--links", kStringLinks, "--bookmarks",
-                                                   "fit,goto-ref,fit", "--fields", "a,b"}),
-                           in));
+    ASSERT_TRUE(writeInput(
+        folder,
+        made("in.pdf", {"--pages", "4", "--text-prefix", "Walked", "--names", "tree", "--name-prefix", "first.",
+                        "--links", kStringLinks, "--bookmarks", "fit,goto-ref,fit", "--fields", "a,b"}),
+        in));
     const Walk alone = walk(in, {in});
     ASSERT_EQ(alone.exitCode, 0) << alone.failures << alone.summary;
 
@@ -308,8 +305,8 @@ INSTANTIATE_TEST_SUITE_P(
                "holds the name (first.3) 2 times"},
         Damage{"PageLeftOut", "del pdf.pages[3]", "the output has 3 pages, the inputs 4 together"},
         Damage{"FieldNameTwice", "f = pdf.Root.AcroForm.Fields; f[1].T = f[0].T", "2 root fields named (a)"},
-        Damage{"FieldApartFromItsWidget",
-               "f = pdf.Root.AcroForm.Fields; f[0] = pdf.make_indirect(Dictionary(f[0]))", "widget on no page"},
+        Damage{"FieldApartFromItsWidget", "f = pdf.Root.AcroForm.Fields; f[0] = pdf.make_indirect(Dictionary(f[0]))",
+               "widget on no page"},
         Damage{"FontLeftOutOfTheResources", "del pdf.Root.AcroForm.DR.Font.Helv", "/DR /Font does not define /Helv"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -36,8 +36,10 @@ std::string chainFile(const std::vector<std::string>& outline) {
         bodies.push_back("<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream");
     }
     for (int n = 1; n <= 3; ++n)
-        bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> "
-                         ">> /Contents " + std::to_string(3 + n) + " 0 R >>");
+        bodies.push_back(
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> "
+            ">> /Contents " +
+            std::to_string(3 + n) + " 0 R >>");
     for (const std::string& body : outline) {
         std::string text;
         for (std::size_t at = 0; at < body.size(); ++at) {
@@ -121,51 +123,58 @@ const std::string kRoot2 = "<< /Type /Outlines /First 11 0 R /Last 13 0 R /Count
 
 INSTANTIATE_TEST_SUITE_P(
     Bookmarks, OutlineChains,
-    ::testing::Values(
-        ChainCase{"NextLeadsBackToASibling",
-                  {kRoot3, "<< /Title (A) /Parent 10 0 R /Next 12 0 R /Dest [{p1} 0 R /Fit] >>",
-                   "<< /Title (B) /Parent 10 0 R /Prev 11 0 R /Next 13 0 R /Dest [{p2} 0 R /Fit] >>",
-                   "<< /Title (C) /Parent 10 0 R /Prev 12 0 R /Next 12 0 R /Dest [{p3} 0 R /Fit] >>"},
-                  "A\nB\nC\n", "1 A 1\n1 B 2\n1 C 3\n"},
-        ChainCase{"FirstLeadsBackToAnAncestor",
-                  {kRoot2,
-                   "<< /Title (A) /Parent 10 0 R /Next 13 0 R /First 12 0 R /Last 12 0 R /Count 1 "
-                   "/Dest [{p1} 0 R /Fit] >>",
-                   "<< /Title (A1) /Parent 11 0 R /First 11 0 R /Last 11 0 R /Count 1 /Dest [{p2} 0 R /Fit] >>",
-                   "<< /Title (B) /Parent 10 0 R /Prev 11 0 R /Dest [{p3} 0 R /Fit] >>"},
-                  "A\n  A1\nB\n", "1 A 1\n2 A1 2\n1 B 3\n"},
-        ChainCase{"ChildsNextLeadsBackToItsParent",
-                  {kRoot2,
-                   "<< /Title (A) /Parent 10 0 R /Next 13 0 R /First 12 0 R /Last 12 0 R /Count 1 "
-                   "/Dest [{p1} 0 R /Fit] >>",
-                   "<< /Title (A1) /Parent 11 0 R /Next 11 0 R /Dest [{p2} 0 R /Fit] >>",
-                   "<< /Title (B) /Parent 10 0 R /Prev 11 0 R /Dest [{p3} 0 R /Fit] >>"},
-                  "A\n  A1\nB\n", "1 A 1\n2 A1 2\n1 B 3\n"},
-        // A bookmark reached twice stands where it is met first.
-        ChainCase{"BookmarkReachedFromTwoPlaces",
-                  {kRoot2,
-                   "<< /Title (A) /Parent 10 0 R /Next 12 0 R /First 12 0 R /Last 12 0 R /Count 1 "
-                   "/Dest [{p1} 0 R /Fit] >>",
-                   "<< /Title (A1) /Parent 11 0 R /Next 13 0 R /Dest [{p2} 0 R /Fit] >>",
-                   "<< /Title (B) /Parent 10 0 R /Prev 12 0 R /Dest [{p3} 0 R /Fit] >>"},
-                  "A\n  A1\n  B\n", "1 A 1\n2 A1 2\n2 B 3\n"},
-        ChainCase{"ParentNamesADescendant",
-                  {kRoot2,
-                   "<< /Title (A) /Parent 12 0 R /Next 13 0 R /First 12 0 R /Last 12 0 R /Count 1 "
-                   "/Dest [{p1} 0 R /Fit] >>",
-                   "<< /Title (A1) /Parent 12 0 R /Dest [{p2} 0 R /Fit] >>",
-                   "<< /Title (B) /Parent 10 0 R /Prev 11 0 R /Dest [{p3} 0 R /Fit] >>"},
-                  "A\n  A1\nB\n", "1 A 1\n2 A1 2\n1 B 3\n"},
-        ChainCase{"TopLevelWithoutParent",
-                  {kRoot2, "<< /Title (A) /Next 12 0 R /Dest [{p1} 0 R /Fit] >>",
-                   "<< /Title (B) /Prev 11 0 R /Next 13 0 R /Dest [{p2} 0 R /Fit] >>",
-                   "<< /Title (C) /Prev 12 0 R /Dest [{p3} 0 R /Fit] >>"},
-                  "A\nB\nC\n", "1 A 1\n1 B 2\n1 C 3\n"},
-        ChainCase{"LinksToMissingObjects",
-                  {kRoot2,
-                   "<< /Title (A) /Parent 10 0 R /Next 99 0 R /First 98 0 R /Last 98 0 R /Count 1 "
-                   "/Dest [{p1} 0 R /Fit] >>"},
-                  "A\n", "1 A 1\n"}),
+    ::testing::Values(ChainCase{"NextLeadsBackToASibling",
+                                {kRoot3, "<< /Title (A) /Parent 10 0 R /Next 12 0 R /Dest [{p1} 0 R /Fit] >>",
+                                 "<< /Title (B) /Parent 10 0 R /Prev 11 0 R /Next 13 0 R /Dest [{p2} 0 R /Fit] >>",
+                                 "<< /Title (C) /Parent 10 0 R /Prev 12 0 R /Next 12 0 R /Dest [{p3} 0 R /Fit] >>"},
+                                "A\nB\nC\n",
+                                "1 A 1\n1 B 2\n1 C 3\n"},
+                      ChainCase{
+                          "FirstLeadsBackToAnAncestor",
+                          {kRoot2,
+                           "<< /Title (A) /Parent 10 0 R /Next 13 0 R /First 12 0 R /Last 12 0 R /Count 1 "
+                           "/Dest [{p1} 0 R /Fit] >>",
+                           "<< /Title (A1) /Parent 11 0 R /First 11 0 R /Last 11 0 R /Count 1 /Dest [{p2} 0 R /Fit] >>",
+                           "<< /Title (B) /Parent 10 0 R /Prev 11 0 R /Dest [{p3} 0 R /Fit] >>"},
+                          "A\n  A1\nB\n",
+                          "1 A 1\n2 A1 2\n1 B 3\n"},
+                      ChainCase{"ChildsNextLeadsBackToItsParent",
+                                {kRoot2,
+                                 "<< /Title (A) /Parent 10 0 R /Next 13 0 R /First 12 0 R /Last 12 0 R /Count 1 "
+                                 "/Dest [{p1} 0 R /Fit] >>",
+                                 "<< /Title (A1) /Parent 11 0 R /Next 11 0 R /Dest [{p2} 0 R /Fit] >>",
+                                 "<< /Title (B) /Parent 10 0 R /Prev 11 0 R /Dest [{p3} 0 R /Fit] >>"},
+                                "A\n  A1\nB\n",
+                                "1 A 1\n2 A1 2\n1 B 3\n"},
+                      // A bookmark reached twice stands where it is met first.
+                      ChainCase{"BookmarkReachedFromTwoPlaces",
+                                {kRoot2,
+                                 "<< /Title (A) /Parent 10 0 R /Next 12 0 R /First 12 0 R /Last 12 0 R /Count 1 "
+                                 "/Dest [{p1} 0 R /Fit] >>",
+                                 "<< /Title (A1) /Parent 11 0 R /Next 13 0 R /Dest [{p2} 0 R /Fit] >>",
+                                 "<< /Title (B) /Parent 10 0 R /Prev 12 0 R /Dest [{p3} 0 R /Fit] >>"},
+                                "A\n  A1\n  B\n",
+                                "1 A 1\n2 A1 2\n2 B 3\n"},
+                      ChainCase{"ParentNamesADescendant",
+                                {kRoot2,
+                                 "<< /Title (A) /Parent 12 0 R /Next 13 0 R /First 12 0 R /Last 12 0 R /Count 1 "
+                                 "/Dest [{p1} 0 R /Fit] >>",
+                                 "<< /Title (A1) /Parent 12 0 R /Dest [{p2} 0 R /Fit] >>",
+                                 "<< /Title (B) /Parent 10 0 R /Prev 11 0 R /Dest [{p3} 0 R /Fit] >>"},
+                                "A\n  A1\nB\n",
+                                "1 A 1\n2 A1 2\n1 B 3\n"},
+                      ChainCase{"TopLevelWithoutParent",
+                                {kRoot2, "<< /Title (A) /Next 12 0 R /Dest [{p1} 0 R /Fit] >>",
+                                 "<< /Title (B) /Prev 11 0 R /Next 13 0 R /Dest [{p2} 0 R /Fit] >>",
+                                 "<< /Title (C) /Prev 12 0 R /Dest [{p3} 0 R /Fit] >>"},
+                                "A\nB\nC\n",
+                                "1 A 1\n1 B 2\n1 C 3\n"},
+                      ChainCase{"LinksToMissingObjects",
+                                {kRoot2,
+                                 "<< /Title (A) /Parent 10 0 R /Next 99 0 R /First 98 0 R /Last 98 0 R /Count 1 "
+                                 "/Dest [{p1} 0 R /Fit] >>"},
+                                "A\n",
+                                "1 A 1\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

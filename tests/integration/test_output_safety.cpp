@@ -116,8 +116,8 @@ TEST_F(FailedWrite, AnUpdateKeepsTheFileAndItsBackup) {
     writeFile(folder / "x.pdf.pdfbak", "an older backup");
     for (const char* letters : {"-u", "-uK"}) {
         SCOPED_TRACE(letters);
-        const LimitedRun run = runFolvaneLimited(folder.path(), {letters, "-mx\\.pdf$", "-sTNew"},
-                                                 fileSizeLimit(original.size() / 2));
+        const LimitedRun run =
+            runFolvaneLimited(folder.path(), {letters, "-mx\\.pdf$", "-sTNew"}, fileSizeLimit(original.size() / 2));
         EXPECT_EQ(run.exitCode, kWriteFailedStatus);
         EXPECT_EQ(run.out, "update of ./x.pdf impossible <---------\r\n") << "never \"updated\"";
         EXPECT_EQ(run.err, cannotWrite("./x.pdf"));
@@ -332,7 +332,8 @@ TEST_P(RestrictedSplit, EveryPartWithPagesOfTheInputCarriesItsRestrictions) {
     fs::rename(folder / "plain.pdf", folder / "p-plain.pdf");
     ASSERT_TRUE(fx::makePdf(folder / "z-plain.pdf", 2, "Zed"));
 
-    const ProcessResult run = runFolvane(folder.path(), {"-m" + GetParam().pattern, "-dout.pdf", "-lP" + GetParam().partSize});
+    const ProcessResult run =
+        runFolvane(folder.path(), {"-m" + GetParam().pattern, "-dout.pdf", "-lP" + GetParam().partSize});
     ASSERT_EQ(run.err, "");
     const std::vector<std::string>& expected = GetParam().restrictions;
     for (std::size_t k = 0; k < expected.size(); ++k) {

@@ -28,9 +28,9 @@ bool pymupdfAvailable() {
 
 // What MuPDF's authenticate says of password: 0 refused, 2 user, 4 owner.
 int mupdfAuthentication(const fs::path& file, const std::string& password) {
-    const ProcessResult result =
-        runProgram(fx::kPython, {"-c", "import sys, fitz\nd = fitz.open(sys.argv[1])\nprint(d.authenticate(sys.argv[2]))",
-                                 file.string(), password});
+    const ProcessResult result = runProgram(
+        fx::kPython, {"-c", "import sys, fitz\nd = fitz.open(sys.argv[1])\nprint(d.authenticate(sys.argv[2]))",
+                      file.string(), password});
     return result.exitCode == 0 ? std::atoi(result.out.c_str()) : -1;
 }
 
@@ -41,9 +41,8 @@ TEST_P(OwnerPassword, OpensTheOutputInEveryReader) {
     const std::string keyLength = std::to_string(GetParam());
     ScratchFolder folder;
     ASSERT_TRUE(fx::makePdf(folder / "a.pdf", 2, "Alpha"));
-    const ProcessResult run = runFolvane(
-        folder.path(), {"-m^a\\.pdf$", "-dout.pdf", "-S", std::string("-cU") + kUser, std::string("-cO") + kOwner,
-                        "-cRp", "-cL" + keyLength});
+    const ProcessResult run = runFolvane(folder.path(), {"-m^a\\.pdf$", "-dout.pdf", "-S", std::string("-cU") + kUser,
+                                                         std::string("-cO") + kOwner, "-cRp", "-cL" + keyLength});
     ASSERT_EQ(run.exitCode, 2) << run.err;
     const fs::path out = folder / "out.pdf";
 

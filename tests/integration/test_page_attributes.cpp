@@ -48,8 +48,7 @@ std::ostream& operator<<(std::ostream& os, const PageAttributes& a) {
 }
 
 std::vector<PageAttributes> effectiveAttributes(const fs::path& file, int pages) {
-    ProcessResult result =
-        runProgram("pdfinfo", {"-box", "-f", "1", "-l", std::to_string(pages), file.string()});
+    ProcessResult result = runProgram("pdfinfo", {"-box", "-f", "1", "-l", std::to_string(pages), file.string()});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     std::vector<PageAttributes> attributes(static_cast<std::size_t>(pages));
     static const std::regex line(R"(Page\s+(\d+) (rot|CropBox):\s+(.*\S))");
@@ -110,11 +109,10 @@ TEST_P(InheritedAttributes, EveryPageKeepsItsRotationAndCropBox) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PageTree, InheritedAttributes,
-    ::testing::Values(RunCase{"WholeFile", {}, {1, 2, 3, 4}},
-                      RunCase{"PagesBackwards", {"-p-*"}, {4, 3, 2, 1}},
-                      RunCase{"ChosenPages", {"-p3 1"}, {3, 1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(PageTree, InheritedAttributes,
+                         ::testing::Values(RunCase{"WholeFile", {}, {1, 2, 3, 4}},
+                                           RunCase{"PagesBackwards", {"-p-*"}, {4, 3, 2, 1}},
+                                           RunCase{"ChosenPages", {"-p3 1"}, {3, 1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

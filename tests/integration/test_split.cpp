@@ -36,8 +36,8 @@ struct SplitCase {
     const char* name;
     std::vector<InputFile> inputs;
     std::vector<std::string> args;
-    std::vector<Part> parts;    // every output file the run leaves
-    std::string password = "";  // of the parts, when they are encrypted
+    std::vector<Part> parts;                    // every output file the run leaves
+    std::string password = "";                  // of the parts, when they are encrypted
     std::vector<std::string> stdoutLines = {};  // lines the run prints exactly once
     std::string script = "";                    // written as list.txt when not empty
 };
@@ -145,9 +145,7 @@ const std::vector<SplitCase> kSplitCases = {
     {"ScriptInputsContinueTheParts",
      {{"a.pdf", 3}, {"b.pdf", 4}},
      {"-lP2", "-mb\\.pdf", "-slist.txt", "-dout.pdf"},
-     {{"out_01.pdf", run("b.pdf", {1, 2})},
-      {"out_02.pdf", run("b.pdf", {3, 4})},
-      {"out_03.pdf", run("a.pdf", {3, 1})}},
+     {{"out_01.pdf", run("b.pdf", {1, 2})}, {"out_02.pdf", run("b.pdf", {3, 4})}, {"out_03.pdf", run("a.pdf", {3, 1})}},
      "",
      {},
      "a.pdf 3 1\n"},

@@ -45,15 +45,16 @@ inline std::string missingTools(std::initializer_list<std::string> tools) {
         bool present = tool == "make_pdf" ? generatorAvailable() : toolAvailable(tool);
         if (present) continue;
         missing += missing.empty() ? "missing tool: " : ", ";
-        missing += tool == "make_pdf" ? std::string("make_pdf.py (needs ") + kPython + " with python3-reportlab)" : tool;
+        missing +=
+            tool == "make_pdf" ? std::string("make_pdf.py (needs ") + kPython + " with python3-reportlab)" : tool;
     }
     return missing;
 }
 
-#define FOLVANE_SKIP_WITHOUT(...)                                                              \
-    do {                                                                                       \
+#define FOLVANE_SKIP_WITHOUT(...)                                                                    \
+    do {                                                                                             \
         const std::string folvaneMissing = ::testing_support::fixtures::missingTools({__VA_ARGS__}); \
-        if (!folvaneMissing.empty()) GTEST_SKIP() << folvaneMissing;                           \
+        if (!folvaneMissing.empty()) GTEST_SKIP() << folvaneMissing;                                 \
     } while (0)
 
 // Writes a PDF with make_pdf.py: options as on its command line, e.g.
@@ -187,9 +188,9 @@ inline std::vector<std::int32_t> numbersOf(const std::string& text) {
 
 // Object numbers of the pages in document order, as qpdf lists them.
 inline std::vector<std::int32_t> qpdfPageObjects(const fs::path& path, const std::string& password = "") {
-    ProcessResult result = qpdfJsonQuery(
-        path, password, "pages",
-        "import json,sys\nfor p in json.load(sys.stdin)['pages']: print(p['object'].split()[0])");
+    ProcessResult result =
+        qpdfJsonQuery(path, password, "pages",
+                      "import json,sys\nfor p in json.load(sys.stdin)['pages']: print(p['object'].split()[0])");
     return numbersOf(result.out);
 }
 
@@ -250,7 +251,8 @@ inline std::optional<std::int32_t> qpdfPermissions(const fs::path& path, const s
 
 // The file key in lowercase hexadecimal, as qpdf derives it from password.
 inline std::string qpdfFileKey(const fs::path& path, const std::string& password = "") {
-    ProcessResult result = qpdf({"--show-encryption-key", "--show-encryption", passwordArgument(password), path.string()});
+    ProcessResult result =
+        qpdf({"--show-encryption-key", "--show-encryption", passwordArgument(password), path.string()});
     std::size_t at = result.out.find("Encryption key = ");
     if (result.exitCode != 0 || at == std::string::npos) return {};
     std::size_t start = at + 17;
@@ -265,9 +267,9 @@ inline std::string qpdfRawStream(const fs::path& path, std::int32_t n, const std
 
 // Object numbers qpdf gives the content streams of the pages, page by page (first of each).
 inline std::vector<std::int32_t> qpdfContentObjects(const fs::path& path, const std::string& password = "") {
-    ProcessResult result = qpdfJsonQuery(
-        path, password, "pages",
-        "import json,sys\nfor p in json.load(sys.stdin)['pages']: print(p['contents'][0].split()[0])");
+    ProcessResult result =
+        qpdfJsonQuery(path, password, "pages",
+                      "import json,sys\nfor p in json.load(sys.stdin)['pages']: print(p['contents'][0].split()[0])");
     return numbersOf(result.out);
 }
 

@@ -21,8 +21,8 @@
 namespace testing_support {
 
 struct LimitedRun {
-    int exitCode = -1;     // the exit status when the program exited
-    int killedBy = 0;      // the signal that ended it, 0 when it exited
+    int exitCode = -1;  // the exit status when the program exited
+    int killedBy = 0;   // the signal that ended it, 0 when it exited
     std::string out;
     std::string err;
 };

@@ -35,8 +35,7 @@ public:
         std::error_code ignored;
         fs::remove_all(path_, ignored);
         // Folders deeper than the system's path limit: rm works level by level.
-        if (fs::exists(path_, ignored))
-            std::system(("rm -rf '" + path_.string() + "' >/dev/null 2>&1").c_str());
+        if (fs::exists(path_, ignored)) std::system(("rm -rf '" + path_.string() + "' >/dev/null 2>&1").c_str());
     }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -83,24 +82,26 @@ inline std::string readFile(const fs::path& path) {
 inline std::string shellQuote(const std::string& word) {
     std::string quoted = "'";
     for (char c : word) {
-        if (c == '\'') quoted += "'\\''";
-        else quoted += c;
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
     }
     return quoted + "'";
 }
 
 struct ProcessResult {
-    int exitCode = -1;   // the exit status (0 to 255), or -1 when it did not exit normally
-    std::string out;     // standard output
-    std::string err;     // standard error
+    int exitCode = -1;  // the exit status (0 to 255), or -1 when it did not exit normally
+    std::string out;    // standard output
+    std::string err;    // standard error
 };
 
 // Runs a shell command line in folder, capturing both output streams.
 inline ProcessResult runCommand(const std::string& commandLine, const fs::path& folder = fs::path()) {
     ProcessResult result;
     static int counter = 0;
-    fs::path errPath = fs::temp_directory_path() /
-                       ("folvane-test-err-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    fs::path errPath =
+        fs::temp_directory_path() / ("folvane-test-err-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     std::string full;
     if (!folder.empty()) full = "cd " + shellQuote(folder.string()) + " && ";
     full += commandLine + " 2>" + shellQuote(errPath.string());

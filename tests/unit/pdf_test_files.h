@@ -44,7 +44,8 @@ public:
         lines += entryLine(0, 65535, 'f');
         for (int n = 1; n <= last; ++n) {
             auto found = offsets.find(n);
-            lines += found == offsets.end() ? entryLine(0, 0, 'f') : entryLine(static_cast<std::int64_t>(found->second), 0, 'n');
+            lines += found == offsets.end() ? entryLine(0, 0, 'f')
+                                            : entryLine(static_cast<std::int64_t>(found->second), 0, 'n');
         }
         return lines;
     }

@@ -99,7 +99,9 @@ TEST_P(OptionTable, ScanGivesSettings) {
 }
 
 const std::vector<OptionCase> kOptionCases = {
-    {"JoinRun", {"-mx.*", "-dout.pdf", "-p1-3"}, RunMode::join,
+    {"JoinRun",
+     {"-mx.*", "-dout.pdf", "-p1-3"},
+     RunMode::join,
      [](const RunSettings& s) {
          EXPECT_EQ(s.namePattern, "x.*");
          EXPECT_EQ(s.outputName, "out.pdf");
@@ -108,17 +110,23 @@ const std::vector<OptionCase> kOptionCases = {
          EXPECT_EQ(s.messageStream, stdout);
          EXPECT_EQ(s.fileListFlags, 26);
      }},
-    {"SlashPrefix", {"/mx", "/dy"}, RunMode::join,
+    {"SlashPrefix",
+     {"/mx", "/dy"},
+     RunMode::join,
      [](const RunSettings& s) {
          EXPECT_EQ(s.namePattern, "x");
          EXPECT_EQ(s.outputName, "y");
      }},
-    {"LaterTextOptionWins", {"-da", "-db", "-sone", "-stwo"}, RunMode::join,
+    {"LaterTextOptionWins",
+     {"-da", "-db", "-sone", "-stwo"},
+     RunMode::join,
      [](const RunSettings& s) {
          EXPECT_EQ(s.outputName, "b");
          EXPECT_EQ(s.scriptFile, "two");
      }},
-    {"EmptyValuesCountAsGiven", {"-m", "-d", "-p", "-s", "-cU", "-cO"}, RunMode::join,
+    {"EmptyValuesCountAsGiven",
+     {"-m", "-d", "-p", "-s", "-cU", "-cO"},
+     RunMode::join,
      [](const RunSettings& s) {
          EXPECT_EQ(s.namePattern, "");
          EXPECT_EQ(s.outputName, "");
@@ -127,19 +135,25 @@ const std::vector<OptionCase> kOptionCases = {
          EXPECT_EQ(s.userPassword, "");
          EXPECT_EQ(s.ownerPassword, "");
      }},
-    {"SubjectNotScript", {"-sSample.txt"}, RunMode::join,
+    {"SubjectNotScript",
+     {"-sSample.txt"},
+     RunMode::join,
      [](const RunSettings& s) {
          EXPECT_FALSE(s.scriptFile.has_value());
          ASSERT_EQ(s.informationPairs.size(), 1u);
          EXPECT_EQ(s.informationPairs[0].key, "/Subject");
          EXPECT_EQ(s.informationPairs[0].value, "ample.txt");
      }},
-    {"ScriptBehindFolder", {"-s./Sample.txt"}, RunMode::join,
+    {"ScriptBehindFolder",
+     {"-s./Sample.txt"},
+     RunMode::join,
      [](const RunSettings& s) {
          EXPECT_EQ(s.scriptFile, "./Sample.txt");
          EXPECT_TRUE(s.informationPairs.empty());
      }},
-    {"InformationPairsInOrder", {"-sTMy_first_title", "-sA__a_b", "-sKk", "-sS"}, RunMode::join,
+    {"InformationPairsInOrder",
+     {"-sTMy_first_title", "-sA__a_b", "-sKk", "-sS"},
+     RunMode::join,
      [](const RunSettings& s) {
          ASSERT_EQ(s.informationPairs.size(), 4u);
          EXPECT_EQ(s.informationPairs[0].key, "/Title");
@@ -152,24 +166,31 @@ const std::vector<OptionCase> kOptionCases = {
          EXPECT_EQ(s.informationPairs[3].value, "");
      }},
     {"EighthInformationIgnored",
-     {"-sT1", "-sA2", "-sK3", "-sS4", "-sT5", "-sA6", "-sK7", "-sSeighth", "-dout.pdf"}, RunMode::join,
+     {"-sT1", "-sA2", "-sK3", "-sS4", "-sT5", "-sA6", "-sK7", "-sSeighth", "-dout.pdf"},
+     RunMode::join,
      [](const RunSettings& s) {
          ASSERT_EQ(s.informationPairs.size(), kMaxInformationPairs);
          EXPECT_EQ(s.informationPairs.back().key, "/Keywords");
          EXPECT_EQ(s.informationPairs.back().value, "7");
          EXPECT_EQ(s.outputName, "out.pdf");  // the scan goes on after it
      }},
-    {"CarryOutlinesNotBookmarkFile", {"-oOutline.txt"}, RunMode::join,
+    {"CarryOutlinesNotBookmarkFile",
+     {"-oOutline.txt"},
+     RunMode::join,
      [](const RunSettings& s) {
          EXPECT_TRUE(s.importBookmarks);
          EXPECT_FALSE(s.bookmarkFile.has_value());
      }},
-    {"BookmarkFile", {"-obm.txt"}, RunMode::join,
+    {"BookmarkFile",
+     {"-obm.txt"},
+     RunMode::join,
      [](const RunSettings& s) {
          EXPECT_FALSE(s.importBookmarks);
          EXPECT_EQ(s.bookmarkFile, "bm.txt");
      }},
-    {"SecurityOptions", {"-cUuser", "-cOowner", "-cRpm", "-cZzz", "-c", "-x"}, RunMode::join,
+    {"SecurityOptions",
+     {"-cUuser", "-cOowner", "-cRpm", "-cZzz", "-c", "-x"},
+     RunMode::join,
      [](const RunSettings& s) {
          EXPECT_EQ(s.userPassword, "user");
          EXPECT_EQ(s.ownerPassword, "owner");
@@ -177,88 +198,117 @@ const std::vector<OptionCase> kOptionCases = {
          EXPECT_EQ(s.keyLength, 0);
          EXPECT_TRUE(s.neverEncrypt);
      }},
-    {"ListColumnsForceList", {"-gNF", "-gCHAKSTxy"}, RunMode::list,
+    {"ListColumnsForceList",
+     {"-gNF", "-gCHAKSTxy"},
+     RunMode::list,
      [](const RunSettings& s) { EXPECT_EQ(s.listColumns, 255); }},
-    {"ListWinsOverVersion", {"-gN", "-v", "-mx.*"}, RunMode::list,
+    {"ListWinsOverVersion",
+     {"-gN", "-v", "-mx.*"},
+     RunMode::list,
      [](const RunSettings& s) {
          EXPECT_EQ(s.listColumns, kColumnPages);
          EXPECT_FALSE(s.namePattern.has_value());
      }},
     {"ListWinsOverBadArgument", {"-gF", "stray"}, RunMode::list, nullptr},
-    {"VersionEndsScan", {"-v", "-gN", "-S"}, RunMode::version,
+    {"VersionEndsScan",
+     {"-v", "-gN", "-S"},
+     RunMode::version,
      [](const RunSettings& s) {
          EXPECT_EQ(s.listColumns, 0);
          EXPECT_EQ(s.messageStream, stdout);
      }},
-    {"NoColumnLetter", {"-gXY", "-g"}, RunMode::join,
-     [](const RunSettings& s) { EXPECT_EQ(s.listColumns, 0); }},
-    {"WildcardPattern", {"-M*.pdf"}, RunMode::join,
+    {"NoColumnLetter", {"-gXY", "-g"}, RunMode::join, [](const RunSettings& s) { EXPECT_EQ(s.listColumns, 0); }},
+    {"WildcardPattern",
+     {"-M*.pdf"},
+     RunMode::join,
      [](const RunSettings& s) { EXPECT_EQ(s.namePattern, "^.*\\.pdf$"); }},
-    {"SecondWildcardIgnored", {"-M*.pdf", "-M*.txt"}, RunMode::join,
+    {"SecondWildcardIgnored",
+     {"-M*.pdf", "-M*.txt"},
+     RunMode::join,
      [](const RunSettings& s) { EXPECT_EQ(s.namePattern, "^.*\\.pdf$"); }},
-    {"PatternAfterWildcardWins", {"-M*.pdf", "-mabc"}, RunMode::join,
+    {"PatternAfterWildcardWins",
+     {"-M*.pdf", "-mabc"},
+     RunMode::join,
      [](const RunSettings& s) { EXPECT_EQ(s.namePattern, "abc"); }},
-    {"WildcardAfterPatternWins", {"-mabc", "-M*.pdf"}, RunMode::join,
+    {"WildcardAfterPatternWins",
+     {"-mabc", "-M*.pdf"},
+     RunMode::join,
      [](const RunSettings& s) { EXPECT_EQ(s.namePattern, "^.*\\.pdf$"); }},
-    {"LateWildcardIgnoredAltogether", {"-M*.pdf", "-mabc", "-M*.txt"}, RunMode::join,
+    {"LateWildcardIgnoredAltogether",
+     {"-M*.pdf", "-mabc", "-M*.txt"},
+     RunMode::join,
      [](const RunSettings& s) { EXPECT_EQ(s.namePattern, "abc"); }},
-    {"EmptyWildcard", {"-M"}, RunMode::join,
-     [](const RunSettings& s) { EXPECT_EQ(s.namePattern, "^$"); }},
-    {"SplitLettersAfterUpdate", {"-uK", "-lP5"}, RunMode::split,
+    {"EmptyWildcard", {"-M"}, RunMode::join, [](const RunSettings& s) { EXPECT_EQ(s.namePattern, "^$"); }},
+    {"SplitLettersAfterUpdate",
+     {"-uK", "-lP5"},
+     RunMode::split,
      [](const RunSettings& s) {
          EXPECT_EQ(s.partSize, 5);
          EXPECT_FALSE(s.keepBackup);
          EXPECT_TRUE(s.keepOldInformation);
      }},
-    {"UpdateAfterSplit", {"-lP5", "-uP"}, RunMode::update,
+    {"UpdateAfterSplit",
+     {"-lP5", "-uP"},
+     RunMode::update,
      [](const RunSettings& s) {
          EXPECT_EQ(s.partSize, 5);
          EXPECT_TRUE(s.keepBackup);
          EXPECT_FALSE(s.keepOldInformation);
      }},
-    {"UpdateLettersAccumulate", {"-uK", "-uxP"}, RunMode::update,
+    {"UpdateLettersAccumulate",
+     {"-uK", "-uxP"},
+     RunMode::update,
      [](const RunSettings& s) {
          EXPECT_FALSE(s.keepBackup);
          EXPECT_FALSE(s.keepOldInformation);
      }},
-    {"SplitWithoutSize", {"-lS7"}, RunMode::split,
-     [](const RunSettings& s) { EXPECT_EQ(s.partSize, 0); }},
-    {"SplitSizeKeptBySplitOption", {"-lP5", "-lS9"}, RunMode::split,
+    {"SplitWithoutSize", {"-lS7"}, RunMode::split, [](const RunSettings& s) { EXPECT_EQ(s.partSize, 0); }},
+    {"SplitSizeKeptBySplitOption",
+     {"-lP5", "-lS9"},
+     RunMode::split,
      [](const RunSettings& s) { EXPECT_EQ(s.partSize, 5); }},
-    {"SplitSizeMissing", {"-lP"}, RunMode::split,
-     [](const RunSettings& s) { EXPECT_EQ(s.partSize, 0); }},
-    {"SplitSizeNegative", {"-lP-3"}, RunMode::split,
-     [](const RunSettings& s) { EXPECT_EQ(s.partSize, -3); }},
-    {"SplitSizeNotANumber", {"-lPabc"}, RunMode::split,
-     [](const RunSettings& s) { EXPECT_EQ(s.partSize, 0); }},
-    {"BadSplitLetterBeatsCompleteJoin", {"-mx.*", "-dout.pdf", "-lX", "-S"}, RunMode::help,
+    {"SplitSizeMissing", {"-lP"}, RunMode::split, [](const RunSettings& s) { EXPECT_EQ(s.partSize, 0); }},
+    {"SplitSizeNegative", {"-lP-3"}, RunMode::split, [](const RunSettings& s) { EXPECT_EQ(s.partSize, -3); }},
+    {"SplitSizeNotANumber", {"-lPabc"}, RunMode::split, [](const RunSettings& s) { EXPECT_EQ(s.partSize, 0); }},
+    {"BadSplitLetterBeatsCompleteJoin",
+     {"-mx.*", "-dout.pdf", "-lX", "-S"},
+     RunMode::help,
      [](const RunSettings& s) {
          EXPECT_FALSE(s.helpAsked);
          EXPECT_EQ(s.messageStream, stdout);
      }},
     {"SplitLetterMissing", {"-l"}, RunMode::help, nullptr},
-    {"HelpBeatsCompleteJoin", {"-dout.pdf", "-mx.*", "-h", "-v"}, RunMode::help,
+    {"HelpBeatsCompleteJoin",
+     {"-dout.pdf", "-mx.*", "-h", "-v"},
+     RunMode::help,
      [](const RunSettings& s) { EXPECT_TRUE(s.helpAsked); }},
-    {"SilentBeforeHelp", {"-S", "-h"}, RunMode::help,
+    {"SilentBeforeHelp",
+     {"-S", "-h"},
+     RunMode::help,
      [](const RunSettings& s) { EXPECT_EQ(s.messageStream, nullptr); }},
-    {"SilentAfterHelpNotRead", {"-h", "-S"}, RunMode::help,
+    {"SilentAfterHelpNotRead",
+     {"-h", "-S"},
+     RunMode::help,
      [](const RunSettings& s) { EXPECT_EQ(s.messageStream, stdout); }},
-    {"StrayArgument", {"-dout.pdf", "file.pdf", "-h"}, RunMode::help,
+    {"StrayArgument",
+     {"-dout.pdf", "file.pdf", "-h"},
+     RunMode::help,
      [](const RunSettings& s) { EXPECT_FALSE(s.helpAsked); }},
     {"DashAlone", {"-"}, RunMode::help, nullptr},
     {"SlashAlone", {"/"}, RunMode::help, nullptr},
     {"EmptyArgument", {""}, RunMode::help, nullptr},
     {"UnknownOption", {"-q"}, RunMode::help, nullptr},
     {"LettersAreCaseSensitive", {"-D"}, RunMode::help, nullptr},
-    {"RecurseFlag", {"-r"}, RunMode::join,
-     [](const RunSettings& s) { EXPECT_EQ(s.fileListFlags, 27); }},
-    {"KeepListingOrder", {"-a"}, RunMode::join,
+    {"RecurseFlag", {"-r"}, RunMode::join, [](const RunSettings& s) { EXPECT_EQ(s.fileListFlags, 27); }},
+    {"KeepListingOrder", {"-a"}, RunMode::join, [](const RunSettings& s) { EXPECT_EQ(s.fileListFlags, 24); }},
+    {"SortDescending", {"-z"}, RunMode::join, [](const RunSettings& s) { EXPECT_EQ(s.fileListFlags, 28); }},
+    {"DescendingThenListingOrder",
+     {"-z", "-a"},
+     RunMode::join,
      [](const RunSettings& s) { EXPECT_EQ(s.fileListFlags, 24); }},
-    {"SortDescending", {"-z"}, RunMode::join,
-     [](const RunSettings& s) { EXPECT_EQ(s.fileListFlags, 28); }},
-    {"DescendingThenListingOrder", {"-z", "-a"}, RunMode::join,
-     [](const RunSettings& s) { EXPECT_EQ(s.fileListFlags, 24); }},
-    {"ListingOrderThenDescendingRecursive", {"-a", "-z", "-r"}, RunMode::join,
+    {"ListingOrderThenDescendingRecursive",
+     {"-a", "-z", "-r"},
+     RunMode::join,
      [](const RunSettings& s) { EXPECT_EQ(s.fileListFlags, 29); }},
 };
 
@@ -267,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(Scan, OptionTable, ::testing::ValuesIn(kOptionCases),
 
 TEST(KeyLength, OutOfRangeBecomesFive) {
     const std::vector<std::pair<std::string, std::int32_t>> cases = {
-        {"-cL4", 5}, {"-cL17", 5}, {"-cL16", 16}, {"-cL5", 5}, {"-cL8", 8},
+        {"-cL4", 5}, {"-cL17", 5}, {"-cL16", 16}, {"-cL5", 5},           {"-cL8", 8},
         {"-cL", 5},  {"-cLx", 5},  {"-cL-8", 5},  {"-cL99999999999", 5},
     };
     for (const auto& [arg, expected] : cases) {
@@ -279,9 +329,19 @@ TEST(ReadDecimal, ReadsLikeAtoiWithinInt32) {
     constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
     constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
     const std::vector<std::pair<std::string, std::int32_t>> cases = {
-        {"12", 12},  {"  12", 12},    {"+7", 7},         {"-4", -4},         {"12abc", 12},
-        {"abc", 0},  {"", 0},         {"-", 0},          {"99999999999", kMax}, {"-99999999999", kMin},
-        {"-2147483648", kMin},        {"2147483647", kMax}, {" -0", 0},
+        {"12", 12},
+        {"  12", 12},
+        {"+7", 7},
+        {"-4", -4},
+        {"12abc", 12},
+        {"abc", 0},
+        {"", 0},
+        {"-", 0},
+        {"99999999999", kMax},
+        {"-99999999999", kMin},
+        {"-2147483648", kMin},
+        {"2147483647", kMax},
+        {" -0", 0},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(lexer::readInt32(text), expected) << '"' << text << '"';
@@ -298,11 +358,7 @@ TEST(Scan, NoArguments) {
 
 TEST(WildcardTranslation, TranslatesEachCharacter) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"a*,b?.pdf", "^a.*$;^b.\\.pdf$"},
-        {"", "^$"},
-        {"x;y", "^x$;^y$"},
-        {"[ab]+", "^[ab]+$"},
-        {"*", "^.*$"},
+        {"a*,b?.pdf", "^a.*$;^b.\\.pdf$"}, {"", "^$"}, {"x;y", "^x$;^y$"}, {"[ab]+", "^[ab]+$"}, {"*", "^.*$"},
     };
     for (const auto& [wildcards, expected] : cases) {
         EXPECT_EQ(translateWildcards(wildcards), expected) << wildcards;
@@ -498,7 +554,8 @@ TEST(Messages, NullStreamPrintsNothingAndTextsAreSingleByte) {
     message(nullptr, kMsgErrorWithFile, "x.pdf");
     CapturedStream stream;
     message(stream.get(), kMsgCannotDecryptFile, "x.pdf");
-    const std::string expected = std::string("impossible de d") + static_cast<char>(0xE9) + "chiffrer le fichier x.pdf\r\n";
+    const std::string expected =
+        std::string("impossible de d") + static_cast<char>(0xE9) + "chiffrer le fichier x.pdf\r\n";
     EXPECT_EQ(stream.text(), expected);
 }
 

@@ -81,8 +81,8 @@ TEST_F(FileListTest, WithoutSortTheNamesKeepTheWalkOrder) {
 }
 
 TEST_F(FileListTest, IncludeAndExcludeSeeOnlyTheFileName) {
-    makeFiles(work.path(), {"report.pdf", "x.PDFBAK", "about.pdf", "out.pdf", "out_pdf.txt", "notes.txt",
-                            "pdf/inner.txt"});
+    makeFiles(work.path(),
+              {"report.pdf", "x.PDFBAK", "about.pdf", "out.pdf", "out_pdf.txt", "notes.txt", "pdf/inner.txt"});
     EXPECT_EQ(listed(nullptr, "", "pdfbak", kAscending),
               (std::vector<std::string>{"./about.pdf", "./notes.txt", "./out.pdf", "./out_pdf.txt", "./report.pdf"}));
     EXPECT_EQ(listed(nullptr, ".*", "out.pdf", kAscending),
@@ -90,12 +90,10 @@ TEST_F(FileListTest, IncludeAndExcludeSeeOnlyTheFileName) {
     // "pdf" in the folder part does not make inner.txt match
     EXPECT_EQ(listed(nullptr, "pdf", "about;out", kAscending | kRecurse),
               (std::vector<std::string>{"./report.pdf", "./x.PDFBAK"}));
-    EXPECT_EQ(listed(nullptr, "PDF$", nullptr, kAscending & ~FileList::kCaseless),
-              std::vector<std::string>{});
+    EXPECT_EQ(listed(nullptr, "PDF$", nullptr, kAscending & ~FileList::kCaseless), std::vector<std::string>{});
     EXPECT_EQ(listed(nullptr, "BAK$", nullptr, kAscending & ~FileList::kCaseless),
               (std::vector<std::string>{"./x.PDFBAK"}));
-    EXPECT_EQ(listed(nullptr, "t;x", nullptr, kAscending & ~FileList::kSplitPatterns),
-              (std::vector<std::string>{}));
+    EXPECT_EQ(listed(nullptr, "t;x", nullptr, kAscending & ~FileList::kSplitPatterns), (std::vector<std::string>{}));
     EXPECT_EQ(listed(nullptr, "a;b", nullptr, kAscending), (std::vector<std::string>{"./about.pdf", "./x.PDFBAK"}));
 }
 
@@ -166,7 +164,7 @@ TEST_F(FileListTest, ReadingBackRestartsAndStopsAtTheEnd) {
 TEST_F(FileListTest, FailuresGiveAnEmptyList) {
     makeFiles(work.path(), {"a.pdf"});
     EXPECT_EQ(listed("missing", nullptr, nullptr, kAscending), std::vector<std::string>{});
-    EXPECT_EQ(listed(nullptr, "(", nullptr, kAscending), std::vector<std::string>{});  // no include expression
+    EXPECT_EQ(listed(nullptr, "(", nullptr, kAscending), std::vector<std::string>{});           // no include expression
     EXPECT_EQ(listed(nullptr, nullptr, "(", kAscending), std::vector<std::string>{"./a.pdf"});  // rejects nothing
 
     FileList list("missing", nullptr, nullptr, kAscending);

@@ -29,7 +29,9 @@ TEST(UnusedName, FirstSuffixNothingHolds) {
     EXPECT_EQ(unusedName("b", isTaken), "b_2");
     // A UTF-16 text (byte-order mark FE FF) gets its suffix in UTF-16.
     const std::string wide("\xFE\xFF\0n", 4);
-    EXPECT_EQ(unusedName(wide, isTaken), std::string("\xFE\xFF\0n\0_\0" "2", 8));
+    EXPECT_EQ(unusedName(wide, isTaken), std::string("\xFE\xFF\0n\0_\0"
+                                                     "2",
+                                                     8));
 }
 
 TEST(UnusedName, GoesOnFromTheNextNumberKept) {
@@ -156,8 +158,8 @@ TEST(NameTokens, BytesAndTokensBothWays) {
 // is given by resources (in place, or a reference to object 8).
 std::string formFile(const std::string& title4, const std::string& title5, const std::string& resources) {
     PdfBuilder pdf;
-    pdf.object(1, "<</Type/Catalog/Pages 2 0 R/AcroForm <</Fields [4 0 R 5 0 R]/DA (/Helv 0 Tf 0 g)/DR " + resources +
-                      ">>>>");
+    pdf.object(
+        1, "<</Type/Catalog/Pages 2 0 R/AcroForm <</Fields [4 0 R 5 0 R]/DA (/Helv 0 Tf 0 g)/DR " + resources + ">>>>");
     pdf.object(2, "<</Type/Pages/Count 1/Kids [3 0 R]>>");
     pdf.object(3, "<</Type/Page/Parent 2 0 R/MediaBox [0 0 10 10]/Annots [4 0 R 6 0 R]>>");
     pdf.object(4, "<</Type/Annot/Subtype/Widget/FT/Tx/T " + title4 + "/P 3 0 R>>");

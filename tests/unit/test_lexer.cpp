@@ -22,7 +22,7 @@ TEST(FirstOccurrence, BoundsAndFirstOccurrence) {
     EXPECT_EQ(lexer::firstOccurrence(view, "endobj", 5), 15u);  // from a position on
     EXPECT_EQ(lexer::firstOccurrence(view, "endobj", 4), 4u);
     EXPECT_EQ(lexer::firstOccurrence(view, "endobj", 22), npos);
-    EXPECT_EQ(lexer::firstOccurrence(view.substr(0, 10), "endobj"), 4u);  // ends exactly at the length
+    EXPECT_EQ(lexer::firstOccurrence(view.substr(0, 10), "endobj"), 4u);   // ends exactly at the length
     EXPECT_EQ(lexer::firstOccurrence(view.substr(0, 9), "endobj"), npos);  // would run one byte beyond
     EXPECT_EQ(lexer::firstOccurrence(view.substr(0, 5), "endobj"), npos);  // shorter than the needle
     EXPECT_EQ(lexer::firstOccurrence("", "endobj"), npos);
@@ -70,8 +70,7 @@ TEST(FirstOccurrence, AgreesWithAPlainSearchEverywhere) {
 }
 
 TEST(FirstOccurrenceInDictionary, BoundedByEndobjThenStream) {
-    const std::string object =
-        "5 0 obj\r\n<</Length 12>>\r\nstream\r\n/Filter data\r\nendstream\r\nendobj\r\n";
+    const std::string object = "5 0 obj\r\n<</Length 12>>\r\nstream\r\n/Filter data\r\nendstream\r\nendobj\r\n";
     const std::string_view view(object);
     const std::size_t endobj = object.find("endobj");
     // With "endobj" in reach the key search runs through the stream data.
@@ -162,8 +161,8 @@ TEST(PlainDictionaryEnd, ClosingPairAndUnclosedText) {
         {"0123456789>>", 12},
         {"/A <</B 1>> /C 2>> tail", 18},
         {"/A<<>>>>", 8},
-        {"/ID <41>>", 9},    // a hex string's ">" before ">" counts as a pair
-        {"/S (<<) >>", npos}, // strings are not treated apart
+        {"/ID <41>>", 9},      // a hex string's ">" before ">" counts as a pair
+        {"/S (<<) >>", npos},  // strings are not treated apart
         {">>>>", 2},
         {"/A 1", npos},
         {"/A << /B 1 >>", npos},
@@ -228,9 +227,8 @@ TEST(ReferenceStartDistance, NumberPairBeforeTheBlank) {
     };
     // The blank of " R" is found as the last blank before the final "R".
     const Case cases[] = {
-        {"12 0 R", 4},     {"[1 2 R]", 3},  {"/a 0 R", 0},     {"/P 12  0 R", 5},
-        {"x12 0 R", 4},    {"1a 0 R", 0},   {"12 a0 R", 0},    {"12 0a R", 0},
-        {"0 R", 0},        {"   0 R", 0},   {"7 0 R", 3},      {"/K 345 10 R", 6},
+        {"12 0 R", 4},  {"[1 2 R]", 3}, {"/a 0 R", 0}, {"/P 12  0 R", 5}, {"x12 0 R", 4}, {"1a 0 R", 0},
+        {"12 a0 R", 0}, {"12 0a R", 0}, {"0 R", 0},    {"   0 R", 0},     {"7 0 R", 3},   {"/K 345 10 R", 6},
     };
     for (const Case& c : cases) {
         const std::size_t blank = c.text.rfind(" R");
@@ -323,12 +321,12 @@ TEST(LexicalValues, ValueEndOfEachKind) {
     const Case cases[] = {
         {"  12 0 R /Next", 8},
         {"12 0 R/Next", 6},
-        {"12\n0\rR ", 6},            // white space of any kind between the parts
-        {"12 0 Rx", 2},              // "R" must end there
+        {"12\n0\rR ", 6},  // white space of any kind between the parts
+        {"12 0 Rx", 2},    // "R" must end there
         {"1.5 2", 3},
         {"/Name/Other", 5},
         {"/Name(x)", 5},
-        {"(a\\)b) x", 6},            // escapes honoured
+        {"(a\\)b) x", 6},  // escapes honoured
         {"(a(b)c) x", 7},
         {"<414243> x", 8},
         {"<< /A (>>) /B [1 2] >> x", 22},  // strings inside are told apart
@@ -348,7 +346,7 @@ TEST(LexicalValues, StringEnds) {
     EXPECT_EQ(lexer::closingDelimiterPosition("(a(b)c)", '(', ')', npos), 6u);
     EXPECT_EQ(lexer::closingDelimiterPosition("(a\\)b)", '(', ')', npos), 5u);
     EXPECT_EQ(lexer::closingDelimiterPosition("<41<42>43>", '<', '>', npos), 9u);  // the delimiter nests
-    EXPECT_EQ(lexer::closingDelimiterPosition("(abcdef)", '(', ')', 6), 0u);     // beyond the limit
+    EXPECT_EQ(lexer::closingDelimiterPosition("(abcdef)", '(', ')', 6), 0u);       // beyond the limit
     EXPECT_EQ(lexer::closingDelimiterPosition("(abcdef)", '(', ')', 7), 7u);
     EXPECT_EQ(lexer::closingDelimiterPosition("(ab\\", '(', ')', npos), 0u);
     EXPECT_EQ(lexer::closingDelimiterPosition("", '(', ')', npos), 0u);
@@ -425,7 +423,8 @@ TEST(LexicalValues, ObjectTextLayout) {
     EXPECT_EQ(keyword, object.find("stream\r\nabc"));
     EXPECT_EQ(object.substr(lexer::streamDataStart(object, keyword), 3), "abc");
     EXPECT_EQ(lexer::streamKeywordPosition("7 0 obj [1 2] endobj"), npos);
-    EXPECT_EQ(lexer::streamKeywordPosition("7 0 obj << /A (x >> stream"), std::string("7 0 obj << /A (x >> stream").find("stream"))
+    EXPECT_EQ(lexer::streamKeywordPosition("7 0 obj << /A (x >> stream"),
+              std::string("7 0 obj << /A (x >> stream").find("stream"))
         << "an unreadable dictionary: the first \"stream\" bytes";
     std::int32_t number = 0, generation = 0;
     lexer::objectHeaderNumbers(" 12 3 obj", number, generation);

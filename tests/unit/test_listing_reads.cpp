@@ -20,11 +20,11 @@ using testing_support::writeFile;
 // the object of each header at its own offset.
 std::string largeFile(std::size_t size) {
     const std::string data(size, 'x');
-    return fx::buildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>",
-                         "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 612 792 ] /Contents 4 0 R >>",
-                         "<< /Length " + std::to_string(size) + " >>\nstream\n" + data + "\nendstream",
-                         "<< /Title (Large) >>"},
-                        1, 5);
+    return fx::buildPdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 612 792 ] /Contents 4 0 R >>",
+         "<< /Length " + std::to_string(size) + " >>\nstream\n" + data + "\nendstream", "<< /Title (Large) >>"},
+        1, 5);
 }
 
 TEST(ListingReads, ReadsTheTableAndTheListedObjectsOnly) {

@@ -131,7 +131,9 @@ TEST(Md5, BitCountCarriesIntoTheHighWord) {
     EXPECT_EQ(context.bitCount[1], 1u);
 }
 
-std::vector<std::uint8_t> bytesOf(const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
+std::vector<std::uint8_t> bytesOf(const std::string& text) {
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
 
 std::string rc4Hex(const std::vector<std::uint8_t>& key, std::vector<std::uint8_t> data) {
     std::uint8_t state[kRc4StateSize];
@@ -157,12 +159,9 @@ TEST(Rc4, Rfc6229KeyStreams) {
     const std::vector<std::uint8_t> key128 = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,
                                               0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e, 0x0f, 0x10};
     const std::vector<StreamCase> cases = {
-        {key40, 0, "b2396305f03dc027ccc3524a0a1118a8"},
-        {key40, 16, "6982944f18fc82d589c403a47a0d0919"},
-        {key40, 240, "28cb1132c96ce286421dcaadb8b69eae"},
-        {key40, 256, "1cfcf62b03eddb641d77dfcf7f8d8c93"},
-        {key128, 0, "9ac7cc9a609d1ef7b2932899cde41b97"},
-        {key128, 16, "5248c4959014126a6e8a84f11d1a9e1c"},
+        {key40, 0, "b2396305f03dc027ccc3524a0a1118a8"},   {key40, 16, "6982944f18fc82d589c403a47a0d0919"},
+        {key40, 240, "28cb1132c96ce286421dcaadb8b69eae"}, {key40, 256, "1cfcf62b03eddb641d77dfcf7f8d8c93"},
+        {key128, 0, "9ac7cc9a609d1ef7b2932899cde41b97"},  {key128, 16, "5248c4959014126a6e8a84f11d1a9e1c"},
     };
     for (const StreamCase& known : cases) {
         const std::string stream = rc4Hex(known.key, std::vector<std::uint8_t>(known.offset + 16, 0));

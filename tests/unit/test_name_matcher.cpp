@@ -56,9 +56,8 @@ TEST(NameMatcher, MatchesByTable) {
     };
     for (const MatchCase& c : cases) {
         NameMatcher matcher(c.pattern, c.noSplit, c.options);
-        EXPECT_EQ(matcher.matches(c.name), c.expected)
-            << "pattern \"" << c.pattern << "\" noSplit " << c.noSplit << " options " << c.options << " name \""
-            << c.name << "\"";
+        EXPECT_EQ(matcher.matches(c.name), c.expected) << "pattern \"" << c.pattern << "\" noSplit " << c.noSplit
+                                                       << " options " << c.options << " name \"" << c.name << "\"";
     }
 }
 

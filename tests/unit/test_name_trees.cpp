@@ -122,9 +122,7 @@ class NameTrees : public ::testing::Test {
 protected:
     fs::path path(const std::string& name) const { return folder / name; }
 
-    std::unique_ptr<PdfInput> open(const fs::path& file) {
-        return std::make_unique<PdfInput>(file.string());
-    }
+    std::unique_ptr<PdfInput> open(const fs::path& file) { return std::make_unique<PdfInput>(file.string()); }
 
     // Joins the inputs whole into out.pdf and closes it; the output's Dests
     // list as keys and as the tags of the value objects the entries name.
@@ -166,7 +164,8 @@ TEST_F(NameTrees, LeafEntriesKeepTheFileOrderWithTheirReferences) {
     input.write(path("in.pdf"), "<</Dests " + std::to_string(leaf) + " 0 R>>");
     auto file = open(path("in.pdf"));
     ASSERT_TRUE(file->isOpen());
-    EXPECT_EQ(keysOf(file->nameTree(kDests).entries), (Keys{"Zeta", "Alpha", "Mu"})) << "read in file order, not sorted";
+    EXPECT_EQ(keysOf(file->nameTree(kDests).entries), (Keys{"Zeta", "Alpha", "Mu"}))
+        << "read in file order, not sorted";
     std::vector<std::pair<int, int>> references;
     for (const NameEntry& e : file->nameTree(kDests).entries) references.emplace_back(e.objectNumber, e.generation);
     EXPECT_EQ(references, (std::vector<std::pair<int, int>>{{21, 0}, {22, 3}, {23, 0}}));
@@ -345,13 +344,16 @@ TEST_P(InPlace, TreesAreReadWhereverWritten) {
     }
     if (!c.rootInPlace) root = std::to_string(input.add(root)) + " 0 R";
     const std::string dictionary = "<</URLS " + urls + " /Dests " + root + ">>";
-    if (c.namesInCatalog) input.writeWithCatalogKeys(path("plain.pdf"), "/Names " + dictionary);
-    else input.write(path("plain.pdf"), dictionary);
+    if (c.namesInCatalog)
+        input.writeWithCatalogKeys(path("plain.pdf"), "/Names " + dictionary);
+    else
+        input.write(path("plain.pdf"), dictionary);
 
     std::vector<fs::path> files = {path("plain.pdf")};
     if (testing_support::toolAvailable("qpdf")) {
         ASSERT_TRUE(fx::protectPdf(path("plain.pdf"), path("locked.pdf"), fx::Protection{}));
-        ASSERT_EQ(readFile(path("locked.pdf")).find("Alpha key"), std::string::npos) << "qpdf left the key in the clear";
+        ASSERT_EQ(readFile(path("locked.pdf")).find("Alpha key"), std::string::npos)
+            << "qpdf left the key in the clear";
         files.push_back(path("locked.pdf"));
     }
     for (const fs::path& file : files) {
@@ -385,7 +387,8 @@ TEST_F(NameTrees, CatalogDestsAreRead) {
         const int leaf = input.leaf({input.entry("(tree)", 1, "t")});
         const std::string names = "/Names <</Dests " + std::to_string(leaf) + " 0 R>>";
         const fs::path file = path(inPlace ? "in-place.pdf" : "object.pdf");
-        input.writeWithCatalogKeys(file, names + " /Dests " + (inPlace ? dests : std::to_string(input.add(dests)) + " 0 R"));
+        input.writeWithCatalogKeys(file,
+                                   names + " /Dests " + (inPlace ? dests : std::to_string(input.add(dests)) + " 0 R"));
         auto opened = open(file);
         ASSERT_TRUE(opened->isOpen());
         const CatalogDestinations& read = opened->catalogDestinations();
@@ -458,26 +461,28 @@ TEST_P(Merge, KeyOrderAndOneCopiedValuePerEntry) {
 
 INSTANTIATE_TEST_SUITE_P(
     NameTrees, Merge,
-    ::testing::Values(MergeCase{"Interleaved", {{"A", "C", "E"}, {"B", "D"}}, {"A@1", "B@2", "C@1", "D@2", "E@1"}},
-                      // A key an earlier file took is renamed in the later one, unique in the output.
-                      MergeCase{"SameKeyRenamedInTheLaterFile", {{"Intro"}, {"Intro"}}, {"Intro@1", "Intro@2"},
-                                {"Intro", "Intro_2"}},
-                      MergeCase{"SharedKeysRenamedEachInItsPlace", {{"A", "B"}, {"A", "B"}},
-                                {"A@1", "A@2", "B@1", "B@2"}, {"A", "A_2", "B", "B_2"}},
-                      MergeCase{"EveryLaterFileGetsItsOwnSuffix", {{"A"}, {"A"}, {"A"}}, {"A@1", "A@2", "A@3"},
-                                {"A", "A_2", "A_3"}},
-                      // The file's own names are taken too: its "A" cannot become its "A_2".
-                      MergeCase{"SuffixTheFileHoldsIsPassedOver", {{"A"}, {"A", "A_2"}}, {"A@1", "A_2@2", "A@2"},
-                                {"A", "A_2", "A_3"}},
-                      // "1_2" sorts after "12": the renamed file is merged in key order.
-                      MergeCase{"RenamedKeyTakesItsPlaceInKeyOrder", {{"1", "10"}, {"1", "12"}},
-                                {"1@1", "10@1", "12@2", "1@2"}, {"1", "10", "12", "1_2"}},
-                      MergeCase{"InputAroundTheOutput", {{"M"}, {"A", "Z"}}, {"A@2", "M@1", "Z@2"}},
-                      // An input's tree out of key order is written in key order.
-                      MergeCase{"EmptyOutputTakesTheInputInKeyOrder", {{"Zeta", "Alpha", "Mu"}},
-                                {"Alpha@1", "Mu@1", "Zeta@1"}},
-                      MergeCase{"UnsortedInputIsMergedInKeyOrder", {{"B"}, {"Z", "A"}}, {"A@2", "B@1", "Z@2"}},
-                      MergeCase{"ThreeFiles", {{"A", "D"}, {"C"}, {"B", "E"}}, {"A@1", "B@3", "C@2", "D@1", "E@3"}}),
+    ::testing::Values(
+        MergeCase{"Interleaved", {{"A", "C", "E"}, {"B", "D"}}, {"A@1", "B@2", "C@1", "D@2", "E@1"}},
+        // A key an earlier file took is renamed in the later one, unique in the output.
+        MergeCase{"SameKeyRenamedInTheLaterFile", {{"Intro"}, {"Intro"}}, {"Intro@1", "Intro@2"}, {"Intro", "Intro_2"}},
+        MergeCase{"SharedKeysRenamedEachInItsPlace",
+                  {{"A", "B"}, {"A", "B"}},
+                  {"A@1", "A@2", "B@1", "B@2"},
+                  {"A", "A_2", "B", "B_2"}},
+        MergeCase{"EveryLaterFileGetsItsOwnSuffix", {{"A"}, {"A"}, {"A"}}, {"A@1", "A@2", "A@3"}, {"A", "A_2", "A_3"}},
+        // The file's own names are taken too: its "A" cannot become its "A_2".
+        MergeCase{
+            "SuffixTheFileHoldsIsPassedOver", {{"A"}, {"A", "A_2"}}, {"A@1", "A_2@2", "A@2"}, {"A", "A_2", "A_3"}},
+        // "1_2" sorts after "12": the renamed file is merged in key order.
+        MergeCase{"RenamedKeyTakesItsPlaceInKeyOrder",
+                  {{"1", "10"}, {"1", "12"}},
+                  {"1@1", "10@1", "12@2", "1@2"},
+                  {"1", "10", "12", "1_2"}},
+        MergeCase{"InputAroundTheOutput", {{"M"}, {"A", "Z"}}, {"A@2", "M@1", "Z@2"}},
+        // An input's tree out of key order is written in key order.
+        MergeCase{"EmptyOutputTakesTheInputInKeyOrder", {{"Zeta", "Alpha", "Mu"}}, {"Alpha@1", "Mu@1", "Zeta@1"}},
+        MergeCase{"UnsortedInputIsMergedInKeyOrder", {{"B"}, {"Z", "A"}}, {"A@2", "B@1", "Z@2"}},
+        MergeCase{"ThreeFiles", {{"A", "D"}, {"C"}, {"B", "E"}}, {"A@1", "B@3", "C@2", "D@1", "E@3"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Only destination names are renamed: equal keys of the other categories

@@ -107,8 +107,8 @@ TEST_F(Outlines, InputOutlineIsReadDepthFirst) {
     ASSERT_EQ(file->outlineItems().size(), static_cast<std::size_t>(6));
     for (std::size_t k = 0; k < expected.size(); ++k) {
         const OutlineItem& item = file->outlineItems()[k];
-        const Links got{item.parent, item.prev,  item.next,     item.first,
-                        item.last,   item.count, item.destinationPage, item.action};
+        const Links got{item.parent,          item.prev,  item.next, item.first, item.last, item.count,
+                        item.destinationPage, item.action};
         EXPECT_TRUE(got == expected[k]) << "bookmark " << item.objectNumber;
         EXPECT_EQ(item.id, 0);
         EXPECT_EQ(item.parentId, 0);
@@ -372,7 +372,8 @@ TEST_F(Outlines, ImportWritesEveryTargetForm) {
         out.setCarryOutlines(true);
         ASSERT_EQ(out.insertFile(path("in.pdf").string()), 5);
         pages = out.pages();
-        for (const char* title : {"View", "Named", "Name", "Web", "GoTo", "Object"}) numbers[title] = numberOf(out, title);
+        for (const char* title : {"View", "Named", "Name", "Web", "GoTo", "Object"})
+            numbers[title] = numberOf(out, title);
         EXPECT_TRUE(out.close());
     }
     WrittenPdf written(readFile(path("out.pdf")));
@@ -439,7 +440,8 @@ protected:
 std::string substitute(std::string text, const std::vector<std::int32_t>& items, std::int32_t root,
                        const std::vector<std::int32_t>& pages) {
     std::map<std::string, std::int32_t> values = {{"{R}", root}};
-    for (std::size_t k = 0; k < items.size(); ++k) values[std::string("{").append(n(static_cast<int>(k))).append("}")] = items[k];
+    for (std::size_t k = 0; k < items.size(); ++k)
+        values[std::string("{").append(n(static_cast<int>(k))).append("}")] = items[k];
     for (std::size_t k = 0; k < pages.size(); ++k) values["{p" + n(static_cast<int>(k + 1)) + "}"] = pages[k];
     for (const auto& [mark, value] : values) {
         for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
@@ -577,20 +579,24 @@ TEST_F(Outlines, BookmarkFilesThatMakeNoTree) {
         std::string file;
         std::string notices;  // "{F}" stands for the file's name
     };
-    const std::string noTree = "{F}: no line makes a top-level bookmark (parent 0); no bookmark is taken from the file\r\n";
+    const std::string noTree =
+        "{F}: no line makes a top-level bookmark (parent 0); no bookmark is taken from the file\r\n";
     const std::vector<Case> cases = {
         {"empty", "", noTree},
         {"only a short line", "1 0 1 1 A", noTree},
         {"a parent cycle and no top level", "1 2 1 1 A\r\n\r\n2 1 1 2 B\r\n",
          "{F}, line 1: bookmark 1 is among its own parents; the line is left out\r\n"
-         "{F}, line 3: bookmark 2 is among its own parents; the line is left out\r\n" + noTree},
+         "{F}, line 3: bookmark 2 is among its own parents; the line is left out\r\n" +
+             noTree},
         {"a missing parent, a repeated id", "3 9 1 1 A\n4 3 1 2 B\n3 0 1 1 C\n",
          "{F}, line 1: the parent 9 of bookmark 3 is the id of no line; the line is left out\r\n"
          "{F}, line 2: the parent 3 of bookmark 4 is left out; the line is left out too\r\n"
-         "{F}, line 3: bookmark id 3 is already the id of line 1; the line is left out\r\n" + noTree},
+         "{F}, line 3: bookmark id 3 is already the id of line 1; the line is left out\r\n" +
+             noTree},
         {"ids not above zero", "0 0 1 1 Zero\r-2 0 1 1 Minus\r",
          "{F}, line 1: bookmark id 0 is not above 0; the line is left out\r\n"
-         "{F}, line 2: bookmark id -2 is not above 0; the line is left out\r\n" + noTree},
+         "{F}, line 2: bookmark id -2 is not above 0; the line is left out\r\n" +
+             noTree},
     };
     writeFile(path("four.pdf"), pdf_test_files::flatPdf(4));
     writeFile(path("one.pdf"), twoTopLevel("One"));

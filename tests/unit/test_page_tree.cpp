@@ -222,7 +222,9 @@ TEST_F(PageTree, BrokenIntermediateNodesAreLeftOut) {
         {"no /Count", "<</Type/Pages/Kids [6 0 R 7 0 R]>>", {8}},
         {"no /Kids", "<</Type/Pages/Count 2>>", {8}},
         {"/Count and /Kids only nested", "<</Type/Pages/Resources <</Count 2/Kids [6 0 R 7 0 R]>> >>", {8}},
-        {"nested /Type before its own", "<</Resources <</Type/Font>> /Type/Pages/Count 2/Kids [6 0 R 7 0 R]>>", {6, 7, 8}},
+        {"nested /Type before its own",
+         "<</Resources <</Type/Font>> /Type/Pages/Count 2/Kids [6 0 R 7 0 R]>>",
+         {6, 7, 8}},
         {"no /Type", "<</Count 2/Kids [6 0 R 7 0 R]>>", {8}},
     };
     for (const Case& c : cases) {

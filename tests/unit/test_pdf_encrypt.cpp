@@ -60,8 +60,8 @@ struct ProtectedCase {
 
 // make_pdf.py's own handler, for the key lengths of revision 3 that qpdf does not write.
 std::vector<std::string> ownHandler(int bits, const std::string& user, int permissions) {
-    return {"--rc4", std::to_string(bits), "--user-password", user, "--owner-password", "own", "--permissions",
-            std::to_string(permissions)};
+    return {"--rc4", std::to_string(bits), "--user-password",          user, "--owner-password",
+            "own",   "--permissions",      std::to_string(permissions)};
 }
 
 const std::vector<ProtectedCase>& protectedCases() {
@@ -69,8 +69,12 @@ const std::vector<ProtectedCase>& protectedCases() {
         {"rc4-40-owner-only", {"", "own", 40, false, {"--print=n"}, {}}, {}, 1, 2, 5},
         {"rc4-40-user", {"user40", "own", 40, false, {"--modify=n", "--extract=n"}, {}}, {}, 1, 2, 5},
         {"rc4-128-owner-only", {"", "own", 128, false, {}, {"--stream-data=preserve"}}, {}, 2, 3, 16},
-        {"rc4-128-user", {"secret", "own", 128, false, {"--print=none", "--modify=none", "--extract=n"}, {}}, {}, 2,
-         3, 16},
+        {"rc4-128-user",
+         {"secret", "own", 128, false, {"--print=none", "--modify=none", "--extract=n"}, {}},
+         {},
+         2,
+         3,
+         16},
         // QDF files give every stream an indirect /Length.
         {"rc4-40-qdf-indirect-lengths", {"", "own", 40, false, {}, {"--qdf"}}, {}, 1, 2, 5},
         {"rc4-128-long-user", {kLongPassword, "own", 128, false, {"--print=low", "--annotate=n"}, {}}, {}, 2, 3, 16},
@@ -94,8 +98,8 @@ public:
 
 private:
     Library() {
-        const std::vector<std::string> document = {"--title", kTitle,     "--author",      kAuthor, "--subject",
-                                                   "Tests", "--keywords", "rc4, md5", "--form-fields", "2"};
+        const std::vector<std::string> document = {"--title", kTitle,       "--author", kAuthor,         "--subject",
+                                                   "Tests",   "--keywords", "rc4, md5", "--form-fields", "2"};
         ready_ = fx::makePdf(plain(), 3, "Secret", document);
         for (const ProtectedCase& c : protectedCases()) {
             std::vector<std::string> options = document;
@@ -111,8 +115,8 @@ private:
     bool ready_ = false;
 };
 
-#define REQUIRE_LIBRARY()                                   \
-    FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf");               \
+#define REQUIRE_LIBRARY()                     \
+    FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf"); \
     ASSERT_TRUE(Library::get().ready()) << "fixtures not made"
 
 std::string fileKeyHex(const SecurityHandler& handler) {
@@ -258,7 +262,7 @@ TEST(ProtectedInputTest, DecryptsTheFormWhileOpening) {
         const fs::path path = Library::get().file(name);
         PdfInput file(path.string());
         ASSERT_TRUE(file.isOpen());
-                const std::vector<std::int32_t> fields = file.fields();
+        const std::vector<std::int32_t> fields = file.fields();
         EXPECT_EQ(fields, fx::qpdfFormFields(path));
         EXPECT_EQ(fields.size(), 2u);
         EXPECT_EQ(file.defaultAppearance().render(false), appearance);
@@ -272,7 +276,8 @@ TEST(ProtectedInputTest, AesIsNeverAuthenticated) {
         const char* password;
         int keyBits;
     };
-    for (const AesCase& c : {AesCase{"aes-128", "", 128}, AesCase{"aes-256", "", 256}, AesCase{"aes-128-user", "pw", 128}}) {
+    for (const AesCase& c :
+         {AesCase{"aes-128", "", 128}, AesCase{"aes-256", "", 256}, AesCase{"aes-128-user", "pw", 128}}) {
         SCOPED_TRACE(c.name);
         PdfInput file(Library::get().file(c.name).string());
         ASSERT_TRUE(file.isOpen());
@@ -367,8 +372,8 @@ TEST(EncryptionDictionaryTest, ReadsTheDictionarysOwnKeys) {
         bool supported;
     };
     const std::vector<Case> cases = {
-        {"version 1 with /Length 128", "<<\n/Filter /Standard\n/V 1 /R 2 /Length 128 /P -8 /O (o) /U (u)\n>>", 1, 2,
-         40, 5, -8, "u", "/Standard", true},
+        {"version 1 with /Length 128", "<<\n/Filter /Standard\n/V 1 /R 2 /Length 128 /P -8 /O (o) /U (u)\n>>", 1, 2, 40,
+         5, -8, "u", "/Standard", true},
         {"version 2, 128 bits", "<</Filter /Standard /V 2 /R 3 /Length 128 /P -3904 /O (o) /U (u)>>", 2, 3, 128, 16,
          -3904, "u", "/Standard", true},
         {"version 2, 40 bits, revision 3", "<< /V 2 /R 3 /Length 40 /O (o) /U <75> >>", 2, 3, 40, 5, -4, "u", "", true},
@@ -533,7 +538,7 @@ TEST_F(CryptObjectTest, StringsAreRewrittenInTheirOwnKind) {
         const char* name;
         std::string content;  // between the delimiters
         bool hex;
-        std::string plain;    // the bytes it stands for
+        std::string plain;  // the bytes it stands for
     };
     const std::vector<Case> cases = {
         {"hex upper case with blanks", "4A 4B\n4c", true, "JKL"},
@@ -596,8 +601,8 @@ TEST_F(CryptObjectTest, StreamLengthIsTheOwnLengthKeyAndStaysBeforeEndstream) {
         SCOPED_TRACE(c.dictionary);
         const std::string head = std::string("7 0 obj\n") + c.dictionary + "\nstream\n";
         const std::string body = data + "\n";
-        const std::string expected = xorBytes(body.substr(0, c.transformed), keys(7, c.transformed)) +
-                                     body.substr(c.transformed);
+        const std::string expected =
+            xorBytes(body.substr(0, c.transformed), keys(7, c.transformed)) + body.substr(c.transformed);
         EXPECT_EQ(crypt(head + body + "endstream\nendobj"), head + expected + "endstream\nendobj");
     }
 }
@@ -633,8 +638,8 @@ TEST_F(CryptObjectTest, AStringTheParserRefusesKeepsItsOwnBytes) {
 }
 
 TEST_F(CryptObjectTest, UnclosedStringsStayWithinTheText) {
-    for (const std::string text : {"12 0 obj\n<< /A (never closed >>\nendobj", "12 0 obj\n<< /A <4142 >>\nendo",
-                                   "12 0 obj\n<< /A (x\\"}) {
+    for (const std::string text :
+         {"12 0 obj\n<< /A (never closed >>\nendobj", "12 0 obj\n<< /A <4142 >>\nendo", "12 0 obj\n<< /A (x\\"}) {
         SCOPED_TRACE(text);
         std::string copy = text;
         handler.cryptObjectText(copy, false);
@@ -651,12 +656,12 @@ TEST(OutputEncryptionTest, SetPermissionsKeepsOnlyTheChoosableBits) {
         std::int32_t permissions;
     };
     const std::vector<Case> cases = {
-        {-4, -4},                                         // nothing withheld
-        {-4 & ~4, -8},                                    // printing withheld
-        {-4 & ~0x3C, -64},                                // printing, modifying, copying, annotating
-        {-4 & ~0xF3C, -3904},                             // every permission withheld
-        {0, -3904},                                       // bits 7, 8 and 13 to 32 are always set
-        {3, -3904},                                       // bits 1 and 2 are always clear
+        {-4, -4},              // nothing withheld
+        {-4 & ~4, -8},         // printing withheld
+        {-4 & ~0x3C, -64},     // printing, modifying, copying, annotating
+        {-4 & ~0xF3C, -3904},  // every permission withheld
+        {0, -3904},            // bits 7, 8 and 13 to 32 are always set
+        {3, -3904},            // bits 1 and 2 are always clear
         {-1, -4},
         {0x7FFFFFFF, -4},
         {static_cast<std::int32_t>(0xFFFFF0C0u | 0x100), -3648},  // only bit 9 granted
@@ -731,9 +736,9 @@ struct EncryptedOutput {
     std::unique_ptr<SecurityHandler> handler;
 };
 
-bool encryptPlainFile(const fs::path& plainPath, const fs::path& out, EncryptedOutput& output,
-                      const std::string& user, const std::string& owner, std::int32_t keyLength,
-                      std::int32_t permissions, const std::function<void(XrefTable&)>& adjust = nullptr) {
+bool encryptPlainFile(const fs::path& plainPath, const fs::path& out, EncryptedOutput& output, const std::string& user,
+                      const std::string& owner, std::int32_t keyLength, std::int32_t permissions,
+                      const std::function<void(XrefTable&)>& adjust = nullptr) {
     const std::string plain = testing_support::readFile(plainPath);
     XrefTable read = XrefTable::readFrom(plain);
     if (read.entryCount() == 0) return false;
@@ -769,8 +774,9 @@ TEST(OutputEncryptionTest, QpdfReadsWhatTheEncryptionPassWrites) {
         lengths, fx::buildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>",
                                "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 300 300 ] /Contents [ 5 0 R 7 0 R ] "
                                "/Resources << /Font << /F1 8 0 R >> >> >>",
-                               "43", "<< /Length 4 0 R >>\nstream\nBT /F1 12 Tf 20 250 Td (Small page 1) Tj ET\n"
-                                     "endstream",
+                               "43",
+                               "<< /Length 4 0 R >>\nstream\nBT /F1 12 Tf 20 250 Td (Small page 1) Tj ET\n"
+                               "endstream",
                                "<< /Title (Small \\(lengths\\)) >>",
                                "<< /Length 9 0 R >>\nstream\nBT /F1 9 Tf 20 200 Td (second stream) Tj ET\nendstream",
                                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", "43"},

@@ -17,10 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace fx = testing_support::fixtures;
+using fx::buildPdf;
 using testing_support::readFile;
 using testing_support::ScratchFolder;
 using testing_support::writeFile;
-using fx::buildPdf;
 
 const char* const kAlphaTitle = "Alpha (first) report";
 const char* const kAlphaAuthor = "Ann \\ Lee";
@@ -40,8 +40,8 @@ public:
 private:
     Inputs() {
         ready_ = fx::makePdf(folder_ / "alpha.pdf", 4, "Alpha",
-                             {"--title", kAlphaTitle, "--author", kAlphaAuthor, "--subject", "Opening",
-                              "--keywords", "pdf, tests", "--creator", "make_pdf", "--form-fields", "3"}) &&
+                             {"--title", kAlphaTitle, "--author", kAlphaAuthor, "--subject", "Opening", "--keywords",
+                              "pdf, tests", "--creator", "make_pdf", "--form-fields", "3"}) &&
                  fx::makePdf(folder_ / "beta.pdf", 5, "Beta",
                              {"--title", "Beta", "--tree-fanout", "2", "--inline-acroform", "--form-fields", "2",
                               "--outlines", "--link", "1:5"}) &&
@@ -50,7 +50,8 @@ private:
                  fx::joinWithQpdf({folder_ / "alpha.pdf", folder_ / "beta.pdf"}, folder_ / "qpdf-joined.pdf");
         names_ = {"alpha.pdf", "beta.pdf", "updated.pdf", "many-fields.pdf", "qpdf-joined.pdf"};
         if (ready_ && testing_support::toolAvailable("pdfunite")) {
-            ready_ = fx::joinWithPdfunite({folder_ / "beta.pdf", folder_ / "alpha.pdf"}, folder_ / "pdfunite-joined.pdf");
+            ready_ =
+                fx::joinWithPdfunite({folder_ / "beta.pdf", folder_ / "alpha.pdf"}, folder_ / "pdfunite-joined.pdf");
             names_.push_back("pdfunite-joined.pdf");
         }
     }
@@ -59,7 +60,7 @@ private:
     bool ready_ = false;
 };
 
-#define REQUIRE_INPUTS()                       \
+#define REQUIRE_INPUTS()                      \
     FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf"); \
     ASSERT_TRUE(Inputs::get().ready()) << "fixtures not made"
 
@@ -204,29 +205,81 @@ const std::string kForm = "<< /Fields [ 4 0 R 7 0 R ] >>";
 
 const std::vector<SmallFileCase>& smallFileCases() {
     static const std::vector<SmallFileCase> cases = {
-        {"everything", {"<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>", kPages, kPage, kInfo, kForm}, 1, 2, 1, 5,
-         {4, 7}, "Report", ""},
+        {"everything",
+         {"<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>", kPages, kPage, kInfo, kForm},
+         1,
+         2,
+         1,
+         5,
+         {4, 7},
+         "Report",
+         ""},
         {"root without offset: read from the start of the file",
-         {"<< /Type /Catalog /Pages 2 0 R >>", kPages, kPage, kInfo}, 7, 2, 1, 0, {}, "Report",
+         {"<< /Type /Catalog /Pages 2 0 R >>", kPages, kPage, kInfo},
+         7,
+         2,
+         1,
+         0,
+         {},
+         "Report",
          "offset null, objet 7\r\n"},
-        {"catalog without /Pages", {"<< /Type /Catalog /AcroForm 5 0 R >>", kPages, kPage, kInfo, kForm}, 1, 0, 0, 0,
-         {}, "", ""},
+        {"catalog without /Pages",
+         {"<< /Type /Catalog /AcroForm 5 0 R >>", kPages, kPage, kInfo, kForm},
+         1,
+         0,
+         0,
+         0,
+         {},
+         "",
+         ""},
         {"pages without /Count: the form is read, not the information",
          {"<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>", "<< /Type /Pages /Kids [ 3 0 R ] >>", kPage, kInfo,
           kForm},
-         1, 2, 0, 5, {4, 7}, "", ""},
-        {"direct form", {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [ 3 0 R ] /DA (x) >> >>", kPages, kPage,
-                         kInfo},
-         1, 2, 1, -1, {3}, "Report", ""},
+         1,
+         2,
+         0,
+         5,
+         {4, 7},
+         "",
+         ""},
+        {"direct form",
+         {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [ 3 0 R ] /DA (x) >> >>", kPages, kPage, kInfo},
+         1,
+         2,
+         1,
+         -1,
+         {3},
+         "Report",
+         ""},
         {"form of 12000 bytes",
          {"<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>", kPages, kPage, kInfo,
           "<< /Padding [ " + std::string(12000, '0') + " ] /Fields [ 9 0 R ] >>"},
-         1, 2, 1, 5, {9}, "Report", ""},
-        {"form that is null", {"<< /Type /Catalog /AcroForm null /Pages 2 0 R /ViewerPreferences << /Fields [ 3 0 R ] >> >>",
-                               kPages, kPage, kInfo},
-         1, 2, 1, 0, {}, "Report", ""},
-        {"form without fields", {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /DA (x) >> >>", kPages, kPage, kInfo},
-         1, 2, 1, -1, {}, "Report", ""},
+         1,
+         2,
+         1,
+         5,
+         {9},
+         "Report",
+         ""},
+        {"form that is null",
+         {"<< /Type /Catalog /AcroForm null /Pages 2 0 R /ViewerPreferences << /Fields [ 3 0 R ] >> >>", kPages, kPage,
+          kInfo},
+         1,
+         2,
+         1,
+         0,
+         {},
+         "Report",
+         ""},
+        {"form without fields",
+         {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /DA (x) >> >>", kPages, kPage, kInfo},
+         1,
+         2,
+         1,
+         -1,
+         {},
+         "Report",
+         ""},
     };
     return cases;
 }
@@ -260,8 +313,8 @@ TEST(OpenInputTest, FieldsEndAtTheFirstNumberZero) {
         SCOPED_TRACE(c.form);
         ScratchFolder folder;
         const fs::path path = folder / "form.pdf";
-        writeFile(path, buildPdf({"<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>", kPages, kPage, kInfo, c.form},
-                                 1, 4));
+        writeFile(path,
+                  buildPdf({"<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>", kPages, kPage, kInfo, c.form}, 1, 4));
         PdfInput file(path.string());
         ASSERT_TRUE(file.isOpen());
         EXPECT_EQ(file.fieldCount(), static_cast<std::int32_t>(c.fields.size()));
@@ -331,7 +384,8 @@ TEST(CreateOutputTest, NameIsTakenWhole) {
         EXPECT_FALSE(output.isOpen());
         EXPECT_EQ(output.path(), tooLong);
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1) << "only the sub-folder";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1)
+        << "only the sub-folder";
 }
 
 TEST(CreateOutputTest, OutputInAMissingFolderIsNotOpenAndCreatesNothing) {
@@ -360,7 +414,8 @@ TEST(DocumentInformationTest, SetAndGetByTheKeysOfTheTable) {
     EXPECT_EQ(kInformationKeyCount, 7u);
     for (std::size_t i = 0; i < kInformationKeyCount; ++i) {
         const std::string value = std::string("value ") + kInformationKeys[i];
-        EXPECT_EQ(output.setInfo(kInformationKeys[i], value.data(), static_cast<std::int32_t>(value.size())), static_cast<std::int32_t>(i));
+        EXPECT_EQ(output.setInfo(kInformationKeys[i], value.data(), static_cast<std::int32_t>(value.size())),
+                  static_cast<std::int32_t>(i));
     }
     char buffer[1049];
     EXPECT_EQ(output.setInfo("/Title", "Report", 6), 0);

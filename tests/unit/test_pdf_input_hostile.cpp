@@ -101,7 +101,8 @@ std::string withUnfinishedObject(PdfBuilder pdf, int number, const std::string& 
     pdf.finish("/Root 1 0 R/Info 12 0 R");
     std::string bytes = pdf.text;
     const std::size_t at = bytes.size();
-    bytes.replace(bytes.find(std::to_string(kPlaceholder)), 10, entryLine(static_cast<std::int64_t>(at), 0, 'n').substr(0, 10));
+    bytes.replace(bytes.find(std::to_string(kPlaceholder)), 10,
+                  entryLine(static_cast<std::int64_t>(at), 0, 'n').substr(0, 10));
     return bytes + std::to_string(number) + " 0 obj\r\n" + text;
 }
 
@@ -122,7 +123,9 @@ TEST_F(HostileInput, ObjectsWithoutEndobj) {
     for (const Case& c : cases) {
         PdfBuilder pdf;
         if (c.number != 1) pdf.object(1, "<</Type/Catalog/Pages 2 0 R/Names 8 0 R>>");
-        if (c.number != 2) pdf.object(2, c.number == 5 ? "<</Type/Pages/Count 1/Kids 5 0 R>>" : "<</Type/Pages/Count 1/Kids [3 0 R]>>");
+        if (c.number != 2)
+            pdf.object(2,
+                       c.number == 5 ? "<</Type/Pages/Count 1/Kids 5 0 R>>" : "<</Type/Pages/Count 1/Kids [3 0 R]>>");
         if (c.number != 3) pdf.object(3, "<</Type/Page/Parent 2 0 R>>");
         if (c.number != 8) pdf.object(8, "<</Dests 11 0 R>>");
         if (c.number != 12) pdf.object(12, "<</Title (Report)>>");
@@ -139,7 +142,8 @@ TEST_F(HostileInput, GarbageOffsets) {
                                 static_cast<std::int64_t>(whole.size() - 1), static_cast<std::int64_t>(firstLine)}) {
         for (int object = 1; object <= 12; ++object) {
             std::string bytes = whole;
-            bytes.replace(firstLine + 20 * static_cast<std::size_t>(object), 10, entryLine(offset, 0, 'n').substr(0, 10));
+            bytes.replace(firstLine + 20 * static_cast<std::size_t>(object), 10,
+                          entryLine(offset, 0, 'n').substr(0, 10));
             run(bytes);
         }
     }

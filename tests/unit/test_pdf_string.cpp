@@ -38,35 +38,29 @@ TEST_P(ParseStringTest, DecodesValueAndKind) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseStringTest,
     ::testing::Values(
-        ParseCase{"()", PdfString::Kind::literal, ""},
-        ParseCase{"<>", PdfString::Kind::hex, ""},
+        ParseCase{"()", PdfString::Kind::literal, ""}, ParseCase{"<>", PdfString::Kind::hex, ""},
         ParseCase{"<48656C6C6F>", PdfString::Kind::hex, "Hello"},
         ParseCase{"<48 65 6c 6C 6f>", PdfString::Kind::hex, "Hello"},
-        ParseCase{"<414>", PdfString::Kind::hex, "\x41\x40"},
-        ParseCase{"<41 >", PdfString::Kind::hex, "\x41"},
+        ParseCase{"<414>", PdfString::Kind::hex, "\x41\x40"}, ParseCase{"<41 >", PdfString::Kind::hex, "\x41"},
         ParseCase{"<4g1\r\n>", PdfString::Kind::hex, "\x41"},  // non-digits passed over anywhere
         // The inner "<" moves the bound further, but decoding ends at the first ">".
-        ParseCase{"<41<42>43>", PdfString::Kind::hex, "\x41\x42"},
-        ParseCase{"<41\\>42>", PdfString::Kind::hex, "\x41"},
+        ParseCase{"<41<42>43>", PdfString::Kind::hex, "\x41\x42"}, ParseCase{"<41\\>42>", PdfString::Kind::hex, "\x41"},
         ParseCase{"(a(b)c)", PdfString::Kind::literal, "a(b)c"},
         ParseCase{"(a(b) tail) more", PdfString::Kind::literal, "a(b) tail"},
-        ParseCase{"(a\\(b)", PdfString::Kind::literal, "a(b"},
-        ParseCase{"(\\101)", PdfString::Kind::literal, "A"},
-        ParseCase{"(\\0053)", PdfString::Kind::literal, "\x05"
-                                                    "3"},
-        ParseCase{"(\\777)", PdfString::Kind::literal, "\xFF"},
-        ParseCase{"(\\9)", PdfString::Kind::literal, "\x09"},
-        ParseCase{"(\\18)", PdfString::Kind::literal, "\x10"},
-        ParseCase{"(\\1)", PdfString::Kind::literal, "\x01"},
-        ParseCase{"(a\\qb)", PdfString::Kind::literal, "ab"},
-        ParseCase{"(a\\\r\nb)", PdfString::Kind::literal, "a\nb"},
+        ParseCase{"(a\\(b)", PdfString::Kind::literal, "a(b"}, ParseCase{"(\\101)", PdfString::Kind::literal, "A"},
+        ParseCase{"(\\0053)", PdfString::Kind::literal,
+                  "\x05"
+                  "3"},
+        ParseCase{"(\\777)", PdfString::Kind::literal, "\xFF"}, ParseCase{"(\\9)", PdfString::Kind::literal, "\x09"},
+        ParseCase{"(\\18)", PdfString::Kind::literal, "\x10"}, ParseCase{"(\\1)", PdfString::Kind::literal, "\x01"},
+        ParseCase{"(a\\qb)", PdfString::Kind::literal, "ab"}, ParseCase{"(a\\\r\nb)", PdfString::Kind::literal, "a\nb"},
         ParseCase{"(\\b\\t\\n\\f\\r\\(\\)\\\\)", PdfString::Kind::literal, "\b\t\n\f\r()\\"},
         ParseCase{"(a\0b\r\n\xE9)"s, PdfString::Kind::literal, "a\0b\r\n\xE9"s}));
 
 TEST(PdfStringParse, FailureLeavesLengthAndBytes) {
     const std::vector<std::string> failing = {
-        "",          " (a)",     "x(a)", "(abc", "(a\\)",  // escaped close does not close
-        "(a(b)",     "<41",      "<41\\>",
+        "",      " (a)", "x(a)",   "(abc", "(a\\)",  // escaped close does not close
+        "(a(b)", "<41",  "<41\\>",
     };
     for (const std::string& text : failing) {
         PdfString s("(kept)");
@@ -133,26 +127,24 @@ TEST_P(RenderStringTest, WritesTextAndTerminator) {
     const RenderCase& c = GetParam();
     const PdfString s = makeString(c.value, c.kind);
     std::vector<char> buffer(2 * c.value.size() + 1, '#');
-    const std::int32_t written =
-        s.renderString(buffer.data(), static_cast<std::int32_t>(buffer.size()), c.encoded);
+    const std::int32_t written = s.renderString(buffer.data(), static_cast<std::int32_t>(buffer.size()), c.encoded);
     ASSERT_EQ(written, static_cast<std::int32_t>(c.text.size()));
     EXPECT_EQ(std::string(buffer.data(), c.text.size()), c.text);
     EXPECT_EQ(buffer[c.text.size()], '\0');
     EXPECT_EQ(s.render(c.encoded), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RenderStringTest,
-    ::testing::Values(RenderCase{"a(b)c", PdfString::Kind::literal, true, "a\\(b\\)c"},
-                      RenderCase{"a(b)c", PdfString::Kind::literal, false, "a(b)c"},
-                      RenderCase{"\\", PdfString::Kind::literal, true, "\\\\"},
-                      RenderCase{"\b\t\n\f\r", PdfString::Kind::literal, true, "\\b\\t\\n\\f\\r"},
-                      RenderCase{"\0\x07\xE9"s, PdfString::Kind::literal, true, "\0\x07\xE9"s},
-                      RenderCase{"\x00\xAB"s, PdfString::Kind::hex, true, "00ab"},
-                      RenderCase{"\x00\xAB"s, PdfString::Kind::hex, false, "\x00\xAB"s},
-                      RenderCase{"(", PdfString::Kind::hex, true, "28"},
-                      RenderCase{"", PdfString::Kind::literal, true, ""},
-                      RenderCase{"", PdfString::Kind::hex, true, ""}));
+INSTANTIATE_TEST_SUITE_P(Cases, RenderStringTest,
+                         ::testing::Values(RenderCase{"a(b)c", PdfString::Kind::literal, true, "a\\(b\\)c"},
+                                           RenderCase{"a(b)c", PdfString::Kind::literal, false, "a(b)c"},
+                                           RenderCase{"\\", PdfString::Kind::literal, true, "\\\\"},
+                                           RenderCase{"\b\t\n\f\r", PdfString::Kind::literal, true, "\\b\\t\\n\\f\\r"},
+                                           RenderCase{"\0\x07\xE9"s, PdfString::Kind::literal, true, "\0\x07\xE9"s},
+                                           RenderCase{"\x00\xAB"s, PdfString::Kind::hex, true, "00ab"},
+                                           RenderCase{"\x00\xAB"s, PdfString::Kind::hex, false, "\x00\xAB"s},
+                                           RenderCase{"(", PdfString::Kind::hex, true, "28"},
+                                           RenderCase{"", PdfString::Kind::literal, true, ""},
+                                           RenderCase{"", PdfString::Kind::hex, true, ""}));
 
 TEST(PdfStringRender, TooSmallBufferGetsEmptyTextAndNeededSize) {
     const PdfString hex = makeString("\x00\xAB"s, PdfString::Kind::hex);
@@ -261,8 +253,8 @@ TEST(PdfStringOrder, CompareStrings) {
         std::int32_t order;
     };
     const Case cases[] = {
-        {"ab", "abc", -1}, {"", "a", -1}, {"z", "\xE9", -1}, {"abc", "abc", 0}, {"", "", 0},
-        {"abd", "abc", 1}, {"a\0"s, "a", 1}, {"\x7F", "\x80", -1},
+        {"ab", "abc", -1}, {"", "a", -1},     {"z", "\xE9", -1}, {"abc", "abc", 0},
+        {"", "", 0},       {"abd", "abc", 1}, {"a\0"s, "a", 1},  {"\x7F", "\x80", -1},
     };
     for (const Case& c : cases) {
         const PdfString a = makeString(c.a, PdfString::Kind::literal);

@@ -264,9 +264,9 @@ TEST_F(XrefReader, IncrementalUpdateTakesNewerEntries) {
     pdf.object(5, "<</N 5>>");
     std::string newer = "0 1\r\n" + entryLine(0, 7, 'f');  // object 0 holds 0: the older line wins
     newer += "2 4\r\n";
-    newer += entryLine(0, 1, 'f');                                          // 2: free with 0: older line
+    newer += entryLine(0, 1, 'f');                                           // 2: free with 0: older line
     newer += entryLine(static_cast<std::int64_t>(pdf.offsetOf(3)), 1, 'n');  // 3: newer values
-    newer += entryLine(9, 2, 'f');                                          // 4: free, nonzero: kept
+    newer += entryLine(9, 2, 'f');                                           // 4: free, nonzero: kept
     newer += entryLine(static_cast<std::int64_t>(pdf.offsetOf(5)), 0, 'n');  // 5: only here
     pdf.section(newer, "<</Size 6/Root 1 0 R/Prev " + std::to_string(olderAt) + ">>");
 
@@ -313,10 +313,12 @@ TEST_F(XrefReader, TrailerKeysComeFromTheTailFirst) {
     const std::size_t oldestAt = large.section(oneEntrySubsection(large.offsetOf(1)),
                                                "<</Size 2/Root 2 0 R/Info 5 0 R/Encrypt 8 0 R/ID [<aa><aa>]>>");
     large.raw("%" + std::string(2000, 'x') + "\r\n");
-    const std::size_t middleAt = large.section(oneEntrySubsection(large.offsetOf(1)),
-                                               "<</Size 2/Info 6 0 R/ID [<bb><bb>]/Prev " + std::to_string(oldestAt) + ">>");
+    const std::size_t middleAt =
+        large.section(oneEntrySubsection(large.offsetOf(1)),
+                      "<</Size 2/Info 6 0 R/ID [<bb><bb>]/Prev " + std::to_string(oldestAt) + ">>");
     large.raw("%" + std::string(2000, 'x') + "\r\n");
-    large.section(oneEntrySubsection(large.offsetOf(1)), "<</Size 2/Root 1 0 R/Prev " + std::to_string(middleAt) + ">>");
+    large.section(oneEntrySubsection(large.offsetOf(1)),
+                  "<</Size 2/Root 1 0 R/Prev " + std::to_string(middleAt) + ">>");
     table = read(large.text);
     EXPECT_EQ(table->rootObject(), 1);
     EXPECT_EQ(table->infoObject(), 6);
@@ -427,8 +429,10 @@ TEST_F(XrefReader, DamagedSectionsKeepWhatWasRead) {
         if (pdf.text.find("startxref", xrefAt) == std::string::npos) pdf.raw("\r\nstartxref\r\n");
         pdf.raw(std::to_string(xrefAt) + "\r\n%%EOF\r\n");
         auto table = read(pdf.text);
-        if (c.entryCount < 0) EXPECT_GE(table->entryCount(), 3) << c.name;
-        else EXPECT_EQ(table->entryCount(), c.entryCount) << c.name;
+        if (c.entryCount < 0)
+            EXPECT_GE(table->entryCount(), 3) << c.name;
+        else
+            EXPECT_EQ(table->entryCount(), c.entryCount) << c.name;
         const std::int64_t expected = c.offsetOf1 < 0 ? static_cast<std::int64_t>(pdf.offsetOf(1)) : c.offsetOf1;
         EXPECT_EQ(table->getOffset(1), expected) << c.name;
     }

@@ -19,9 +19,9 @@ namespace {
 
 using namespace kelvora;
 using kelvora_test::PatentServiceStandIn;
+using kelvora_test::readBytes;
 using kelvora_test::ScratchFolder;
 using kelvora_test::StandInPatent;
-using kelvora_test::readBytes;
 using kelvora_test::writeBytes;
 namespace fs = std::filesystem;
 
@@ -58,8 +58,7 @@ TEST_F(DownloadTest, ABodyLargerThanTheBoundIsRefusedAndLeavesNoFile) {
     for (int page : {1, 2}) {
         writeBytes(file, "left over from before");
         const std::uint64_t bound = patent.pages[page - 1].size() - 1;
-        EXPECT_EQ(downloader.download(pageUrl(service.baseUrl(), "EP1", page), file, bound),
-                  DownloadResult::TooLarge)
+        EXPECT_EQ(downloader.download(pageUrl(service.baseUrl(), "EP1", page), file, bound), DownloadResult::TooLarge)
             << page;
         EXPECT_FALSE(fs::exists(file)) << page;
     }
@@ -120,11 +119,12 @@ class LaunchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         program = scratch.folder("program folder") / "folvane";
-        writeBytes(program, "#!/bin/sh\n"
-                            "out=\"$(dirname \"$0\")/seen.txt\"\n"
-                            "pwd > \"$out\"\n"
-                            "for word in \"$@\"; do printf '%s\\n' \"$word\" >> \"$out\"; done\n"
-                            "echo noise; echo more noise >&2\n");
+        writeBytes(program,
+                   "#!/bin/sh\n"
+                   "out=\"$(dirname \"$0\")/seen.txt\"\n"
+                   "pwd > \"$out\"\n"
+                   "for word in \"$@\"; do printf '%s\\n' \"$word\" >> \"$out\"; done\n"
+                   "echo noise; echo more noise >&2\n");
         ::chmod(program.c_str(), 0755);
     }
 

@@ -9,9 +9,9 @@
 namespace {
 
 using namespace kelvora;
-using kelvora_test::ScratchFolder;
 using kelvora_test::namesIn;
 using kelvora_test::readBytes;
+using kelvora_test::ScratchFolder;
 using kelvora_test::writeBytes;
 namespace fs = std::filesystem;
 

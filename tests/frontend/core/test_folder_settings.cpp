@@ -22,9 +22,7 @@ const std::string kTempPrompt = "Folder What is the Temporary Directory? at ";
 
 class FolderSettingsTest : public ::testing::Test {
 protected:
-    std::string storedText(const std::string& name) {
-        return registry.openKey(kSettingsKeyRead)->readText(name);
-    }
+    std::string storedText(const std::string& name) { return registry.openKey(kSettingsKeyRead)->readText(name); }
     void store(const std::string& workdirs, const std::string& tempodir) {
         std::unique_ptr<SettingsKey> key = registry.openKey(kSettingsKeyWritten);
         key->writeText("Workdirs", workdirs);
@@ -63,8 +61,9 @@ TEST_F(FolderSettingsTest, BothFoldersSetReadSilently) {
 
 TEST_F(FolderSettingsTest, AValueNotStoredAsTextStopsTheReadingWithAFailure) {
     fs::create_directories(settingsFile.parent_path());
-    writeBytes(settingsFile, "[SOFTWARE\\KELVORA\\WORK]\n\"WORKDIRS\"=text:\"/opt/folvane/\"\n"
-                             "\"TempoDir\"=number:7\n");
+    writeBytes(settingsFile,
+               "[SOFTWARE\\KELVORA\\WORK]\n\"WORKDIRS\"=text:\"/opt/folvane/\"\n"
+               "\"TempoDir\"=number:7\n");
     EXPECT_THROW(readFolderSettings(registry, dialogs, folders), SettingsError);
     EXPECT_TRUE(dialogs.shown.empty());  // no second message after the failure
     EXPECT_EQ(folders.folvaneFolder, "/opt/folvane/");
@@ -94,8 +93,8 @@ TEST_F(FolderSettingsTest, OptionsCancelledKeepsExistingFoldersAndWritesThemBack
     // As after a request: the folders carry a trailing separator.
     folders = {scratch.folder("work").string() + "/", scratch.folder("temp").string() + "/"};
     chooseAndStoreFolders(registry, dialogs, folders);
-    EXPECT_EQ(dialogs.shown, (std::vector<std::string>{kFolvanePrompt + folders.folvaneFolder,
-                                                       kTempPrompt + folders.tempFolder}));
+    EXPECT_EQ(dialogs.shown,
+              (std::vector<std::string>{kFolvanePrompt + folders.folvaneFolder, kTempPrompt + folders.tempFolder}));
     EXPECT_EQ(storedText("Workdirs"), folders.folvaneFolder);
     EXPECT_EQ(storedText("TempoDir"), folders.tempFolder);
 }
@@ -118,8 +117,7 @@ TEST_F(FolderSettingsTest, OptionsStopsAtTheFirstValueThatCannotBeWritten) {
         chooseAndStoreFolders(unwritable, dialogs, folders);
         FAIL() << "nothing could be written, yet no failure";
     } catch (const SettingsError& error) {
-        EXPECT_STREQ(error.what(),
-                     "The setting \"Workdirs\" cannot be written: the settings file cannot be opened.");
+        EXPECT_STREQ(error.what(), "The setting \"Workdirs\" cannot be written: the settings file cannot be opened.");
     }
     EXPECT_EQ(dialogs.shown.size(), 2u);  // both dialogs ran first
 }

@@ -31,14 +31,15 @@ TEST(FolvaneReport, ListedPageCount) {
 // A whole report: the pages it does not name as inserted, however it tells
 // of them.
 TEST(FolvaneReport, AWholeReportRefusesEveryPageNotInserted) {
-    const std::string report = "Folvane version 1.0.13\r\n"
-                               "./EP1pg01.pdf inserted (1 page(s)).\r\n"
-                               "error with file ./EP1pg02.pdf <--------------\r\n"
-                               "can't handle encryption specifications <-----\r\n"
-                               "./EP1pg04.pdf inserted (1 page(s)).\r\n"
-                               "./EP2pg05.pdf inserted (1 page(s)).\r\n"
-                               "./EP1pg9.pdf inserted (1 page(s)).\r\n"
-                               "\r\nend of process, 3 page(s) assembled\n";
+    const std::string report =
+        "Folvane version 1.0.13\r\n"
+        "./EP1pg01.pdf inserted (1 page(s)).\r\n"
+        "error with file ./EP1pg02.pdf <--------------\r\n"
+        "can't handle encryption specifications <-----\r\n"
+        "./EP1pg04.pdf inserted (1 page(s)).\r\n"
+        "./EP2pg05.pdf inserted (1 page(s)).\r\n"
+        "./EP1pg9.pdf inserted (1 page(s)).\r\n"
+        "\r\nend of process, 3 page(s) assembled\n";
     EXPECT_EQ(refusedPages(report, "EP1", 5), (std::vector<int>{2, 3, 5}));
     EXPECT_EQ(refusedPages("end of process, 0 page(s) assembled\n", "EP1", 3), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(refusedPages("./EP1pg01.pdf inserted (1 page(s)).\r\nend of process\n", "EP1", 1), std::vector<int>{});
@@ -47,17 +48,18 @@ TEST(FolvaneReport, AWholeReportRefusesEveryPageNotInserted) {
 // A report cut short: only the files it names as refused, of this key and
 // within the count.
 TEST(FolvaneReport, AReportCutShortRefusesOnlyThePagesItNames) {
-    const std::string report = "Folvane version 1.0.13\r\n"
-                               "./EP1pg01.pdf inserted (1 page(s)).\r\n"
-                               "error with file ./EP1pg12.pdf <--------------\r\n"
-                               "error with file ./EP1pg003.pdf <--------------\r\n"
-                               "error with file ./EP1pg12.pdf <--------------\r\n"
-                               "error with file ./EP2pg04.pdf <--------------\r\n"
-                               "error with file ./EP1pgx.pdf <--------------\r\n"
-                               "error with file ./EP1pg.pdf <--------------\r\n"
-                               "error with file ./EP1pg13.pdf <--------------\r\n"
-                               "error with file EP1pg07.pdf\n"
-                               "  error with file ./EP1pg08.pdf <--------------\r\n";
+    const std::string report =
+        "Folvane version 1.0.13\r\n"
+        "./EP1pg01.pdf inserted (1 page(s)).\r\n"
+        "error with file ./EP1pg12.pdf <--------------\r\n"
+        "error with file ./EP1pg003.pdf <--------------\r\n"
+        "error with file ./EP1pg12.pdf <--------------\r\n"
+        "error with file ./EP2pg04.pdf <--------------\r\n"
+        "error with file ./EP1pgx.pdf <--------------\r\n"
+        "error with file ./EP1pg.pdf <--------------\r\n"
+        "error with file ./EP1pg13.pdf <--------------\r\n"
+        "error with file EP1pg07.pdf\n"
+        "  error with file ./EP1pg08.pdf <--------------\r\n";
     EXPECT_EQ(refusedPages(report, "EP1", 12), (std::vector<int>{3, 7, 12}));
     EXPECT_TRUE(refusedPages("error with file ", "EP1", 3).empty());
     EXPECT_TRUE(refusedPages("", "EP1", 3).empty());

@@ -21,13 +21,13 @@
 namespace {
 
 using namespace kelvora;
+using kelvora_test::namesIn;
 using kelvora_test::PatentServiceStandIn;
+using kelvora_test::readBytes;
 using kelvora_test::RecordingView;
 using kelvora_test::ScratchFolder;
 using kelvora_test::ScriptedDialogs;
 using kelvora_test::StandInPatent;
-using kelvora_test::namesIn;
-using kelvora_test::readBytes;
 using kelvora_test::writeBytes;
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
@@ -84,9 +84,7 @@ struct RequestCase {
     std::function<void(const Folders&)> verify{};
 };
 
-std::ostream& operator<<(std::ostream& out, const RequestCase& c) {
-    return out << c.name;
-}
+std::ostream& operator<<(std::ostream& out, const RequestCase& c) { return out << c.name; }
 
 // The request's own folder has a random name: it shows as {request}.
 Lines withRequestFolderMarked(const Lines& lines) {
@@ -121,8 +119,8 @@ protected:
         if (c.prepare) c.prepare(folders);
         view.office = c.officeCode;
         view.number = c.number;
-        view.folder = c.outputSubfolder.empty() ? folders.output.string()
-                                                : (folders.output / c.outputSubfolder).string();
+        view.folder =
+            c.outputSubfolder.empty() ? folders.output.string() : (folders.output / c.outputSubfolder).string();
         dialogs.answers.assign(c.answers.begin(), c.answers.end());
     }
 
@@ -223,11 +221,19 @@ std::vector<std::string> aesProtectedThird() {
 
 const RequestCase kCases[] = {
     // Ends before anything is asked or changed.
-    {.name = "BothPlaceholders", .officeCode = "PatentServer", .number = "PatentNumber",
-     .messages = {"Error [OK]: Fill in a PatentServer"}, .foldersConfirmed = false},
-    {.name = "NumberPlaceholder", .number = "PatentNumber", .messages = {"Error [OK]: Fill in a PatentNumber"},
+    {.name = "BothPlaceholders",
+     .officeCode = "PatentServer",
+     .number = "PatentNumber",
+     .messages = {"Error [OK]: Fill in a PatentServer"},
      .foldersConfirmed = false},
-    {.name = "AnsweredNo", .number = "patentnumber", .answers = {DialogAnswer::No}, .messages = {kQuestion},
+    {.name = "NumberPlaceholder",
+     .number = "PatentNumber",
+     .messages = {"Error [OK]: Fill in a PatentNumber"},
+     .foldersConfirmed = false},
+    {.name = "AnsweredNo",
+     .number = "patentnumber",
+     .answers = {DialogAnswer::No},
+     .messages = {kQuestion},
      .foldersConfirmed = false},
     {.name = "RefusedEmptyNumber", .number = "", .messages = {kKeyRefused}, .foldersConfirmed = false},
     {.name = "RefusedSlash", .number = "12/34", .messages = {kKeyRefused}, .foldersConfirmed = false},
@@ -236,51 +242,102 @@ const RequestCase kCases[] = {
     {.name = "RefusedStar", .number = "1*", .messages = {kKeyRefused}, .foldersConfirmed = false},
 
     // Ends at the navigation page.
-    {.name = "Unreachable", .pages = 3, .unreachable = true,
+    {.name = "Unreachable",
+     .pages = 3,
+     .unreachable = true,
      .messages = {kQuestion, "Message: Unable to locate patent server, please try again later"},
      .viewLog = {"repaint"}},
-    {.name = "NotFound", .switches = serviceWith([](StandInPatent& p) { p.countText = "-1"; }),
+    {.name = "NotFound",
+     .switches = serviceWith([](StandInPatent& p) { p.countText = "-1"; }),
      .messages = {kQuestion, "Error [OK Cancel]: Patent (EP1234567) can not be retrieved, please check spelling."},
-     .viewLog = {"repaint"}, .requests = 1},
-    {.name = "CountNotANumber", .switches = serviceWith([](StandInPatent& p) { p.countText = "abc"; }),
-     .messages = {kQuestion, kBadCount}, .viewLog = {"repaint"}, .requests = 1},
-    {.name = "CountZero", .switches = serviceWith([](StandInPatent& p) { p.countText = "0"; }),
-     .messages = {kQuestion, kBadCount}, .viewLog = {"repaint"}, .requests = 1},
-    {.name = "CountAboveTheBound", .switches = serviceWith([](StandInPatent& p) { p.countText = "5001"; }),
-     .messages = {kQuestion, kBadCount}, .viewLog = {"repaint"}, .requests = 1},
-    {.name = "CountEmpty", .switches = serviceWith([](StandInPatent& p) { p.countText = ""; }),
-     .messages = {kQuestion, kBadCount}, .viewLog = {"repaint"}, .requests = 1},
+     .viewLog = {"repaint"},
+     .requests = 1},
+    {.name = "CountNotANumber",
+     .switches = serviceWith([](StandInPatent& p) { p.countText = "abc"; }),
+     .messages = {kQuestion, kBadCount},
+     .viewLog = {"repaint"},
+     .requests = 1},
+    {.name = "CountZero",
+     .switches = serviceWith([](StandInPatent& p) { p.countText = "0"; }),
+     .messages = {kQuestion, kBadCount},
+     .viewLog = {"repaint"},
+     .requests = 1},
+    {.name = "CountAboveTheBound",
+     .switches = serviceWith([](StandInPatent& p) { p.countText = "5001"; }),
+     .messages = {kQuestion, kBadCount},
+     .viewLog = {"repaint"},
+     .requests = 1},
+    {.name = "CountEmpty",
+     .switches = serviceWith([](StandInPatent& p) { p.countText = ""; }),
+     .messages = {kQuestion, kBadCount},
+     .viewLog = {"repaint"},
+     .requests = 1},
 
     // A page that does not arrive as a PDF file: nothing is joined or delivered.
-    {.name = "FailedPage", .pages = 7, .switches = serviceWith([](StandInPatent& p) { p.failingPage = 3; }),
-     .messages = {kQuestion, "Error [OK]: The Patent EP1234567 has not been saved: 1 of 7 pages could not be "
-                             "downloaded as PDF files: 3."},
-     .viewLog = plus(kSevenPages, kReset), .requests = 8},
-    {.name = "NonPdfPage", .pages = 12, .switches = serviceWith([](StandInPatent& p) { p.nonPdfPage = 5; }),
-     .messages = {kQuestion, "Error [OK]: The Patent EP1234567 has not been saved: 1 of 12 pages could not be "
-                             "downloaded as PDF files: 5."},
-     .viewLog = plus(downloadLog(12, 9), kReset), .requests = 13},
-    {.name = "StallingPage", .pages = 3, .switches = serviceWith([](StandInPatent& p) { p.stallingPage = 2; }),
-     .messages = {kQuestion, "Error [OK]: The Patent EP1234567 has not been saved: 1 of 3 pages could not be "
-                             "downloaded as PDF files: 2."},
-     .viewLog = plus(downloadLog(3, 34), kReset), .requests = 4},
+    {.name = "FailedPage",
+     .pages = 7,
+     .switches = serviceWith([](StandInPatent& p) { p.failingPage = 3; }),
+     .messages = {kQuestion,
+                  "Error [OK]: The Patent EP1234567 has not been saved: 1 of 7 pages could not be "
+                  "downloaded as PDF files: 3."},
+     .viewLog = plus(kSevenPages, kReset),
+     .requests = 8},
+    {.name = "NonPdfPage",
+     .pages = 12,
+     .switches = serviceWith([](StandInPatent& p) { p.nonPdfPage = 5; }),
+     .messages = {kQuestion,
+                  "Error [OK]: The Patent EP1234567 has not been saved: 1 of 12 pages could not be "
+                  "downloaded as PDF files: 5."},
+     .viewLog = plus(downloadLog(12, 9), kReset),
+     .requests = 13},
+    {.name = "StallingPage",
+     .pages = 3,
+     .switches = serviceWith([](StandInPatent& p) { p.stallingPage = 2; }),
+     .messages = {kQuestion,
+                  "Error [OK]: The Patent EP1234567 has not been saved: 1 of 3 pages could not be "
+                  "downloaded as PDF files: 2."},
+     .viewLog = plus(downloadLog(3, 34), kReset),
+     .requests = 4},
 
     // Delivered.
-    {.name = "OnePage", .pages = 1, .messages = {kQuestion, kSaved},
+    {.name = "OnePage",
+     .pages = 1,
+     .messages = {kQuestion, kSaved},
      .viewLog = {"repaint", "count 1", "page 1", "bar 100", "bar 0", "page 0", "count 0"},
-     .outputFilesAfter = {kOutputFile}, .requests = 2, .delivers = true},
-    {.name = "SevenPages", .pages = 7, .messages = {kQuestion, kSaved}, .viewLog = plus(kSevenPages, kReset),
-     .outputFilesAfter = {kOutputFile}, .requests = 8, .delivers = true},
-    {.name = "TwelvePages", .pages = 12, .messages = {kQuestion, kSaved},
-     .viewLog = plus(downloadLog(12, 9), kReset), .outputFilesAfter = {kOutputFile}, .requests = 13,
+     .outputFilesAfter = {kOutputFile},
+     .requests = 2,
      .delivers = true},
-    {.name = "HundredTwentyPages", .pages = 120, .messages = {kQuestion, kSaved},
-     .viewLog = plus(downloadLog(120, 1), kReset), .outputFilesAfter = {kOutputFile}, .requests = 121,
+    {.name = "SevenPages",
+     .pages = 7,
+     .messages = {kQuestion, kSaved},
+     .viewLog = plus(kSevenPages, kReset),
+     .outputFilesAfter = {kOutputFile},
+     .requests = 8,
      .delivers = true},
-    {.name = "BlanksInFolders", .pages = 5, .blanksInFolders = true, .messages = {kQuestion, kSaved},
-     .viewLog = plus(downloadLog(5, 20), kReset), .outputFilesAfter = {kOutputFile}, .requests = 6,
+    {.name = "TwelvePages",
+     .pages = 12,
+     .messages = {kQuestion, kSaved},
+     .viewLog = plus(downloadLog(12, 9), kReset),
+     .outputFilesAfter = {kOutputFile},
+     .requests = 13,
      .delivers = true},
-    {.name = "StalePageFiles", .pages = 5,
+    {.name = "HundredTwentyPages",
+     .pages = 120,
+     .messages = {kQuestion, kSaved},
+     .viewLog = plus(downloadLog(120, 1), kReset),
+     .outputFilesAfter = {kOutputFile},
+     .requests = 121,
+     .delivers = true},
+    {.name = "BlanksInFolders",
+     .pages = 5,
+     .blanksInFolders = true,
+     .messages = {kQuestion, kSaved},
+     .viewLog = plus(downloadLog(5, 20), kReset),
+     .outputFilesAfter = {kOutputFile},
+     .requests = 6,
+     .delivers = true},
+    {.name = "StalePageFiles",
+     .pages = 5,
      .prepare =
          [](const Folders& f) {
              // Left by earlier requests that ended early; other.pdf is no page of this patent.
@@ -289,89 +346,142 @@ const RequestCase kCases[] = {
              writeBytes(f.temp / "EP1234567pg03.pdf", "not even a PDF");
              writeBytes(f.temp / "other.pdf", kelvora_test::testPagePdf(1, 1));
          },
-     .messages = {kQuestion, kSaved}, .viewLog = plus(downloadLog(5, 20), kReset), .tempFilesAfter = {"other.pdf"},
-     .outputFilesAfter = {kOutputFile}, .requests = 6, .delivers = true},
+     .messages = {kQuestion, kSaved},
+     .viewLog = plus(downloadLog(5, 20), kReset),
+     .tempFilesAfter = {"other.pdf"},
+     .outputFilesAfter = {kOutputFile},
+     .requests = 6,
+     .delivers = true},
 
     // Joined but not delivered.
-    {.name = "TargetExists", .pages = 2,
+    {.name = "TargetExists",
+     .pages = 2,
      .prepare = [](const Folders& f) { writeBytes(f.output / kOutputFile, "the earlier result"); },
-     .messages = {kQuestion, "Error [OK]: The Patent EP1234567 has not been saved: {out}/EP1234567.pdf exists "
-                             "already."},
-     .viewLog = plus(downloadLog(2, 50), kReset), .outputFilesAfter = {kOutputFile}, .requests = 3,
+     .messages = {kQuestion,
+                  "Error [OK]: The Patent EP1234567 has not been saved: {out}/EP1234567.pdf exists "
+                  "already."},
+     .viewLog = plus(downloadLog(2, 50), kReset),
+     .outputFilesAfter = {kOutputFile},
+     .requests = 3,
      .verify = [](const Folders& f) { EXPECT_EQ(readBytes(f.output / kOutputFile), "the earlier result"); }},
-    {.name = "OutputFolderGone", .pages = 2, .outputSubfolder = "gone",
-     .messages = {kQuestion, "Error [OK]: The Patent EP1234567 has not been saved: {out}/EP1234567.pdf cannot be "
-                             "written (No such file or directory)."},
-     .viewLog = plus(downloadLog(2, 50), kReset), .requests = 3},
-    {.name = "NoJoinedFile", .pages = 2,
+    {.name = "OutputFolderGone",
+     .pages = 2,
+     .outputSubfolder = "gone",
+     .messages = {kQuestion,
+                  "Error [OK]: The Patent EP1234567 has not been saved: {out}/EP1234567.pdf cannot be "
+                  "written (No such file or directory)."},
+     .viewLog = plus(downloadLog(2, 50), kReset),
+     .requests = 3},
+    {.name = "NoJoinedFile",
+     .pages = 2,
      .prepare =
          [](const Folders& f) {
              fs::remove(f.work / "folvane");
              writeStubFolvane(f.work, "exit 0\n");
          },
-     .messages = {kQuestion, "Error [OK]: The Patent EP1234567 has not been saved: Folvane wrote no joined file "
-                             "{temp}/{request}/EP1234567.cpd."},
-     .viewLog = plus(downloadLog(2, 50), kReset), .requests = 3},
+     .messages = {kQuestion,
+                  "Error [OK]: The Patent EP1234567 has not been saved: Folvane wrote no joined file "
+                  "{temp}/{request}/EP1234567.cpd."},
+     .viewLog = plus(downloadLog(2, 50), kReset),
+     .requests = 3},
 
     // Folvane cannot be started: the labels and bar stay; the request's
     // folder goes with the files in it.
-    {.name = "FolvaneMissing", .pages = 2, .prepare = [](const Folders& f) { fs::remove(f.work / "folvane"); },
+    {.name = "FolvaneMissing",
+     .pages = 2,
+     .prepare = [](const Folders& f) { fs::remove(f.work / "folvane"); },
      .messages = {kQuestion, "Box Error: Couldn't execute the application, please set Workdir in options."},
-     .viewLog = downloadLog(2, 50), .requests = 3},
+     .viewLog = downloadLog(2, 50),
+     .requests = 3},
 
     // Joined short of the pages served: nothing is delivered.
-    {.name = "PageFolvaneRefuses", .pages = 3,
+    {.name = "PageFolvaneRefuses",
+     .pages = 3,
      .servedPages = [] { return pagesWithCrossReferenceStreams(3, {2}); },
-     .messages = {kQuestion, "Error [OK]: The Patent EP1234567 has not been saved: 2 of 3 pages could be joined; "
-                             "Folvane refused: 2."},
-     .viewLog = plus(downloadLog(3, 34), kReset), .requests = 4},
-    {.name = "AesProtectedPage", .pages = 3,
+     .messages = {kQuestion,
+                  "Error [OK]: The Patent EP1234567 has not been saved: 2 of 3 pages could be joined; "
+                  "Folvane refused: 2."},
+     .viewLog = plus(downloadLog(3, 34), kReset),
+     .requests = 4},
+    {.name = "AesProtectedPage",
+     .pages = 3,
      .servedPages = aesProtectedThird,  // refused without "error with file"
-     .messages = {kQuestion, "Error [OK]: The Patent EP1234567 has not been saved: 2 of 3 pages could be joined; "
-                             "Folvane refused: 3."},
-     .viewLog = plus(downloadLog(3, 34), kReset), .requests = 4},
-    {.name = "EveryPageRefused", .pages = 3,
-     .servedPages = [] { return pagesWithCrossReferenceStreams(3, {1, 2, 3}); },
-     .messages = {kQuestion, "Error [OK]: The Patent EP1234567 has not been saved: 0 of 3 pages could be joined; "
-                             "Folvane refused: 1, 2, 3."},
-     .viewLog = plus(downloadLog(3, 34), kReset), .requests = 4},
+     .messages = {kQuestion,
+                  "Error [OK]: The Patent EP1234567 has not been saved: 2 of 3 pages could be joined; "
+                  "Folvane refused: 3."},
+     .viewLog = plus(downloadLog(3, 34), kReset),
+     .requests = 4},
+    {.name = "EveryPageRefused",
+     .pages = 3,
+     .servedPages =
+         [] {
+             return pagesWithCrossReferenceStreams(3, {1, 2, 3});
+         },
+     .messages = {kQuestion,
+                  "Error [OK]: The Patent EP1234567 has not been saved: 0 of 3 pages could be joined; "
+                  "Folvane refused: 1, 2, 3."},
+     .viewLog = plus(downloadLog(3, 34), kReset),
+     .requests = 4},
 
     // Nothing this request did not download takes part.
-    {.name = "StaleJoinedFile", .pages = 2,
+    {.name = "StaleJoinedFile",
+     .pages = 2,
      .prepare =
          [](const Folders& f) {
              fs::remove(f.work / "folvane");
              writeStubFolvane(f.work, "exit 2\n");
              writeBytes(f.temp / "EP1234567.cpd", kelvora_test::testPagePdf(1, 2));
          },
-     .messages = {kQuestion, "Error [OK]: The Patent EP1234567 has not been saved: Folvane wrote no joined file "
-                             "{temp}/{request}/EP1234567.cpd."},
-     .viewLog = plus(downloadLog(2, 50), kReset), .requests = 3},
-    {.name = "StaleJoinedFileReplaced", .pages = 2,
+     .messages = {kQuestion,
+                  "Error [OK]: The Patent EP1234567 has not been saved: Folvane wrote no joined file "
+                  "{temp}/{request}/EP1234567.cpd."},
+     .viewLog = plus(downloadLog(2, 50), kReset),
+     .requests = 3},
+    {.name = "StaleJoinedFileReplaced",
+     .pages = 2,
      .prepare = [](const Folders& f) { writeBytes(f.temp / "EP1234567.cpd", kelvora_test::testPagePdf(9, 9)); },
-     .messages = {kQuestion, kSaved}, .viewLog = plus(downloadLog(2, 50), kReset),
-     .outputFilesAfter = {kOutputFile}, .requests = 3, .delivers = true},
-    {.name = "ForeignFileHoldingTheKey", .pages = 2,
+     .messages = {kQuestion, kSaved},
+     .viewLog = plus(downloadLog(2, 50), kReset),
+     .outputFilesAfter = {kOutputFile},
+     .requests = 3,
+     .delivers = true},
+    {.name = "ForeignFileHoldingTheKey",
+     .pages = 2,
      .prepare = [](const Folders& f) { writeBytes(f.temp / "zzEP1234567pg99.pdf", kelvora_test::testPagePdf(99, 99)); },
-     .messages = {kQuestion, kSaved}, .viewLog = plus(downloadLog(2, 50), kReset),
-     .tempFilesAfter = {"zzEP1234567pg99.pdf"}, .outputFilesAfter = {kOutputFile}, .requests = 3,
+     .messages = {kQuestion, kSaved},
+     .viewLog = plus(downloadLog(2, 50), kReset),
+     .tempFilesAfter = {"zzEP1234567pg99.pdf"},
+     .outputFilesAfter = {kOutputFile},
+     .requests = 3,
      .delivers = true},
 
     // Bounds of the service's answers.
-    {.name = "TricklingPage", .pages = 3, .switches = serviceWith([](StandInPatent& p) { p.tricklingPage = 2; }),
-     .messages = {kQuestion, "Error [OK]: The Patent EP1234567 has not been saved: 1 of 3 pages could not be "
-                             "downloaded as PDF files: 2."},
-     .viewLog = plus(downloadLog(3, 34), kReset), .requests = 4},
-    {.name = "OversizedNavigationPage", .pages = 3,
+    {.name = "TricklingPage",
+     .pages = 3,
+     .switches = serviceWith([](StandInPatent& p) { p.tricklingPage = 2; }),
+     .messages = {kQuestion,
+                  "Error [OK]: The Patent EP1234567 has not been saved: 1 of 3 pages could not be "
+                  "downloaded as PDF files: 2."},
+     .viewLog = plus(downloadLog(3, 34), kReset),
+     .requests = 4},
+    {.name = "OversizedNavigationPage",
+     .pages = 3,
      .switches = serviceWith([](StandInPatent& p) { p.navigationPadding = 5000; }),
-     .messages = {kQuestion, "Error [OK]: Patent (EP1234567) can not be retrieved: the patent server's navigation "
-                             "page is larger than 4096 bytes."},
-     .viewLog = {"repaint"}, .requests = 1, .limits = {.navigationPageBytes = 4096}},
-    {.name = "OversizedPage", .pages = 3,
+     .messages = {kQuestion,
+                  "Error [OK]: Patent (EP1234567) can not be retrieved: the patent server's navigation "
+                  "page is larger than 4096 bytes."},
+     .viewLog = {"repaint"},
+     .requests = 1,
+     .limits = {.navigationPageBytes = 4096}},
+    {.name = "OversizedPage",
+     .pages = 3,
      .servedPages = [] { return withPadding(kelvora_test::testPages(3), 2, 20000); },
-     .messages = {kQuestion, "Error [OK]: The Patent EP1234567 has not been saved: 1 of 3 pages could not be "
-                             "downloaded as PDF files: 2."},
-     .viewLog = plus(downloadLog(3, 34), kReset), .requests = 4, .limits = {.pageBytes = 10000}},
+     .messages = {kQuestion,
+                  "Error [OK]: The Patent EP1234567 has not been saved: 1 of 3 pages could not be "
+                  "downloaded as PDF files: 2."},
+     .viewLog = plus(downloadLog(3, 34), kReset),
+     .requests = 4,
+     .limits = {.pageBytes = 10000}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PatentRequestTest, ::testing::ValuesIn(kCases),
@@ -428,8 +538,10 @@ TEST(PatentRequestSpecial, ATemporaryFolderThatIsMissingEndsTheRequestBeforeAnyD
     PatentServiceStandIn service(StandInPatent{kelvora_test::testPages(1)});
     requestPatent(settings, RequestServices{view, dialogs, downloader, launcher}, service.baseUrl());
     ASSERT_EQ(dialogs.shown.size(), 2u);
-    EXPECT_EQ(dialogs.shown[1], "Error [OK]: The Patent EP1234567 has not been saved: no folder for the request can "
-                                "be made in " + temp.string() + "/ (No such file or directory).");
+    EXPECT_EQ(dialogs.shown[1],
+              "Error [OK]: The Patent EP1234567 has not been saved: no folder for the request can "
+              "be made in " +
+                  temp.string() + "/ (No such file or directory).");
     EXPECT_TRUE(service.requests().empty());
     EXPECT_FALSE(fs::exists(temp));
     EXPECT_TRUE(namesIn(view.folder).empty());

@@ -12,8 +12,8 @@
 namespace {
 
 using namespace kelvora;
-using kelvora_test::ScratchFolder;
 using kelvora_test::readBytes;
+using kelvora_test::ScratchFolder;
 using kelvora_test::writeBytes;
 namespace fs = std::filesystem;
 
@@ -41,14 +41,14 @@ TEST(RegistryText, RoundTripsEveryTypeAndAwkwardText) {
 
 TEST(RegistryText, RefusesWhatIsNotWellFormed) {
     for (const char* text : {
-             "\"Workdirs\"=text:\"/a\"\n",                    // a value outside any key
-             "[Key]\n\"Workdirs\"=text:\"/a\n",               // unclosed quote
-             "[Key]\n\"Workdirs\"=text:\"/a\" extra\n",       // text after the value
-             "[Key]\n\"Workdirs\"=binary:\"/a\"\n",           // unknown type
-             "[Key]\n\"Count\"=number:4294967296\n",          // number out of range
+             "\"Workdirs\"=text:\"/a\"\n",               // a value outside any key
+             "[Key]\n\"Workdirs\"=text:\"/a\n",          // unclosed quote
+             "[Key]\n\"Workdirs\"=text:\"/a\" extra\n",  // text after the value
+             "[Key]\n\"Workdirs\"=binary:\"/a\"\n",      // unknown type
+             "[Key]\n\"Count\"=number:4294967296\n",     // number out of range
              "[Key]\n\"Count\"=number:-1\n",
-             "[Key]\n\"Bad\"=text:\"\\q\"\n",                 // unknown escape
-             "[Key]\nWorkdirs=text:\"/a\"\n",                 // name without quotes
+             "[Key]\n\"Bad\"=text:\"\\q\"\n",  // unknown escape
+             "[Key]\nWorkdirs=text:\"/a\"\n",  // name without quotes
              "[Key\n",
              "[]\n",
          }) {
@@ -90,9 +90,10 @@ TEST(RegistryFile, KeyAndValueNamesCompareWithoutCase) {
 TEST(RegistryFile, OnlyTextValuesReadAsText) {
     ScratchFolder scratch;
     const fs::path file = scratch.path() / "registry.reg";
-    writeBytes(file, "[Software\\Kelvora\\Work]\n"
-                     "\"Workdirs\"=expandable-text:\"/opt/kelvora/\"\n"
-                     "\"TempoDir\"=number:42\n");
+    writeBytes(file,
+               "[Software\\Kelvora\\Work]\n"
+               "\"Workdirs\"=expandable-text:\"/opt/kelvora/\"\n"
+               "\"TempoDir\"=number:42\n");
     RegistryFile registry(file);
     std::unique_ptr<SettingsKey> key = registry.openKey("software\\kelvora\\work");
     ASSERT_TRUE(key);

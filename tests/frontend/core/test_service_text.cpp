@@ -19,13 +19,13 @@ TEST(PageCountText, TakesTheTextBetweenTheMarkers) {
     const Case cases[] = {
         {"var n = parseInt(\"12\",10);", "12"},
         {"parseInt(\"-1\",10)", "-1"},
-        {"<p>\r\nvar n = parseInt(\"1\r\n2\",10);\r\n</p>", "12"},       // lines joined without their ends
-        {"parseInt(\"7\",10) parseInt(\"9\",10)", "7"},                   // the first of each marker
+        {"<p>\r\nvar n = parseInt(\"1\r\n2\",10);\r\n</p>", "12"},  // lines joined without their ends
+        {"parseInt(\"7\",10) parseInt(\"9\",10)", "7"},             // the first of each marker
         {"parseInt(\"\",10)", ""},
         {"no markers at all", ""},
-        {"parseInt(\"12", ""},                                           // no closing marker
-        {"\",10) comes first, then parseInt(\"4\",10)", ""},              // closing before opening
-        {"0123456789abc\",10)", "9abc"},                                  // no opening marker: read from position 10
+        {"parseInt(\"12", ""},                                // no closing marker
+        {"\",10) comes first, then parseInt(\"4\",10)", ""},  // closing before opening
+        {"0123456789abc\",10)", "9abc"},                      // no opening marker: read from position 10
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(pageCountText(c.page), c.count) << c.page;
@@ -35,7 +35,8 @@ TEST(PageCount, AcceptsWholeNumbersFromOneToTheBound) {
     EXPECT_EQ(readPageCount("1"), 1);
     EXPECT_EQ(readPageCount("007"), 7);
     EXPECT_EQ(readPageCount("5000"), 5000);
-    for (const char* bad : {"", "0", "5001", "-1", "-7", "+7", " 7", "7 ", "1.5", "12a", "abc", "99999999999999999999"}) {
+    for (const char* bad :
+         {"", "0", "5001", "-1", "-7", "+7", " 7", "7 ", "1.5", "12a", "abc", "99999999999999999999"}) {
         EXPECT_FALSE(readPageCount(bad).has_value()) << bad;
     }
 }

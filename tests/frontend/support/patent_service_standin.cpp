@@ -24,7 +24,9 @@ constexpr std::chrono::seconds kLongestStartup(10);
 std::string navigationPage(const std::string& countText) {
     return "<html>\r\n<head><title>Patent document</title>\r\n"
            "<script type=\"text/javascript\">\r\n"
-           "var pageCount = parseInt(\"" + countText + "\",10);\r\n"
+           "var pageCount = parseInt(\"" +
+           countText +
+           "\",10);\r\n"
            "</script>\r\n</head>\r\n<body>Pages of the document</body>\r\n</html>\r\n";
 }
 
@@ -133,12 +135,11 @@ void PatentServiceStandIn::answerPage(const httplib::Request& request, httplib::
                                           return false;
                                       });
     } else if (page == patent_.tricklingPage) {
-        response.set_content_provider(pdf.size(), "application/pdf",
-                                      [this, &pdf](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                          if (!waitUnlessStopped(kTricklePause)) return false;
-                                          return sink.write(pdf.data() + offset,
-                                                            std::min(kTrickleBytes, pdf.size() - offset));
-                                      });
+        response.set_content_provider(
+            pdf.size(), "application/pdf", [this, &pdf](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                if (!waitUnlessStopped(kTricklePause)) return false;
+                return sink.write(pdf.data() + offset, std::min(kTrickleBytes, pdf.size() - offset));
+            });
     } else if (page == patent_.unsizedPage) {
         response.set_chunked_content_provider("application/pdf", [&pdf](std::size_t offset, httplib::DataSink& sink) {
             if (offset < pdf.size() && !sink.write(pdf.data() + offset, pdf.size() - offset)) return false;
@@ -150,9 +151,7 @@ void PatentServiceStandIn::answerPage(const httplib::Request& request, httplib::
     }
 }
 
-void PatentServiceStandIn::stallUntilStopped() {
-    waitUnlessStopped(kLongestStall);
-}
+void PatentServiceStandIn::stallUntilStopped() { waitUnlessStopped(kLongestStall); }
 
 bool PatentServiceStandIn::waitUnlessStopped(std::chrono::milliseconds wait) {
     std::unique_lock<std::mutex> lock(mutex_);

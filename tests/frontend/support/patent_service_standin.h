@@ -18,22 +18,22 @@ namespace httplib {
 class Server;
 struct Request;
 struct Response;
-}
+}  // namespace httplib
 
 namespace kelvora_test {
 
 struct StandInPatent {
-    std::vector<std::string> pages{};       // page n is pages[n - 1]
-    std::optional<std::string> countText{}; // given in place of the number of pages
-    int failingPage = 0;                    // answered with status 500
-    int nonPdfPage = 0;                     // answered with an HTML page
-    int stallingPage = 0;                   // half sent, then nothing more
-    int tricklingPage = 0;                  // sent a few bytes at a time, slowly
-    int unsizedPage = 0;                    // sent without a Content-Length
-    int heldPage = 0;                       // sent whole after heldFor
+    std::vector<std::string> pages{};        // page n is pages[n - 1]
+    std::optional<std::string> countText{};  // given in place of the number of pages
+    int failingPage = 0;                     // answered with status 500
+    int nonPdfPage = 0;                      // answered with an HTML page
+    int stallingPage = 0;                    // half sent, then nothing more
+    int tricklingPage = 0;                   // sent a few bytes at a time, slowly
+    int unsizedPage = 0;                     // sent without a Content-Length
+    int heldPage = 0;                        // sent whole after heldFor
     std::chrono::milliseconds heldFor{0};
-    std::function<void()> whileHeld{};      // called on the service's thread as the hold begins
-    std::size_t navigationPadding = 0;      // blanks added to the navigation page
+    std::function<void()> whileHeld{};  // called on the service's thread as the hold begins
+    std::size_t navigationPadding = 0;  // blanks added to the navigation page
 };
 
 class PatentServiceStandIn {

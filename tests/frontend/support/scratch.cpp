@@ -76,8 +76,7 @@ std::string runTool(const std::vector<std::string>& command, int* exitCode) {
     ::close(pipeEnds[0]);
     int status = 0;
     if (started == 0) {
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     }
     if (exitCode) *exitCode = (started == 0 && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
     return output;
@@ -96,9 +95,7 @@ bool qpdfCheckPasses(const std::filesystem::path& pdf) {
     return exitCode == 0;
 }
 
-std::string pdfText(const std::filesystem::path& pdf) {
-    return runTool({"pdftotext", pdf.string(), "-"});
-}
+std::string pdfText(const std::filesystem::path& pdf) { return runTool({"pdftotext", pdf.string(), "-"}); }
 
 bool textsInOrder(const std::filesystem::path& pdf, const std::vector<std::string>& texts) {
     const std::string all = pdfText(pdf);

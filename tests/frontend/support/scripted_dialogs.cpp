@@ -9,9 +9,9 @@ namespace {
 
 const char* buttonNames(ButtonSet buttons) {
     switch (buttons) {
-    case ButtonSet::Ok: return "[OK]";
-    case ButtonSet::OkCancel: return "[OK Cancel]";
-    case ButtonSet::YesNo: return "[Yes No]";
+        case ButtonSet::Ok: return "[OK]";
+        case ButtonSet::OkCancel: return "[OK Cancel]";
+        case ButtonSet::YesNo: return "[Yes No]";
     }
     return "";
 }
@@ -34,17 +34,13 @@ DialogAnswer ScriptedDialogs::messageDialog(kelvora::MessageKind kind, const std
     return buttons == ButtonSet::YesNo ? DialogAnswer::Yes : DialogAnswer::Ok;
 }
 
-void ScriptedDialogs::plainMessage(const std::string& text) {
-    record("Message: " + text);
-}
+void ScriptedDialogs::plainMessage(const std::string& text) { record("Message: " + text); }
 
 void ScriptedDialogs::systemMessageBox(const std::string& text, const std::string& title) {
     record("Box " + title + ": " + text);
 }
 
-void ScriptedDialogs::applicationError(const std::string& text) {
-    record("Application error: " + text);
-}
+void ScriptedDialogs::applicationError(const std::string& text) { record("Application error: " + text); }
 
 std::optional<std::string> ScriptedDialogs::chooseFolder(const std::string& prompt, const std::string& startFolder) {
     record("Folder " + prompt + " at " + startFolder);

@@ -187,14 +187,22 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QPoint>("topLeft");
-        QTest::newRow("Label1") << "Label1" << "The Kelvora" << QPoint(8, -1);
-        QTest::newRow("Label2") << "Label2" << "Select Output Directory:" << QPoint(8, 72);
-        QTest::newRow("Label3") << "Label3" << "The Kelvora" << QPoint(8, 8);
-        QTest::newRow("Label5") << "Label5" << "Help" << QPoint(8, 8);
-        QTest::newRow("Label7") << "Label7" << "Downloading page" << QPoint(87, 270);
-        QTest::newRow("LblCurrentpg") << "LblCurrentpg" << "0" << QPoint(181, 271);
-        QTest::newRow("Label8") << "Label8" << "of" << QPoint(195, 270);
-        QTest::newRow("LblEndpg") << "LblEndpg" << "0" << QPoint(207, 271);
+        QTest::newRow("Label1") << "Label1"
+                                << "The Kelvora" << QPoint(8, -1);
+        QTest::newRow("Label2") << "Label2"
+                                << "Select Output Directory:" << QPoint(8, 72);
+        QTest::newRow("Label3") << "Label3"
+                                << "The Kelvora" << QPoint(8, 8);
+        QTest::newRow("Label5") << "Label5"
+                                << "Help" << QPoint(8, 8);
+        QTest::newRow("Label7") << "Label7"
+                                << "Downloading page" << QPoint(87, 270);
+        QTest::newRow("LblCurrentpg") << "LblCurrentpg"
+                                      << "0" << QPoint(181, 271);
+        QTest::newRow("Label8") << "Label8"
+                                << "of" << QPoint(195, 270);
+        QTest::newRow("LblEndpg") << "LblEndpg"
+                                  << "0" << QPoint(207, 271);
     }
     void labelsShowTheirTextsAtTheirPlaces() {
         QFETCH(QString, name);
@@ -252,7 +260,8 @@ private slots:
             office->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, office);
         // The style draws the text one pixel inside the area on either side.
         const QFontMetrics metrics = office->fontMetrics();
-        const int drawn = std::max(metrics.horizontalAdvance("PatentServer"), metrics.boundingRect("PatentServer").right() + 1);
+        const int drawn =
+            std::max(metrics.horizontalAdvance("PatentServer"), metrics.boundingRect("PatentServer").right() + 1);
         QVERIFY2(drawn + 2 <= textArea.width(),
                  qPrintable(QString("text %1 px, text area %2 px").arg(drawn).arg(textArea.width())));
         QVERIFY(office->font().pixelSize() >= 8);
@@ -292,8 +301,8 @@ private slots:
         auto* office = t.find<QComboBox>("PatentServer");
         QStringList codes;
         for (int i = 0; i < office->count(); ++i) codes << office->itemText(i);
-        QCOMPARE(codes, QStringList({"PatentServer", "CA", "DE", "DK", "EP", "GB", "HU", "JP", "NL", "RU", "US",
-                                     "WO"}));
+        QCOMPARE(codes,
+                 QStringList({"PatentServer", "CA", "DE", "DK", "EP", "GB", "HU", "JP", "NL", "RU", "US", "WO"}));
         QVERIFY(!office->isEditable());
         auto* help = t.find<QPlainTextEdit>("Memo2");
         QCOMPARE(help->toPlainText(), QString("To retrieve a Patent do the following:\n"
@@ -325,7 +334,8 @@ private slots:
         QCOMPARE(popup->actions().first()->objectName() + "=" + popup->actions().first()->text(),
                  QString("Rebol1=Options"));
 
-        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(200, 80), t.client()->mapToGlobal(QPoint(200, 80)));
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(200, 80),
+                                     t.client()->mapToGlobal(QPoint(200, 80)));
         QApplication::sendEvent(t.client(), &rightClick);
         QTRY_VERIFY(popup->isVisible());
         popup->close();
@@ -356,8 +366,8 @@ private slots:
             int height;
             const char* screenshot;
         };
-        for (const Panel& p : {Panel{"About2", "pAbout", "Button2", 169, "about"},
-                               Panel{"Help1", "pHelp", "Button3", 241, "help"}}) {
+        for (const Panel& p :
+             {Panel{"About2", "pAbout", "Button2", 169, "about"}, Panel{"Help1", "pHelp", "Button3", 241, "help"}}) {
             for (int time = 0; time < 2; ++time) {  // showing again repeats the same steps
                 t.find<QAction>(p.action)->trigger();
                 QWidget* panel = t.find<QWidget>(p.panel);
@@ -404,8 +414,9 @@ private slots:
     void settingStoredAsNumberShowsTheApplicationErrorBox() {
         WindowUnderTest t;
         fs::create_directories(t.settingsFile.parent_path());
-        kelvora_test::writeBytes(t.settingsFile, "[Software\\Kelvora\\Work]\n\"Workdirs\"=text:\"/opt/folvane/\"\n"
-                                                 "\"TempoDir\"=number:1\n");
+        kelvora_test::writeBytes(t.settingsFile,
+                                 "[Software\\Kelvora\\Work]\n\"Workdirs\"=text:\"/opt/folvane/\"\n"
+                                 "\"TempoDir\"=number:1\n");
         t.open();
         QCOMPARE(t.dialogs.shown,
                  Lines{"Application error: The setting \"tempodir\" cannot be read: it is not stored as text."});
@@ -445,11 +456,10 @@ private slots:
         };
         kelvora_test::requestThroughWindow(t.window.get(), "EP", "1234567");
 
-        QCOMPARE(t.dialogs.shown,
-                 (Lines{"Information [Yes No]: Do you want to save the patent to " + output.string() +
-                            " ? If not press No and select an output directory",
-                        "Information [OK]: The Patent EP1234567 has been saved to " + output.string() +
-                            "/EP1234567.pdf."}));
+        QCOMPARE(t.dialogs.shown, (Lines{"Information [Yes No]: Do you want to save the patent to " + output.string() +
+                                             " ? If not press No and select an output directory",
+                                         "Information [OK]: The Patent EP1234567 has been saved to " + output.string() +
+                                             "/EP1234567.pdf."}));
         QCOMPARE(atReport, QStringList({"7", "7", "100"}));
         QCOMPARE(t.find<QLabel>("LblCurrentpg")->text(), QString("0"));
         QCOMPARE(t.find<QLabel>("LblEndpg")->text(), QString("0"));

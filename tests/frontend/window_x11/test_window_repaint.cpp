@@ -55,9 +55,9 @@ QImage grabFromXServer(const QRect& area) {
         const auto expected = static_cast<std::size_t>(area.width()) * static_cast<std::size_t>(area.height()) * 4;
         if (reply && (reply->depth == 24 || reply->depth == 32) &&
             static_cast<std::size_t>(xcb_get_image_data_length(reply)) == expected) {
-            image = QImage(xcb_get_image_data(reply), area.width(), area.height(), area.width() * 4,
-                           QImage::Format_RGB32)
-                        .copy();
+            image =
+                QImage(xcb_get_image_data(reply), area.width(), area.height(), area.width() * 4, QImage::Format_RGB32)
+                    .copy();
         }
         std::free(reply);
     }

@@ -16,8 +16,8 @@ void fuzz_targets::crossReference(const std::uint8_t* data, std::size_t size) {
         (void)table.getGeneration(n);
         (void)table.getType(n);
     }
-    for (const std::int32_t n : {XrefTable::kMaxObjectNumber, table.rootObject(), table.infoObject(),
-                                 table.encryptObject()})
+    for (const std::int32_t n :
+         {XrefTable::kMaxObjectNumber, table.rootObject(), table.infoObject(), table.encryptObject()})
         (void)table.getOffset(n);
     (void)table.fileId(0).render(false);
     (void)table.fileId(1).render(true);

@@ -20,8 +20,7 @@ void fuzz_targets::wholeInput(const std::uint8_t* data, std::size_t size) {
 
     PdfInput file(input.path());
     if (!file.isOpen()) return;
-    for (std::int32_t page = file.firstPage(); page != 0; page = file.nextPage()) {
-    }
+    for (std::int32_t page = file.firstPage(); page != 0; page = file.nextPage()) {}
     {
         PdfOutput joined(output.path());
         joined.setCarryOutlines(true);
