@@ -69,31 +69,31 @@ bool configure(CURL* curl, const std::string& url, BodySink& sink, const Downloa
 
 DownloadResult fetch(const std::string& url, BodySink& sink, const DownloadBounds& bounds) {
     std::unique_ptr<CURL, CurlCleanup> curl(curl_easy_init());
-    if (!curl || !configure(curl.get(), url, sink, bounds)) return DownloadResult::Failed;
+    if (!curl || !configure(curl.get(), url, sink, bounds)) return DownloadResult::failed;
     const CURLcode code = curl_easy_perform(curl.get());
-    if (code == CURLE_FILESIZE_EXCEEDED || sink.tooLarge) return DownloadResult::TooLarge;
-    if (code != CURLE_OK) return DownloadResult::Failed;
+    if (code == CURLE_FILESIZE_EXCEEDED || sink.tooLarge) return DownloadResult::tooLarge;
+    if (code != CURLE_OK) return DownloadResult::failed;
     long status = 0;
-    if (curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) return DownloadResult::Failed;
-    return status > 0 && status < 400 ? DownloadResult::Stored : DownloadResult::Failed;
+    if (curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) return DownloadResult::failed;
+    return status > 0 && status < 400 ? DownloadResult::stored : DownloadResult::failed;
 }
 
 }  // namespace
 
-CurlDownloader::CurlDownloader(DownloadBounds bounds) : bounds_(bounds) { initialiseCurlOnce(); }
+CurlDownloader::CurlDownloader(DownloadBounds transferBounds) : bounds(transferBounds) { initialiseCurlOnce(); }
 
 DownloadResult CurlDownloader::download(const std::string& url, const std::filesystem::path& file,
                                         std::uint64_t maxBytes) {
     std::unique_ptr<std::FILE, FileClose> out(std::fopen(file.c_str(), "wbe"));
-    if (!out) return DownloadResult::Failed;
+    if (!out) return DownloadResult::failed;
     BodySink sink{out.get(), maxBytes};
-    DownloadResult result = fetch(url, sink, bounds_);
+    DownloadResult result = fetch(url, sink, bounds);
     // Buffered bytes reach the disk only here: a full disk shows at the close.
     const bool closed = std::fclose(out.release()) == 0;
-    if (result == DownloadResult::Stored && closed) return result;
+    if (result == DownloadResult::stored && closed) return result;
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
-    return result == DownloadResult::Stored ? DownloadResult::Failed : result;
+    return result == DownloadResult::stored ? DownloadResult::failed : result;
 }
 
 }  // namespace kelvora

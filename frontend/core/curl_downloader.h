@@ -19,14 +19,14 @@ struct DownloadBounds {
 
 class CurlDownloader : public Downloader {
 public:
-    explicit CurlDownloader(DownloadBounds bounds = {});
+    explicit CurlDownloader(DownloadBounds transferBounds = {});
 
     // A transport failure, an HTTP status of 400 or more or a file that
     // cannot be written in whole is a failure.
     DownloadResult download(const std::string& url, const std::filesystem::path& file, std::uint64_t maxBytes) override;
 
 private:
-    DownloadBounds bounds_;
+    DownloadBounds bounds;
 };
 
 }  // namespace kelvora

@@ -7,13 +7,13 @@
 
 namespace kelvora {
 
-enum class MessageKind { Error, Information };
+enum class MessageKind { error, information };
 
-enum class ButtonSet { Ok, OkCancel, YesNo };
+enum class ButtonSet { ok, okCancel, yesNo };
 
-// The button that closed a message dialog; Closed when it was closed any
+// The button that closed a message dialog; closed when it was closed any
 // other way (Escape, the window's close box).
-enum class DialogAnswer { Ok, Cancel, Yes, No, Closed };
+enum class DialogAnswer { ok, cancel, yes, no, closed };
 
 class Dialogs {
 public:

@@ -8,9 +8,9 @@
 namespace kelvora {
 
 enum class DownloadResult {
-    Stored,    // the whole response body is in the file
-    Failed,    // any failure of the transfer, the server or the file
-    TooLarge,  // the body is larger than the bound given
+    stored,    // the whole response body is in the file
+    failed,    // any failure of the transfer, the server or the file
+    tooLarge,  // the body is larger than the bound given
 };
 
 class Downloader {
@@ -18,7 +18,7 @@ public:
     virtual ~Downloader() = default;
 
     // Stores the response body, at most maxBytes, in file. On any result
-    // but Stored no file is left behind.
+    // but stored no file is left behind.
     virtual DownloadResult download(const std::string& url, const std::filesystem::path& file,
                                     std::uint64_t maxBytes) = 0;
 };

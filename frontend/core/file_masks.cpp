@@ -29,21 +29,21 @@ std::vector<std::filesystem::path> filesMatching(const std::filesystem::path& fo
 // Closes a descriptor when it goes out of scope.
 class Descriptor {
 public:
-    explicit Descriptor(int fd) : fd_(fd) {}
+    explicit Descriptor(int fd) : ownedFd(fd) {}
     ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
+        if (ownedFd >= 0) ::close(ownedFd);
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
+    int get() const { return ownedFd; }
     bool close() {
-        int fd = fd_;
-        fd_ = -1;
+        int fd = ownedFd;
+        ownedFd = -1;
         return ::close(fd) == 0;
     }
 
 private:
-    int fd_;
+    int ownedFd;
 };
 
 bool copyBytes(int from, int to) {
@@ -96,11 +96,11 @@ void deleteFilesByMask(const std::filesystem::path& folder, const std::string& m
 
 CopyOutcome copyWithoutOverwrite(const std::filesystem::path& source, const std::filesystem::path& target) {
     Descriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (from.get() < 0) return {CopyResult::SourceMissing, systemErrorText()};
+    if (from.get() < 0) return {CopyResult::sourceMissing, systemErrorText()};
     Descriptor to(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (to.get() < 0) {
-        if (errno == EEXIST) return {CopyResult::TargetExists, systemErrorText()};
-        return {CopyResult::TargetNotWritable, systemErrorText()};
+        if (errno == EEXIST) return {CopyResult::targetExists, systemErrorText()};
+        return {CopyResult::targetNotWritable, systemErrorText()};
     }
     bool copied = copyBytes(from.get(), to.get());
     std::string reason = copied ? std::string() : systemErrorText();
@@ -110,9 +110,9 @@ CopyOutcome copyWithoutOverwrite(const std::filesystem::path& source, const std:
     }
     if (!copied) {
         ::unlink(target.c_str());
-        return {CopyResult::TargetNotWritable, reason};
+        return {CopyResult::targetNotWritable, reason};
     }
-    return {CopyResult::Copied, std::string()};
+    return {CopyResult::copied, std::string()};
 }
 
 }  // namespace kelvora

@@ -15,11 +15,11 @@ bool matchesMask(std::string_view name, std::string_view mask);
 // and hidden ones included. Failures are not reported.
 void deleteFilesByMask(const std::filesystem::path& folder, const std::string& mask);
 
-enum class CopyResult { Copied, SourceMissing, TargetExists, TargetNotWritable };
+enum class CopyResult { copied, sourceMissing, targetExists, targetNotWritable };
 
 struct CopyOutcome {
-    CopyResult result = CopyResult::Copied;
-    std::string reason;  // for TargetNotWritable: the system's reason
+    CopyResult result = CopyResult::copied;
+    std::string reason;  // for targetNotWritable: the system's reason
 };
 
 // Copies source to target; an existing target is never touched. A copy that

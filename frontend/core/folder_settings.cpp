@@ -30,7 +30,7 @@ void readFolderSettings(SettingsStore& store, Dialogs& dialogs, FolderSettings& 
     folders.folvaneFolder = key ? key->readText(kFolvaneFolderValue) : std::string();
     folders.tempFolder = key ? key->readText(kTempFolderValueRead) : std::string();
     if (folders.folvaneFolder.empty() || folders.tempFolder.empty()) {
-        dialogs.messageDialog(MessageKind::Error, text::kSettingsMissing, ButtonSet::OkCancel);
+        dialogs.messageDialog(MessageKind::error, text::kSettingsMissing, ButtonSet::okCancel);
     }
 }
 

@@ -48,7 +48,7 @@ public:
     RequestFolder() = default;
     ~RequestFolder() {
         std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+        if (!folderPath.empty()) std::filesystem::remove_all(folderPath, ignored);
     }
     RequestFolder(const RequestFolder&) = delete;
     RequestFolder& operator=(const RequestFolder&) = delete;
@@ -60,41 +60,41 @@ public:
             reason = systemErrorText();
             return false;
         }
-        path_ = name + "/";
+        folderPath = name + "/";
         return true;
     }
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return folderPath; }
 
 private:
-    std::string path_;
+    std::string folderPath;
 };
 
 class PatentRequest {
 public:
-    PatentRequest(FolderSettings& folders, const RequestServices& services, const std::string& baseUrl,
-                  const RequestLimits& limits)
-        : folders_(folders), services_(services), baseUrl_(baseUrl), limits_(limits) {}
+    PatentRequest(FolderSettings& settings, const RequestServices& requestServices, const std::string& serviceBaseUrl,
+                  const RequestLimits& requestLimits)
+        : folders(settings), services(requestServices), baseUrl(serviceBaseUrl), limits(requestLimits) {}
 
     void run() {
-        officeCode_ = services_.view.officeCode();
-        patentNumber_ = services_.view.patentNumber();
+        officeCode = services.view.officeCode();
+        patentNumber = services.view.patentNumber();
         if (!inputsAccepted() || !outputFolderConfirmed()) return;
-        services_.view.repaintWindow();
-        addTrailingSeparator(folders_.folvaneFolder);
-        addTrailingSeparator(folders_.tempFolder);
-        addTrailingSeparator(outputFolder_);
-        key_ = officeCode_ + patentNumber_;
+        services.view.repaintWindow();
+        addTrailingSeparator(folders.folvaneFolder);
+        addTrailingSeparator(folders.tempFolder);
+        addTrailingSeparator(outputFolder);
+        key = officeCode + patentNumber;
 
         std::string reason;
-        if (!requestFolder_.make(folders_.tempFolder, reason)) {
-            showError(text::requestFolderNotMade(key_, folders_.tempFolder, reason));
+        if (!requestFolder.make(folders.tempFolder, reason)) {
+            showError(text::requestFolderNotMade(key, folders.tempFolder, reason));
             return;
         }
         std::optional<int> count = fetchPatentPages();
         if (!count) return;
         std::string joinReport;
         if (!joinPages(joinReport)) {
-            services_.dialogs.systemMessageBox(text::kCannotStartFolvane, text::kErrorTitle);
+            services.dialogs.systemMessageBox(text::kCannotStartFolvane, text::kErrorTitle);
             return;
         }
         cleanTempFolder();
@@ -104,17 +104,17 @@ public:
 
 private:
     bool inputsAccepted() {
-        if (officeCode_ == text::kOfficeCodePlaceholder) return showError(text::kFillInOfficeCode);
-        if (patentNumber_ == text::kPatentNumberPlaceholder) return showError(text::kFillInPatentNumber);
-        if (!isAcceptedKey(officeCode_, patentNumber_)) return showError(text::kKeyRefused);
+        if (officeCode == text::kOfficeCodePlaceholder) return showError(text::kFillInOfficeCode);
+        if (patentNumber == text::kPatentNumberPlaceholder) return showError(text::kFillInPatentNumber);
+        if (!isAcceptedKey(officeCode, patentNumber)) return showError(text::kKeyRefused);
         return true;
     }
 
     bool outputFolderConfirmed() {
-        outputFolder_ = services_.view.selectedFolder();
-        DialogAnswer answer = services_.dialogs.messageDialog(MessageKind::Information,
-                                                              text::saveQuestion(outputFolder_), ButtonSet::YesNo);
-        return answer != DialogAnswer::No;
+        outputFolder = services.view.selectedFolder();
+        DialogAnswer answer = services.dialogs.messageDialog(MessageKind::information, text::saveQuestion(outputFolder),
+                                                             ButtonSet::yesNo);
+        return answer != DialogAnswer::no;
     }
 
     // Downloads the navigation page and every page; the page count, or
@@ -127,33 +127,33 @@ private:
         cleanTempFolder();
         std::vector<int> missing = downloadPages(*count);
         if (missing.empty()) return count;
-        showError(text::pagesMissing(key_, missing, *count));
+        showError(text::pagesMissing(key, missing, *count));
         resetProgress();
         return std::nullopt;
     }
 
     std::optional<int> fetchPageCount() {
         const std::filesystem::path navigation = inRequestFolder(kNavigationFile);
-        switch (services_.downloader.download(navigationUrl(baseUrl_, key_), navigation, limits_.navigationPageBytes)) {
-            case DownloadResult::Stored: break;
-            case DownloadResult::Failed: services_.dialogs.plainMessage(text::kServerUnreachable); return std::nullopt;
-            case DownloadResult::TooLarge:
-                showError(text::navigationTooLarge(key_, limits_.navigationPageBytes));
+        switch (services.downloader.download(navigationUrl(baseUrl, key), navigation, limits.navigationPageBytes)) {
+            case DownloadResult::stored: break;
+            case DownloadResult::failed: services.dialogs.plainMessage(text::kServerUnreachable); return std::nullopt;
+            case DownloadResult::tooLarge:
+                showError(text::navigationTooLarge(key, limits.navigationPageBytes));
                 return std::nullopt;
         }
         std::optional<std::string> page = readWholeFile(navigation);
         if (!page) throw std::runtime_error(text::navigationUnreadable(navigation.string()));
         const std::string countText = pageCountText(*page);
         if (countText == "-1") {
-            showError(text::notRetrievable(key_), ButtonSet::OkCancel);
+            showError(text::notRetrievable(key), ButtonSet::okCancel);
             return std::nullopt;
         }
         std::optional<int> count = readPageCount(countText);
         if (!count) {
-            showError(text::badPageCount(key_, kMaxPageCount), ButtonSet::OkCancel);
+            showError(text::badPageCount(key, kMaxPageCount), ButtonSet::okCancel);
             return std::nullopt;
         }
-        services_.view.showPageCount(countText);
+        services.view.showPageCount(countText);
         return count;
     }
 
@@ -163,15 +163,15 @@ private:
         const int step = progressStep(count);
         int total = 0;
         for (int page = 1; page <= count; ++page) {
-            const std::filesystem::path file = inRequestFolder(pageFileName(key_, page, count));
-            if (services_.downloader.download(pageUrl(baseUrl_, key_, page), file, limits_.pageBytes) !=
-                    DownloadResult::Stored ||
+            const std::filesystem::path file = inRequestFolder(pageFileName(key, page, count));
+            if (services.downloader.download(pageUrl(baseUrl, key, page), file, limits.pageBytes) !=
+                    DownloadResult::stored ||
                 !beginsWithPdfSignature(file)) {
                 missing.push_back(page);
             }
-            services_.view.showCurrentPage(std::to_string(page));
+            services.view.showCurrentPage(std::to_string(page));
             total += step;
-            services_.view.showProgress(std::min(total, 100));
+            services.view.showProgress(std::min(total, 100));
         }
         return missing;
     }
@@ -180,31 +180,31 @@ private:
     // into the key's .cpd file; report gets what it printed. False when it
     // could not be started.
     bool joinPages(std::string& report) {
-        const std::vector<std::string> arguments = {"-m" + key_ + ".*\\.pdf", "-d" + key_ + ".cpd"};
-        return services_.launcher.runAndWait(folvaneProgram(), arguments, requestFolder_.path(), &report);
+        const std::vector<std::string> arguments = {"-m" + key + ".*\\.pdf", "-d" + key + ".cpd"};
+        return services.launcher.runAndWait(folvaneProgram(), arguments, requestFolder.path(), &report);
     }
 
     // True when the joined file holds every page served. Its exit value
     // cannot tell (a status keeps 8 bits), so Folvane's list mode counts the
     // pages of the file; its report names the pages it refused.
     bool joinedWhole(int count, const std::string& joinReport) {
-        const std::string joined = inRequestFolder(key_ + ".cpd");
-        const std::vector<int> refused = refusedPages(joinReport, key_, count);
+        const std::string joined = inRequestFolder(key + ".cpd");
+        const std::vector<int> refused = refusedPages(joinReport, key, count);
         std::error_code error;
         if (!std::filesystem::is_regular_file(joined, error)) {
-            return showError(refused.empty() ? text::noJoinedFile(key_, joined)
-                                             : text::pagesNotJoined(key_, 0, count, refused));
+            return showError(refused.empty() ? text::noJoinedFile(key, joined)
+                                             : text::pagesNotJoined(key, 0, count, refused));
         }
         std::optional<int> joinedPages = countJoinedPages();
-        if (!joinedPages) return showError(text::joinedFileUnchecked(key_, joined));
-        if (*joinedPages != count) return showError(text::pagesNotJoined(key_, *joinedPages, count, refused));
+        if (!joinedPages) return showError(text::joinedFileUnchecked(key, joined));
+        if (*joinedPages != count) return showError(text::pagesNotJoined(key, *joinedPages, count, refused));
         return true;
     }
 
     std::optional<int> countJoinedPages() {
-        const std::vector<std::string> arguments = {"-gN", "-m^" + key_ + "\\.cpd$"};
+        const std::vector<std::string> arguments = {"-gN", "-m^" + key + "\\.cpd$"};
         std::string listed;
-        if (!services_.launcher.runAndWait(folvaneProgram(), arguments, requestFolder_.path(), &listed)) {
+        if (!services.launcher.runAndWait(folvaneProgram(), arguments, requestFolder.path(), &listed)) {
             return std::nullopt;
         }
         return listedPageCount(listed);
@@ -213,51 +213,51 @@ private:
     // The Part's masks on the temporary folder itself, and a joined file an
     // earlier request left there.
     void cleanTempFolder() {
-        deleteFilesByMask(folders_.tempFolder, key_ + "*.pdf");
-        deleteFilesByMask(folders_.tempFolder, kNavigationMask);
+        deleteFilesByMask(folders.tempFolder, key + "*.pdf");
+        deleteFilesByMask(folders.tempFolder, kNavigationMask);
         std::error_code ignored;
-        std::filesystem::remove(folders_.tempFolder + key_ + ".cpd", ignored);
+        std::filesystem::remove(folders.tempFolder + key + ".cpd", ignored);
     }
 
     void deliver() {
-        const std::filesystem::path joined = inRequestFolder(key_ + ".cpd");
-        const std::string target = outputFolder_ + key_ + ".pdf";
+        const std::filesystem::path joined = inRequestFolder(key + ".cpd");
+        const std::string target = outputFolder + key + ".pdf";
         const CopyOutcome outcome = copyWithoutOverwrite(joined, target);
         switch (outcome.result) {
-            case CopyResult::Copied:
-                services_.dialogs.messageDialog(MessageKind::Information, text::savedReport(key_, outputFolder_),
-                                                ButtonSet::Ok);
+            case CopyResult::copied:
+                services.dialogs.messageDialog(MessageKind::information, text::savedReport(key, outputFolder),
+                                               ButtonSet::ok);
                 break;
-            case CopyResult::SourceMissing: showError(text::noJoinedFile(key_, joined.string())); break;
-            case CopyResult::TargetExists: showError(text::targetExists(key_, target)); break;
-            case CopyResult::TargetNotWritable: showError(text::targetNotWritable(key_, target, outcome.reason)); break;
+            case CopyResult::sourceMissing: showError(text::noJoinedFile(key, joined.string())); break;
+            case CopyResult::targetExists: showError(text::targetExists(key, target)); break;
+            case CopyResult::targetNotWritable: showError(text::targetNotWritable(key, target, outcome.reason)); break;
         }
     }
 
     void resetProgress() {
-        services_.view.showProgress(0);
-        services_.view.showCurrentPage("0");
-        services_.view.showPageCount("0");
+        services.view.showProgress(0);
+        services.view.showCurrentPage("0");
+        services.view.showPageCount("0");
     }
 
     // Always false, so that a failed test can return it.
-    bool showError(const std::string& message, ButtonSet buttons = ButtonSet::Ok) {
-        services_.dialogs.messageDialog(MessageKind::Error, message, buttons);
+    bool showError(const std::string& message, ButtonSet buttons = ButtonSet::ok) {
+        services.dialogs.messageDialog(MessageKind::error, message, buttons);
         return false;
     }
 
-    std::string folvaneProgram() const { return folders_.folvaneFolder + kFolvaneProgram; }
-    std::string inRequestFolder(const std::string& name) const { return requestFolder_.path() + name; }
+    std::string folvaneProgram() const { return folders.folvaneFolder + kFolvaneProgram; }
+    std::string inRequestFolder(const std::string& name) const { return requestFolder.path() + name; }
 
-    FolderSettings& folders_;
-    const RequestServices& services_;
-    const std::string& baseUrl_;
-    const RequestLimits& limits_;
-    RequestFolder requestFolder_;
-    std::string officeCode_;
-    std::string patentNumber_;
-    std::string outputFolder_;
-    std::string key_;
+    FolderSettings& folders;
+    const RequestServices& services;
+    const std::string& baseUrl;
+    const RequestLimits& limits;
+    RequestFolder requestFolder;
+    std::string officeCode;
+    std::string patentNumber;
+    std::string outputFolder;
+    std::string key;
 };
 
 }  // namespace

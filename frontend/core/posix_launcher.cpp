@@ -16,9 +16,9 @@ namespace {
 
 class SpawnActions {
 public:
-    SpawnActions() { ready_ = posix_spawn_file_actions_init(&actions_) == 0; }
+    SpawnActions() { ready = posix_spawn_file_actions_init(&actions) == 0; }
     ~SpawnActions() {
-        if (ready_) posix_spawn_file_actions_destroy(&actions_);
+        if (ready) posix_spawn_file_actions_destroy(&actions);
     }
     SpawnActions(const SpawnActions&) = delete;
     SpawnActions& operator=(const SpawnActions&) = delete;
@@ -26,25 +26,25 @@ public:
     // outputFd: the write end of a pipe for the standard output, or -1 for
     // /dev/null.
     bool prepare(const std::string& workingFolder, int outputFd) {
-        return ready_ && posix_spawn_file_actions_addchdir_np(&actions_, workingFolder.c_str()) == 0 &&
-               posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0) == 0 &&
-               posix_spawn_file_actions_addopen(&actions_, 2, "/dev/null", O_WRONLY, 0) == 0 &&
-               (outputFd < 0 ? posix_spawn_file_actions_adddup2(&actions_, 2, 1) == 0
-                             : posix_spawn_file_actions_adddup2(&actions_, outputFd, 1) == 0) &&
-               posix_spawn_file_actions_addclosefrom_np(&actions_, 3) == 0;
+        return ready && posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str()) == 0 &&
+               posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0) == 0 &&
+               posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0) == 0 &&
+               (outputFd < 0 ? posix_spawn_file_actions_adddup2(&actions, 2, 1) == 0
+                             : posix_spawn_file_actions_adddup2(&actions, outputFd, 1) == 0) &&
+               posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0;
     }
-    const posix_spawn_file_actions_t* get() const { return &actions_; }
+    const posix_spawn_file_actions_t* get() const { return &actions; }
 
 private:
-    posix_spawn_file_actions_t actions_{};
-    bool ready_ = false;
+    posix_spawn_file_actions_t actions{};
+    bool ready = false;
 };
 
 // Both ends of a pipe, closed when it goes.
 class Pipe {
 public:
     Pipe() {
-        if (::pipe2(fds_, O_CLOEXEC) != 0) fds_[0] = fds_[1] = -1;
+        if (::pipe2(pipeFds, O_CLOEXEC) != 0) pipeFds[0] = pipeFds[1] = -1;
     }
     ~Pipe() {
         closeReadEnd();
@@ -53,18 +53,18 @@ public:
     Pipe(const Pipe&) = delete;
     Pipe& operator=(const Pipe&) = delete;
 
-    bool open() const { return fds_[0] >= 0; }
-    int readEnd() const { return fds_[0]; }
-    int writeEnd() const { return fds_[1]; }
+    bool open() const { return pipeFds[0] >= 0; }
+    int readEnd() const { return pipeFds[0]; }
+    int writeEnd() const { return pipeFds[1]; }
     void closeReadEnd() { closeEnd(0); }
     void closeWriteEnd() { closeEnd(1); }
 
 private:
     void closeEnd(int end) {
-        if (fds_[end] >= 0) ::close(fds_[end]);
-        fds_[end] = -1;
+        if (pipeFds[end] >= 0) ::close(pipeFds[end]);
+        pipeFds[end] = -1;
     }
-    int fds_[2] = {-1, -1};
+    int pipeFds[2] = {-1, -1};
 };
 
 // Reads fd to its end, keeping the first kMaxCapturedOutput bytes.

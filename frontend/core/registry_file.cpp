@@ -26,9 +26,9 @@ struct TypeWord {
 };
 
 constexpr TypeWord kTypeWords[] = {
-    {RegistryValueType::Text, "text"},
-    {RegistryValueType::ExpandableText, "expandable-text"},
-    {RegistryValueType::Number, "number"},
+    {RegistryValueType::text, "text"},
+    {RegistryValueType::expandableText, "expandable-text"},
+    {RegistryValueType::number, "number"},
 };
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -104,7 +104,7 @@ bool parseValueLine(const std::string& line, RegistryValue& value) {
     if (pos >= line.size() || line[pos] != '=') return false;
     ++pos;
     if (!readTypeWord(line, pos, value.type)) return false;
-    if (value.type == RegistryValueType::Number) {
+    if (value.type == RegistryValueType::number) {
         value.data = line.substr(pos);
         return isNumberText(value.data);
     }
@@ -154,32 +154,32 @@ std::optional<RegistryContent> loadContent(const std::filesystem::path& file) {
 
 class RegistryFileKey : public SettingsKey {
 public:
-    RegistryFileKey(std::filesystem::path file, RegistryContent content, std::string keyName)
-        : file_(std::move(file)), content_(std::move(content)), keyName_(std::move(keyName)) {}
+    RegistryFileKey(std::filesystem::path file, RegistryContent loaded, std::string name)
+        : filePath(std::move(file)), content(std::move(loaded)), keyName(std::move(name)) {}
 
     std::string readText(const std::string& name) override {
-        for (const RegistryValue& value : findKey(content_, keyName_)->values) {
+        for (const RegistryValue& value : findKey(content, keyName)->values) {
             if (!sameName(value.name, name)) continue;
-            if (value.type == RegistryValueType::Number) throw SettingsError(text::settingNotText(name));
+            if (value.type == RegistryValueType::number) throw SettingsError(text::settingNotText(name));
             return value.data;
         }
         return std::string();
     }
 
     void writeText(const std::string& name, const std::string& value) override {
-        RegistryContent changed = content_;
-        setValue(*findKey(changed, keyName_), RegistryValue{name, RegistryValueType::Text, value});
+        RegistryContent changed = content;
+        setValue(*findKey(changed, keyName), RegistryValue{name, RegistryValueType::text, value});
         std::string reason;
-        if (!replaceFile(file_, registryText(changed), reason)) {
+        if (!replaceFile(filePath, registryText(changed), reason)) {
             throw SettingsError(text::settingNotWritten(name, reason));
         }
-        content_ = std::move(changed);
+        content = std::move(changed);
     }
 
 private:
-    std::filesystem::path file_;
-    RegistryContent content_;
-    std::string keyName_;
+    std::filesystem::path filePath;
+    RegistryContent content;
+    std::string keyName;
 };
 
 std::filesystem::path homeFolder() {
@@ -230,7 +230,7 @@ std::string registryText(const RegistryContent& content) {
     for (const RegistryKeyContent& key : content) {
         out += "[" + key.name + "]\n";
         for (const RegistryValue& value : key.values) {
-            std::string payload = value.type == RegistryValueType::Number ? value.data : escaped(value.data);
+            std::string payload = value.type == RegistryValueType::number ? value.data : escaped(value.data);
             for (const TypeWord& entry : kTypeWords) {
                 if (entry.type == value.type) out += escaped(value.name) + "=" + entry.word + ":" + payload + "\n";
             }
@@ -239,7 +239,7 @@ std::string registryText(const RegistryContent& content) {
     return out;
 }
 
-RegistryFile::RegistryFile(std::filesystem::path file) : file_(std::move(file)) {}
+RegistryFile::RegistryFile(std::filesystem::path file) : filePath(std::move(file)) {}
 
 std::filesystem::path RegistryFile::defaultLocation() {
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
@@ -253,14 +253,14 @@ std::filesystem::path RegistryFile::defaultLocation() {
 }
 
 std::unique_ptr<SettingsKey> RegistryFile::openKey(const std::string& path) {
-    std::optional<RegistryContent> content = loadContent(file_);
+    std::optional<RegistryContent> content = loadContent(filePath);
     if (!content) return nullptr;
     if (!findKey(*content, path)) {
         content->push_back(RegistryKeyContent{path, {}});
         std::string reason;
-        if (!replaceFile(file_, registryText(*content), reason)) return nullptr;
+        if (!replaceFile(filePath, registryText(*content), reason)) return nullptr;
     }
-    return std::make_unique<RegistryFileKey>(file_, std::move(*content), path);
+    return std::make_unique<RegistryFileKey>(filePath, std::move(*content), path);
 }
 
 }  // namespace kelvora

@@ -21,11 +21,11 @@
 
 namespace kelvora {
 
-enum class RegistryValueType { Text, ExpandableText, Number };
+enum class RegistryValueType { text, expandableText, number };
 
 struct RegistryValue {
     std::string name;
-    RegistryValueType type = RegistryValueType::Text;
+    RegistryValueType type = RegistryValueType::text;
     std::string data;  // a number as its decimal digits
 };
 
@@ -53,10 +53,10 @@ public:
 
     std::unique_ptr<SettingsKey> openKey(const std::string& path) override;
 
-    const std::filesystem::path& file() const { return file_; }
+    const std::filesystem::path& file() const { return filePath; }
 
 private:
-    std::filesystem::path file_;
+    std::filesystem::path filePath;
 };
 
 }  // namespace kelvora

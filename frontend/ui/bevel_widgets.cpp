@@ -21,13 +21,13 @@ void drawEdge(QPainter& painter, const QRect& rect, const QColor& topLeft, const
 
 }  // namespace
 
-BevelPanel::BevelPanel(QWidget* parent, bool singleBorder) : QWidget(parent), singleBorder_(singleBorder) {}
+BevelPanel::BevelPanel(QWidget* parent, bool withSingleBorder) : QWidget(parent), singleBorder(withSingleBorder) {}
 
 void BevelPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), kCream);
     QRect edge = rect();
-    if (singleBorder_) {
+    if (singleBorder) {
         drawEdge(painter, edge, Qt::black, Qt::black);
         edge.adjust(1, 1, -1, -1);
     }

@@ -15,13 +15,13 @@ inline const QColor kDarkBlue(0, 0, 160);
 // inside a single dark border.
 class BevelPanel : public QWidget {
 public:
-    BevelPanel(QWidget* parent, bool singleBorder);
+    BevelPanel(QWidget* parent, bool withSingleBorder);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    bool singleBorder_;
+    bool singleBorder;
 };
 
 // A lowered frame drawn over the window's background; it takes no input.

@@ -23,33 +23,33 @@ void expandToHome(QTreeView* view, QFileSystemModel* model) {
 
 }  // namespace
 
-FolderTree::FolderTree(QWidget* parent) : QTreeView(parent), model_(new QFileSystemModel(this)) {
-    model_->setIconProvider(&icons_);
-    model_->setOption(QFileSystemModel::DontWatchForChanges);
-    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    model_->setReadOnly(true);
-    model_->setRootPath(QDir::rootPath());
-    setModel(model_);
-    for (int column = kNameColumn + 1; column < model_->columnCount(); ++column) hideColumn(column);
+FolderTree::FolderTree(QWidget* parent) : QTreeView(parent), fileSystemModel(new QFileSystemModel(this)) {
+    fileSystemModel->setIconProvider(&icons);
+    fileSystemModel->setOption(QFileSystemModel::DontWatchForChanges);
+    fileSystemModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    fileSystemModel->setReadOnly(true);
+    fileSystemModel->setRootPath(QDir::rootPath());
+    setModel(fileSystemModel);
+    for (int column = kNameColumn + 1; column < fileSystemModel->columnCount(); ++column) hideColumn(column);
     header()->hide();
     // Folders in name order, as a person looks for them: the model loads a
     // folder's entries in the background, so each is sorted once loaded.
     setSortingEnabled(true);
     sortByColumn(kNameColumn, Qt::AscendingOrder);
-    connect(model_, &QFileSystemModel::directoryLoaded, this,
-            [this] { model_->sort(kNameColumn, Qt::AscendingOrder); });
+    connect(fileSystemModel, &QFileSystemModel::directoryLoaded, this,
+            [this] { fileSystemModel->sort(kNameColumn, Qt::AscendingOrder); });
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    expandToHome(this, model_);
+    expandToHome(this, fileSystemModel);
 }
 
 // The model's worker thread uses the icon provider: the model goes first.
-FolderTree::~FolderTree() { delete model_; }
+FolderTree::~FolderTree() { delete fileSystemModel; }
 
 std::string FolderTree::selectedFolder() const {
     const QModelIndexList selected = selectionModel()->selectedRows(kNameColumn);
     if (selected.isEmpty()) return std::string();
-    return model_->filePath(selected.first()).toStdString();
+    return fileSystemModel->filePath(selected.first()).toStdString();
 }
 
 void FolderTree::mousePressEvent(QMouseEvent* event) {

@@ -18,7 +18,7 @@ public:
     // The selected folder's path, empty when none is selected.
     std::string selectedFolder() const;
 
-    QFileSystemModel* folderModel() const { return model_; }
+    QFileSystemModel* folderModel() const { return fileSystemModel; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -26,8 +26,8 @@ protected:
 
 private:
     // The desktop's folder icons, or the style's where the desktop has none.
-    QFileIconProvider icons_;
-    QFileSystemModel* model_;
+    QFileIconProvider icons;
+    QFileSystemModel* fileSystemModel;
 };
 
 }  // namespace kelvora

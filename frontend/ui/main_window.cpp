@@ -149,7 +149,8 @@ void setLabelText(QLabel* label, const std::string& text) {
 
 }  // namespace
 
-MainWindow::MainWindow(WindowServices services, QWidget* parent) : QMainWindow(parent), services_(std::move(services)) {
+MainWindow::MainWindow(WindowServices windowServices, QWidget* parent)
+    : QMainWindow(parent), services(std::move(windowServices)) {
     setObjectName("Form1");
     setWindowTitle(version::kProductName);
     setAccessibleDescription(version::kFileDescription);
@@ -187,59 +188,59 @@ void MainWindow::buildClientArea() {
 void MainWindow::buildInputs(QWidget* client) {
     makeTitle(client, "Label1", version::kProductName, QPoint(8, -1));
 
-    officeCodeBox_ = new QComboBox(client);
-    officeCodeBox_->setObjectName("PatentServer");
-    officeCodeBox_->setGeometry(8, 48, 89, 21);
-    officeCodeBox_->addItems(kOfficeCodes);
-    officeCodeBox_->setCurrentIndex(0);
-    fitLongestItem(officeCodeBox_, text::kOfficeCodePlaceholder);
+    officeCodeBox = new QComboBox(client);
+    officeCodeBox->setObjectName("PatentServer");
+    officeCodeBox->setGeometry(8, 48, 89, 21);
+    officeCodeBox->addItems(kOfficeCodes);
+    officeCodeBox->setCurrentIndex(0);
+    fitLongestItem(officeCodeBox, text::kOfficeCodePlaceholder);
 
-    patentNumberEdit_ = new QLineEdit(text::kPatentNumberPlaceholder, client);
-    patentNumberEdit_->setObjectName("PatentNumber");
-    patentNumberEdit_->setGeometry(104, 48, 121, 21);
+    patentNumberEdit = new QLineEdit(text::kPatentNumberPlaceholder, client);
+    patentNumberEdit->setObjectName("PatentNumber");
+    patentNumberEdit->setGeometry(104, 48, 121, 21);
 
     makeStyledLabel(client, "Label2", "Select Output Directory:", QPoint(8, 72), boldFont(12), Qt::black);
 
-    outputFolderTree_ = new FolderTree(client);
-    outputFolderTree_->setObjectName("SelOutput");
-    outputFolderTree_->setGeometry(8, 96, 217, 145);
+    outputFolderTree = new FolderTree(client);
+    outputFolderTree->setObjectName("SelOutput");
+    outputFolderTree->setGeometry(8, 96, 217, 145);
 
-    getPatentButton_ = makeButton(client, "Button1", "Get Patent", QRect(8, 251, 75, 25));
-    connect(getPatentButton_, &QPushButton::clicked, this, [this] { runHandler([this] { getPatent(); }); });
-    officeCodeBox_->setFocus();
+    getPatentButton = makeButton(client, "Button1", "Get Patent", QRect(8, 251, 75, 25));
+    connect(getPatentButton, &QPushButton::clicked, this, [this] { runHandler([this] { getPatent(); }); });
+    officeCodeBox->setFocus();
 }
 
 void MainWindow::buildCounter(QWidget* client) {
-    progressBar_ = new QProgressBar(client);
-    progressBar_->setObjectName("ProgressBar1");
-    progressBar_->setGeometry(88, 247, 137, 16);
-    progressBar_->setRange(0, 100);
-    progressBar_->setValue(0);
-    progressBar_->setTextVisible(false);
+    progressBar = new QProgressBar(client);
+    progressBar->setObjectName("ProgressBar1");
+    progressBar->setGeometry(88, 247, 137, 16);
+    progressBar->setRange(0, 100);
+    progressBar->setValue(0);
+    progressBar->setTextVisible(false);
 
     makeLabel(client, "Label7", "Downloading page", QPoint(87, 270));
-    currentPageLabel_ = makeStyledLabel(client, "LblCurrentpg", "0", QPoint(181, 271), boldFont(11), Qt::red);
+    currentPageLabel = makeStyledLabel(client, "LblCurrentpg", "0", QPoint(181, 271), boldFont(11), Qt::red);
     makeLabel(client, "Label8", "of", QPoint(195, 270));
-    pageCountLabel_ = makeStyledLabel(client, "LblEndpg", "0", QPoint(207, 271), boldFont(11), kDarkBlue);
+    pageCountLabel = makeStyledLabel(client, "LblEndpg", "0", QPoint(207, 271), boldFont(11), kDarkBlue);
 }
 
 void MainWindow::buildAboutPanel(QWidget* client) {
-    aboutPanel_ = new BevelPanel(client, true);
-    aboutPanel_->setObjectName("pAbout");
-    aboutPanel_->setGeometry(1, 0, 0, kAboutPanelHeight);
-    makeTitle(aboutPanel_, "Label3", version::kProductName, QPoint(8, 8));
-    aboutOkButton_ = makeButton(aboutPanel_, "Button2", "OK", QRect(88, 128, 65, 25));
-    connect(aboutOkButton_, &QPushButton::clicked, aboutPanel_, &QWidget::hide);
-    aboutPanel_->hide();
+    aboutPanel = new BevelPanel(client, true);
+    aboutPanel->setObjectName("pAbout");
+    aboutPanel->setGeometry(1, 0, 0, kAboutPanelHeight);
+    makeTitle(aboutPanel, "Label3", version::kProductName, QPoint(8, 8));
+    aboutOkButton = makeButton(aboutPanel, "Button2", "OK", QRect(88, 128, 65, 25));
+    connect(aboutOkButton, &QPushButton::clicked, aboutPanel, &QWidget::hide);
+    aboutPanel->hide();
 }
 
 void MainWindow::buildHelpPanel(QWidget* client) {
-    helpPanel_ = new BevelPanel(client, false);
-    helpPanel_->setObjectName("pHelp");
-    helpPanel_->setGeometry(-8, -8, 9, kHelpPanelHeight);
-    makeTitle(helpPanel_, "Label5", "Help", QPoint(8, 8));
+    helpPanel = new BevelPanel(client, false);
+    helpPanel->setObjectName("pHelp");
+    helpPanel->setGeometry(-8, -8, 9, kHelpPanelHeight);
+    makeTitle(helpPanel, "Label5", "Help", QPoint(8, 8));
 
-    auto* helpText = new QPlainTextEdit(helpPanel_);
+    auto* helpText = new QPlainTextEdit(helpPanel);
     helpText->setObjectName("Memo2");
     helpText->setGeometry(8, 40, 209, 153);
     helpText->setPlainText(kHelpLines.join('\n'));
@@ -251,9 +252,9 @@ void MainWindow::buildHelpPanel(QWidget* client) {
     helpText->document()->setDocumentMargin(1);
     setBackground(helpText, QPalette::Base, kCream);
 
-    helpOkButton_ = makeButton(helpPanel_, "Button3", "OK", QRect(80, 200, 57, 25));
-    connect(helpOkButton_, &QPushButton::clicked, helpPanel_, &QWidget::hide);
-    helpPanel_->hide();
+    helpOkButton = makeButton(helpPanel, "Button3", "OK", QRect(80, 200, 57, 25));
+    connect(helpOkButton, &QPushButton::clicked, helpPanel, &QWidget::hide);
+    helpPanel->hide();
 }
 
 void MainWindow::buildMenus(QWidget* client) {
@@ -268,28 +269,28 @@ void MainWindow::buildMenus(QWidget* client) {
     QAction* options = information->addAction("Options");
     options->setObjectName("Options1");
 
-    optionsPopup_ = new QMenu(this);
-    optionsPopup_->setObjectName("PopupMenu1");
-    QAction* popupOptions = optionsPopup_->addAction("Options");
+    optionsPopup = new QMenu(this);
+    optionsPopup->setObjectName("PopupMenu1");
+    QAction* popupOptions = optionsPopup->addAction("Options");
     popupOptions->setObjectName("Rebol1");
 
-    connect(help, &QAction::triggered, this, [this] { showPanel(helpPanel_, helpOkButton_); });
-    connect(about, &QAction::triggered, this, [this] { showPanel(aboutPanel_, aboutOkButton_); });
+    connect(help, &QAction::triggered, this, [this] { showPanel(helpPanel, helpOkButton); });
+    connect(about, &QAction::triggered, this, [this] { showPanel(aboutPanel, aboutOkButton); });
     connect(options, &QAction::triggered, this, [this] { runHandler([this] { editFolderSettings(); }); });
     connect(popupOptions, &QAction::triggered, this, [this] { runHandler([this] { editFolderSettings(); }); });
 
     client->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(client, &QWidget::customContextMenuRequested, this,
-            [this, client](const QPoint& at) { optionsPopup_->popup(client->mapToGlobal(at)); });
+            [this, client](const QPoint& at) { optionsPopup->popup(client->mapToGlobal(at)); });
 }
 
 void MainWindow::buildTabOrder() {
-    progressBar_->setFocusPolicy(Qt::NoFocus);
-    setTabOrder(officeCodeBox_, patentNumberEdit_);
-    setTabOrder(patentNumberEdit_, getPatentButton_);
-    setTabOrder(getPatentButton_, outputFolderTree_);
-    setTabOrder(outputFolderTree_, aboutOkButton_);
-    setTabOrder(aboutOkButton_, helpOkButton_);
+    progressBar->setFocusPolicy(Qt::NoFocus);
+    setTabOrder(officeCodeBox, patentNumberEdit);
+    setTabOrder(patentNumberEdit, getPatentButton);
+    setTabOrder(getPatentButton, outputFolderTree);
+    setTabOrder(outputFolderTree, aboutOkButton);
+    setTabOrder(aboutOkButton, helpOkButton);
 }
 
 template <typename Handler>
@@ -297,21 +298,21 @@ void MainWindow::runHandler(Handler&& handler) {
     try {
         handler();
     } catch (const std::exception& failure) {
-        services_.dialogs.applicationError(failure.what());
+        services.dialogs.applicationError(failure.what());
     }
 }
 
 void MainWindow::readSettingsAtStart() {
-    aboutPanel_->hide();
-    helpPanel_->hide();
-    runHandler([this] { readFolderSettings(services_.settings, services_.dialogs, folders_); });
+    aboutPanel->hide();
+    helpPanel->hide();
+    runHandler([this] { readFolderSettings(services.settings, services.dialogs, folderSettings); });
 }
 
-void MainWindow::editFolderSettings() { chooseAndStoreFolders(services_.settings, services_.dialogs, folders_); }
+void MainWindow::editFolderSettings() { chooseAndStoreFolders(services.settings, services.dialogs, folderSettings); }
 
 void MainWindow::getPatent() {
-    RequestServices request{*this, services_.dialogs, services_.downloader, services_.launcher};
-    requestPatent(folders_, request, services_.serviceBaseUrl);
+    RequestServices request{*this, services.dialogs, services.downloader, services.launcher};
+    requestPatent(folderSettings, request, services.serviceBaseUrl);
 }
 
 // A panel shown is docked to the top: full width, its own height, in front.
@@ -322,11 +323,11 @@ void MainWindow::showPanel(QWidget* panel, QPushButton* okButton) {
     okButton->setFocus();
 }
 
-std::string MainWindow::officeCode() { return officeCodeBox_->currentText().toStdString(); }
+std::string MainWindow::officeCode() { return officeCodeBox->currentText().toStdString(); }
 
-std::string MainWindow::patentNumber() { return patentNumberEdit_->text().toStdString(); }
+std::string MainWindow::patentNumber() { return patentNumberEdit->text().toStdString(); }
 
-std::string MainWindow::selectedFolder() { return outputFolderTree_->selectedFolder(); }
+std::string MainWindow::selectedFolder() { return outputFolderTree->selectedFolder(); }
 
 // The dialog just closed leaves its area to be redrawn through events that
 // the blocked thread would not handle: they are handled now, user input
@@ -341,13 +342,13 @@ void MainWindow::repaintWindow() {
     repaint();
 }
 
-void MainWindow::showCurrentPage(const std::string& text) { setLabelText(currentPageLabel_, text); }
+void MainWindow::showCurrentPage(const std::string& text) { setLabelText(currentPageLabel, text); }
 
-void MainWindow::showPageCount(const std::string& text) { setLabelText(pageCountLabel_, text); }
+void MainWindow::showPageCount(const std::string& text) { setLabelText(pageCountLabel, text); }
 
 void MainWindow::showProgress(int position) {
-    progressBar_->setValue(position);
-    progressBar_->repaint();
+    progressBar->setValue(position);
+    progressBar->repaint();
 }
 
 }  // namespace kelvora

@@ -37,9 +37,9 @@ class MainWindow : public QMainWindow, private RequestView {
 public:
     // Builds the window and reads the folder settings; a missing setting is
     // told before the window is shown.
-    explicit MainWindow(WindowServices services, QWidget* parent = nullptr);
+    explicit MainWindow(WindowServices windowServices, QWidget* parent = nullptr);
 
-    const FolderSettings& folders() const { return folders_; }
+    const FolderSettings& folders() const { return folderSettings; }
 
 private:
     void buildClientArea();
@@ -68,21 +68,21 @@ private:
     void showPageCount(const std::string& text) override;
     void showProgress(int position) override;
 
-    WindowServices services_;
-    FolderSettings folders_;
+    WindowServices services;
+    FolderSettings folderSettings;
 
-    QComboBox* officeCodeBox_ = nullptr;
-    QLineEdit* patentNumberEdit_ = nullptr;
-    QPushButton* getPatentButton_ = nullptr;
-    FolderTree* outputFolderTree_ = nullptr;
-    QProgressBar* progressBar_ = nullptr;
-    QLabel* currentPageLabel_ = nullptr;
-    QLabel* pageCountLabel_ = nullptr;
-    QWidget* aboutPanel_ = nullptr;
-    QPushButton* aboutOkButton_ = nullptr;
-    QWidget* helpPanel_ = nullptr;
-    QPushButton* helpOkButton_ = nullptr;
-    QMenu* optionsPopup_ = nullptr;
+    QComboBox* officeCodeBox = nullptr;
+    QLineEdit* patentNumberEdit = nullptr;
+    QPushButton* getPatentButton = nullptr;
+    FolderTree* outputFolderTree = nullptr;
+    QProgressBar* progressBar = nullptr;
+    QLabel* currentPageLabel = nullptr;
+    QLabel* pageCountLabel = nullptr;
+    QWidget* aboutPanel = nullptr;
+    QPushButton* aboutOkButton = nullptr;
+    QWidget* helpPanel = nullptr;
+    QPushButton* helpOkButton = nullptr;
+    QMenu* optionsPopup = nullptr;
 };
 
 }  // namespace kelvora

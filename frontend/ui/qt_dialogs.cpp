@@ -21,19 +21,19 @@ void showBox(QMessageBox::Icon icon, const std::string& title, const std::string
 
 DialogAnswer answerFor(QMessageBox::StandardButton button) {
     switch (button) {
-        case QMessageBox::Ok: return DialogAnswer::Ok;
-        case QMessageBox::Cancel: return DialogAnswer::Cancel;
-        case QMessageBox::Yes: return DialogAnswer::Yes;
-        case QMessageBox::No: return DialogAnswer::No;
-        default: return DialogAnswer::Closed;
+        case QMessageBox::Ok: return DialogAnswer::ok;
+        case QMessageBox::Cancel: return DialogAnswer::cancel;
+        case QMessageBox::Yes: return DialogAnswer::yes;
+        case QMessageBox::No: return DialogAnswer::no;
+        default: return DialogAnswer::closed;
     }
 }
 
 QMessageBox::StandardButtons standardButtons(ButtonSet buttons) {
     switch (buttons) {
-        case ButtonSet::Ok: return QMessageBox::Ok;
-        case ButtonSet::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-        case ButtonSet::YesNo: return QMessageBox::Yes | QMessageBox::No;
+        case ButtonSet::ok: return QMessageBox::Ok;
+        case ButtonSet::okCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+        case ButtonSet::yesNo: return QMessageBox::Yes | QMessageBox::No;
     }
     return QMessageBox::Ok;
 }
@@ -41,11 +41,11 @@ QMessageBox::StandardButtons standardButtons(ButtonSet buttons) {
 }  // namespace
 
 DialogAnswer QtDialogs::messageDialog(MessageKind kind, const std::string& text, ButtonSet buttons) {
-    const bool error = kind == MessageKind::Error;
+    const bool error = kind == MessageKind::error;
     QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Information,
                     error ? text::kErrorTitle : text::kInformationTitle, fromUtf8(text), standardButtons(buttons),
-                    owner_);
-    if (buttons == ButtonSet::YesNo) {
+                    owner);
+    if (buttons == ButtonSet::yesNo) {
         // Escape and the close box would count as No; they close the
         // question through a button of their own instead.
         QPushButton* closer = box.addButton(QString(), QMessageBox::RejectRole);
@@ -57,19 +57,19 @@ DialogAnswer QtDialogs::messageDialog(MessageKind kind, const std::string& text,
 }
 
 void QtDialogs::plainMessage(const std::string& text) {
-    showBox(QMessageBox::NoIcon, text::kApplicationTitle, text, owner_);
+    showBox(QMessageBox::NoIcon, text::kApplicationTitle, text, owner);
 }
 
 void QtDialogs::systemMessageBox(const std::string& text, const std::string& title) {
-    showBox(QMessageBox::Warning, title, text, owner_);
+    showBox(QMessageBox::Warning, title, text, owner);
 }
 
 void QtDialogs::applicationError(const std::string& text) {
-    showBox(QMessageBox::Critical, text::kApplicationTitle, text, owner_);
+    showBox(QMessageBox::Critical, text::kApplicationTitle, text, owner);
 }
 
 std::optional<std::string> QtDialogs::chooseFolder(const std::string& prompt, const std::string& startFolder) {
-    QFileDialog dialog(owner_, fromUtf8(prompt));
+    QFileDialog dialog(owner, fromUtf8(prompt));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog | QFileDialog::ReadOnly);
     dialog.setDirectory(startFolder.empty() ? QDir::homePath() : fromUtf8(startFolder));

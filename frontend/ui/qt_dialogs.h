@@ -9,8 +9,8 @@ namespace kelvora {
 
 class QtDialogs : public Dialogs {
 public:
-    // Dialogs are centred on owner once it is given.
-    void setOwner(QWidget* owner) { owner_ = owner; }
+    // Dialogs are centred on window once it is given.
+    void setOwner(QWidget* window) { owner = window; }
 
     DialogAnswer messageDialog(MessageKind kind, const std::string& text, ButtonSet buttons) override;
     void plainMessage(const std::string& text) override;
@@ -19,7 +19,7 @@ public:
     std::optional<std::string> chooseFolder(const std::string& prompt, const std::string& startFolder) override;
 
 private:
-    QWidget* owner_ = nullptr;
+    QWidget* owner = nullptr;
 };
 
 }  // namespace kelvora

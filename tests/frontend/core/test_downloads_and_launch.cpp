@@ -37,16 +37,16 @@ TEST_F(DownloadTest, StoresTheResponseBody) {
     StandInPatent patent{kelvora_test::testPages(3)};
     patent.unsizedPage = 3;
     PatentServiceStandIn service(patent);
-    ASSERT_EQ(downloader.download(pageUrl(service.baseUrl(), "EP1", 2), file, kNoBound), DownloadResult::Stored);
+    ASSERT_EQ(downloader.download(pageUrl(service.baseUrl(), "EP1", 2), file, kNoBound), DownloadResult::stored);
     EXPECT_EQ(readBytes(file), patent.pages[1]);
 
-    ASSERT_EQ(downloader.download(navigationUrl(service.baseUrl(), "EP1"), file, kNoBound), DownloadResult::Stored);
+    ASSERT_EQ(downloader.download(navigationUrl(service.baseUrl(), "EP1"), file, kNoBound), DownloadResult::stored);
     EXPECT_EQ(pageCountText(readBytes(file)), "3");
 
     // A body of exactly the bound is whole, with or without its size announced.
     for (int page : {1, 3}) {
         const std::uint64_t size = patent.pages[page - 1].size();
-        ASSERT_EQ(downloader.download(pageUrl(service.baseUrl(), "EP1", page), file, size), DownloadResult::Stored);
+        ASSERT_EQ(downloader.download(pageUrl(service.baseUrl(), "EP1", page), file, size), DownloadResult::stored);
         EXPECT_EQ(readBytes(file), patent.pages[page - 1]);
     }
 }
@@ -58,7 +58,7 @@ TEST_F(DownloadTest, ABodyLargerThanTheBoundIsRefusedAndLeavesNoFile) {
     for (int page : {1, 2}) {
         writeBytes(file, "left over from before");
         const std::uint64_t bound = patent.pages[page - 1].size() - 1;
-        EXPECT_EQ(downloader.download(pageUrl(service.baseUrl(), "EP1", page), file, bound), DownloadResult::TooLarge)
+        EXPECT_EQ(downloader.download(pageUrl(service.baseUrl(), "EP1", page), file, bound), DownloadResult::tooLarge)
             << page;
         EXPECT_FALSE(fs::exists(file)) << page;
     }
@@ -77,7 +77,7 @@ TEST_F(DownloadTest, AFileThatCannotBeWrittenWholeIsAFailure) {
     const DownloadResult result = downloader.download(pageUrl(service.baseUrl(), "EP1", 1), file, kNoBound);
     ::setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(result, DownloadResult::Failed);
+    EXPECT_EQ(result, DownloadResult::failed);
     EXPECT_FALSE(fs::exists(file));
 }
 
@@ -101,7 +101,7 @@ TEST_F(DownloadTest, FailuresLeaveNoFile) {
     };
     for (const Case& c : cases) {
         writeBytes(file, "left over from before");
-        EXPECT_EQ(downloader.download(c.url, file, kNoBound), DownloadResult::Failed) << c.what;
+        EXPECT_EQ(downloader.download(c.url, file, kNoBound), DownloadResult::failed) << c.what;
         EXPECT_FALSE(fs::exists(file)) << c.what;
     }
 }
@@ -110,7 +110,7 @@ TEST_F(DownloadTest, AFileThatCannotBeMadeIsAFailure) {
     StandInPatent patent{kelvora_test::testPages(1)};
     PatentServiceStandIn service(patent);
     EXPECT_EQ(downloader.download(pageUrl(service.baseUrl(), "EP1", 1), scratch.path() / "missing" / "a.pdf", kNoBound),
-              DownloadResult::Failed);
+              DownloadResult::failed);
 }
 
 // A program that writes its arguments, one a line, and its working folder

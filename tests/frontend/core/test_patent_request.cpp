@@ -232,7 +232,7 @@ const RequestCase kCases[] = {
      .foldersConfirmed = false},
     {.name = "AnsweredNo",
      .number = "patentnumber",
-     .answers = {DialogAnswer::No},
+     .answers = {DialogAnswer::no},
      .messages = {kQuestion},
      .foldersConfirmed = false},
     {.name = "RefusedEmptyNumber", .number = "", .messages = {kKeyRefused}, .foldersConfirmed = false},
@@ -491,7 +491,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PatentRequestTest, ::testing::ValuesIn(kCases),
 class SilentDownloader : public Downloader {
 public:
     DownloadResult download(const std::string&, const fs::path&, std::uint64_t) override {
-        return DownloadResult::Stored;
+        return DownloadResult::stored;
     }
 };
 
@@ -516,7 +516,7 @@ TEST(PatentRequestSpecial, ClosingTheQuestionOtherwiseGoesOn) {
     ScratchFolder scratch;
     FolderSettings settings{scratch.folder("work").string(), scratch.folder("temp").string()};
     ScriptedDialogs dialogs;
-    dialogs.answers = {DialogAnswer::Closed};
+    dialogs.answers = {DialogAnswer::closed};
     RecordingView view;
     CurlDownloader downloader;
     PosixLauncher launcher;

@@ -20,10 +20,10 @@ namespace fs = std::filesystem;
 TEST(RegistryText, RoundTripsEveryTypeAndAwkwardText) {
     const RegistryContent content = {
         {"Software\\Kelvora\\Work",
-         {{"Workdirs", RegistryValueType::Text, "/opt/folvane dir/"},
-          {"Odd", RegistryValueType::Text, "quote \" backslash \\ tab \t line\nend\r"},
-          {"Home", RegistryValueType::ExpandableText, "$HOME/tmp"},
-          {"Count", RegistryValueType::Number, "4294967295"}}},
+         {{"Workdirs", RegistryValueType::text, "/opt/folvane dir/"},
+          {"Odd", RegistryValueType::text, "quote \" backslash \\ tab \t line\nend\r"},
+          {"Home", RegistryValueType::expandableText, "$HOME/tmp"},
+          {"Count", RegistryValueType::number, "4294967295"}}},
         {"Other", {}},
     };
     const std::optional<RegistryContent> back = parseRegistryText(registryText(content));

@@ -44,38 +44,38 @@ int requestedPage(const httplib::Request& request) {
 
 }  // namespace
 
-PatentServiceStandIn::PatentServiceStandIn(StandInPatent patent)
-    : patent_(std::move(patent)), server_(std::make_unique<httplib::Server>()) {
-    server_->Get("/pdfdocnav", [this](const httplib::Request& request, httplib::Response& response) {
+PatentServiceStandIn::PatentServiceStandIn(StandInPatent served)
+    : patent(std::move(served)), server(std::make_unique<httplib::Server>()) {
+    server->Get("/pdfdocnav", [this](const httplib::Request& request, httplib::Response& response) {
         if (recordRequest(request, response)) answerNavigation(request, response);
     });
-    server_->Get("/simplepdfdoc", [this](const httplib::Request& request, httplib::Response& response) {
+    server->Get("/simplepdfdoc", [this](const httplib::Request& request, httplib::Response& response) {
         if (recordRequest(request, response)) answerPage(request, response);
     });
-    const int port = server_->bind_to_any_port("127.0.0.1");
+    const int port = server->bind_to_any_port("127.0.0.1");
     if (port <= 0) throw std::runtime_error("the stand-in service found no free port");
-    baseUrl_ = "http://127.0.0.1:" + std::to_string(port);
-    listener_ = std::thread([this] { server_->listen_after_bind(); });
+    serverUrl = "http://127.0.0.1:" + std::to_string(port);
+    listener = std::thread([this] { server->listen_after_bind(); });
     // A stop before the loop runs would go unnoticed and the loop never end.
     const auto giveUp = std::chrono::steady_clock::now() + kLongestStartup;
-    while (!server_->is_running() && std::chrono::steady_clock::now() < giveUp) {
+    while (!server->is_running() && std::chrono::steady_clock::now() < giveUp) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
 PatentServiceStandIn::~PatentServiceStandIn() {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopped_ = true;
+        std::lock_guard<std::mutex> lock(mutex);
+        stopped = true;
     }
-    stopping_.notify_all();
-    server_->stop();
-    listener_.join();
+    stopping.notify_all();
+    server->stop();
+    listener.join();
 }
 
 std::vector<std::string> PatentServiceStandIn::requests() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return requests_;
+    std::lock_guard<std::mutex> lock(mutex);
+    return receivedRequests;
 }
 
 std::string PatentServiceStandIn::unreachableUrl() {
@@ -95,8 +95,8 @@ std::string PatentServiceStandIn::unreachableUrl() {
 
 bool PatentServiceStandIn::recordRequest(const httplib::Request& request, httplib::Response& response) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        requests_.push_back(request.target);
+        std::lock_guard<std::mutex> lock(mutex);
+        receivedRequests.push_back(request.target);
     }
     if (isDocumentQuery(request)) return true;
     response.status = 400;
@@ -104,43 +104,43 @@ bool PatentServiceStandIn::recordRequest(const httplib::Request& request, httpli
 }
 
 void PatentServiceStandIn::answerNavigation(const httplib::Request&, httplib::Response& response) {
-    const std::string count = patent_.countText.value_or(std::to_string(patent_.pages.size()));
-    response.set_content(navigationPage(count) + std::string(patent_.navigationPadding, ' '), "text/html");
+    const std::string count = patent.countText.value_or(std::to_string(patent.pages.size()));
+    response.set_content(navigationPage(count) + std::string(patent.navigationPadding, ' '), "text/html");
 }
 
 void PatentServiceStandIn::answerPage(const httplib::Request& request, httplib::Response& response) {
     const int page = requestedPage(request);
-    if (page < 1 || page > static_cast<int>(patent_.pages.size())) {
+    if (page < 1 || page > static_cast<int>(patent.pages.size())) {
         response.status = 404;
         return;
     }
-    if (page == patent_.failingPage) {
+    if (page == patent.failingPage) {
         response.status = 500;
         return;
     }
-    if (page == patent_.nonPdfPage) {
+    if (page == patent.nonPdfPage) {
         response.set_content("<html><body>This page is not available.</body></html>", "text/html");
         return;
     }
-    const std::string& pdf = patent_.pages[static_cast<std::size_t>(page - 1)];
-    if (page == patent_.heldPage) {
-        if (patent_.whileHeld) patent_.whileHeld();
-        if (!waitUnlessStopped(patent_.heldFor)) return;
+    const std::string& pdf = patent.pages[static_cast<std::size_t>(page - 1)];
+    if (page == patent.heldPage) {
+        if (patent.whileHeld) patent.whileHeld();
+        if (!waitUnlessStopped(patent.heldFor)) return;
     }
-    if (page == patent_.stallingPage) {
+    if (page == patent.stallingPage) {
         response.set_content_provider(pdf.size(), "application/pdf",
                                       [this, &pdf](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                                           if (offset == 0) return sink.write(pdf.data(), pdf.size() / 2);
                                           stallUntilStopped();
                                           return false;
                                       });
-    } else if (page == patent_.tricklingPage) {
+    } else if (page == patent.tricklingPage) {
         response.set_content_provider(
             pdf.size(), "application/pdf", [this, &pdf](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                 if (!waitUnlessStopped(kTricklePause)) return false;
                 return sink.write(pdf.data() + offset, std::min(kTrickleBytes, pdf.size() - offset));
             });
-    } else if (page == patent_.unsizedPage) {
+    } else if (page == patent.unsizedPage) {
         response.set_chunked_content_provider("application/pdf", [&pdf](std::size_t offset, httplib::DataSink& sink) {
             if (offset < pdf.size() && !sink.write(pdf.data() + offset, pdf.size() - offset)) return false;
             if (offset >= pdf.size()) sink.done();
@@ -154,8 +154,8 @@ void PatentServiceStandIn::answerPage(const httplib::Request& request, httplib::
 void PatentServiceStandIn::stallUntilStopped() { waitUnlessStopped(kLongestStall); }
 
 bool PatentServiceStandIn::waitUnlessStopped(std::chrono::milliseconds wait) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return !stopping_.wait_for(lock, wait, [this] { return stopped_; });
+    std::unique_lock<std::mutex> lock(mutex);
+    return !stopping.wait_for(lock, wait, [this] { return stopped; });
 }
 
 }  // namespace kelvora_test

@@ -38,13 +38,13 @@ struct StandInPatent {
 
 class PatentServiceStandIn {
 public:
-    explicit PatentServiceStandIn(StandInPatent patent);
+    explicit PatentServiceStandIn(StandInPatent served);
     ~PatentServiceStandIn();
     PatentServiceStandIn(const PatentServiceStandIn&) = delete;
     PatentServiceStandIn& operator=(const PatentServiceStandIn&) = delete;
 
     // http://127.0.0.1:<port>
-    const std::string& baseUrl() const { return baseUrl_; }
+    const std::string& baseUrl() const { return serverUrl; }
 
     // The path and query of every request received, in order.
     std::vector<std::string> requests() const;
@@ -60,14 +60,14 @@ private:
     // False when the stand-in stopped during the wait.
     bool waitUnlessStopped(std::chrono::milliseconds wait);
 
-    StandInPatent patent_;
-    std::unique_ptr<httplib::Server> server_;
-    std::thread listener_;
-    std::string baseUrl_;
-    mutable std::mutex mutex_;
-    std::condition_variable stopping_;
-    bool stopped_ = false;
-    std::vector<std::string> requests_;
+    StandInPatent patent;
+    std::unique_ptr<httplib::Server> server;
+    std::thread listener;
+    std::string serverUrl;
+    mutable std::mutex mutex;
+    std::condition_variable stopping;
+    bool stopped = false;
+    std::vector<std::string> receivedRequests;
 };
 
 }  // namespace kelvora_test

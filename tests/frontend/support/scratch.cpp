@@ -18,16 +18,16 @@ namespace kelvora_test {
 ScratchFolder::ScratchFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "kelvora-test-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder");
-    path_ = pattern;
+    folderPath = pattern;
 }
 
 ScratchFolder::~ScratchFolder() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    std::filesystem::remove_all(folderPath, ignored);
 }
 
 std::filesystem::path ScratchFolder::folder(const std::string& name) const {
-    std::filesystem::path made = path_ / name;
+    std::filesystem::path made = folderPath / name;
     std::filesystem::create_directories(made);
     return made;
 }

@@ -16,12 +16,12 @@ public:
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return folderPath; }
     // A folder below this one, made when missing.
     std::filesystem::path folder(const std::string& name) const;
 
 private:
-    std::filesystem::path path_;
+    std::filesystem::path folderPath;
 };
 
 void writeBytes(const std::filesystem::path& file, const std::string& bytes);

@@ -9,9 +9,9 @@ namespace {
 
 const char* buttonNames(ButtonSet buttons) {
     switch (buttons) {
-        case ButtonSet::Ok: return "[OK]";
-        case ButtonSet::OkCancel: return "[OK Cancel]";
-        case ButtonSet::YesNo: return "[Yes No]";
+        case ButtonSet::ok: return "[OK]";
+        case ButtonSet::okCancel: return "[OK Cancel]";
+        case ButtonSet::yesNo: return "[Yes No]";
     }
     return "";
 }
@@ -24,14 +24,14 @@ void ScriptedDialogs::record(const std::string& line) {
 }
 
 DialogAnswer ScriptedDialogs::messageDialog(kelvora::MessageKind kind, const std::string& text, ButtonSet buttons) {
-    const char* kindName = kind == kelvora::MessageKind::Error ? "Error " : "Information ";
+    const char* kindName = kind == kelvora::MessageKind::error ? "Error " : "Information ";
     record(kindName + std::string(buttonNames(buttons)) + ": " + text);
     if (!answers.empty()) {
         DialogAnswer answer = answers.front();
         answers.pop_front();
         return answer;
     }
-    return buttons == ButtonSet::YesNo ? DialogAnswer::Yes : DialogAnswer::Ok;
+    return buttons == ButtonSet::yesNo ? DialogAnswer::yes : DialogAnswer::ok;
 }
 
 void ScriptedDialogs::plainMessage(const std::string& text) { record("Message: " + text); }

@@ -106,7 +106,7 @@ void whenShown(std::function<void(Box*)> answer) {
 class NothingStoredDownloader : public kelvora::Downloader {
 public:
     kelvora::DownloadResult download(const std::string&, const fs::path&, std::uint64_t) override {
-        return kelvora::DownloadResult::Stored;
+        return kelvora::DownloadResult::stored;
     }
 };
 
@@ -513,8 +513,8 @@ private slots:
         };
 
         answerWith(click(QMessageBox::Cancel));
-        QCOMPARE(dialogs.messageDialog(kelvora::MessageKind::Error, "failed", kelvora::ButtonSet::OkCancel),
-                 DialogAnswer::Cancel);
+        QCOMPARE(dialogs.messageDialog(kelvora::MessageKind::error, "failed", kelvora::ButtonSet::okCancel),
+                 DialogAnswer::cancel);
         QCOMPARE(seen.title, QString("Error"));
         QCOMPARE(seen.text, QString("failed"));
         QCOMPARE(seen.icon, QMessageBox::Critical);
@@ -524,8 +524,8 @@ private slots:
             saveScreenshot(box, "question");
             box->button(QMessageBox::No)->click();
         });
-        QCOMPARE(dialogs.messageDialog(kelvora::MessageKind::Information, "save?", kelvora::ButtonSet::YesNo),
-                 DialogAnswer::No);
+        QCOMPARE(dialogs.messageDialog(kelvora::MessageKind::information, "save?", kelvora::ButtonSet::yesNo),
+                 DialogAnswer::no);
         QCOMPARE(seen.title, QString("Information"));
         QCOMPARE(seen.icon, QMessageBox::Information);
         QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No);
@@ -533,8 +533,8 @@ private slots:
 
         // Escape is neither Yes nor No.
         answerWith([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
-        QCOMPARE(dialogs.messageDialog(kelvora::MessageKind::Information, "save?", kelvora::ButtonSet::YesNo),
-                 DialogAnswer::Closed);
+        QCOMPARE(dialogs.messageDialog(kelvora::MessageKind::information, "save?", kelvora::ButtonSet::yesNo),
+                 DialogAnswer::closed);
 
         answerWith(click(QMessageBox::Ok));
         dialogs.plainMessage("plain");

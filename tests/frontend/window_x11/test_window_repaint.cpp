@@ -83,9 +83,9 @@ void save(const QImage& image, const QString& name) {
 // picture is taken; any other OK, its text kept.
 class BoxAnswerer {
 public:
-    BoxAnswerer(std::function<void()> atQuestion) : atQuestion_(std::move(atQuestion)) {
-        QObject::connect(&poll_, &QTimer::timeout, [this] { answerOpenBox(); });
-        poll_.start(20);
+    BoxAnswerer(std::function<void()> whenAsked) : atQuestion(std::move(whenAsked)) {
+        QObject::connect(&pollTimer, &QTimer::timeout, [this] { answerOpenBox(); });
+        pollTimer.start(20);
     }
     QStringList texts;
 
@@ -98,15 +98,15 @@ private:
         if (QPushButton* yes = qobject_cast<QPushButton*>(box->button(QMessageBox::Yes))) {
             if (!QTest::qWaitForWindowExposed(box)) qWarning("the question never showed");
             QTest::qWait(300);  // painted and on the screen
-            atQuestion_();
+            atQuestion();
             yes->click();
         } else if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
             ok->click();
         }
     }
 
-    std::function<void()> atQuestion_;
-    QTimer poll_;
+    std::function<void()> atQuestion;
+    QTimer pollTimer;
 };
 
 }  // namespace
