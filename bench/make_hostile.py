@@ -178,7 +178,7 @@ def main():
         "far-250": far(250), "far-1000": far(1000),
         "names-25": shared_names(25), "names-100": shared_names(100),
         "keys-250000": many_keys(250000), "keys-1000000": many_keys(1000000),
-        "manual-1": manual(1), "manual-4": manual(4),
+        "manual-2": manual(2), "manual-8": manual(8),
     }
     for name, build in cases.items():
         make(os.path.join(root, name), build)

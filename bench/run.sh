@@ -300,7 +300,7 @@ hostile_growth() {
         "far 250 1000 out_01.pdf -min\\.pdf -dout.pdf -lP1"
         "names 25 100 out.pdf -md-.*\\.pdf -dout.pdf"
         "keys 250000 1000000 out.pdf -min\\.pdf -dout.pdf"
-        "manual 1 4 out.pdf -md-.*\\.pdf -dout.pdf -oO"
+        "manual 2 8 out.pdf -md-.*\\.pdf -dout.pdf -oO"
     )
     local line name small large output size options_text
     local -a options

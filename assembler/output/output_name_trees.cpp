@@ -59,17 +59,17 @@ void PdfOutput::mergeNameTrees(const PdfInput& input, ObjectCopier& copier) {
             for (const NameEntry& copy : copies) destinationNames.emplace(copy.key.view());
         }
         NameList& into = names[category].entries;
-        if (into.empty()) {
-            into = std::move(copies);
-            continue;
-        }
-        // One pass; for equal keys the entry of the file inserted earlier stays first.
-        auto cursor = into.begin();
-        while (!copies.empty()) {
-            while (cursor != into.end() && PdfString::compareStrings(cursor->key, copies.front().key) <= 0) ++cursor;
-            into.splice(cursor, copies, copies.begin());
-        }
+        if (!into.empty()) namesInKeyOrder = false;
+        into.splice(into.end(), copies);
     }
+}
+
+// A stable sort of the inputs' entries in the order they were inserted:
+// for equal keys the entry of the file inserted earlier stays first.
+void PdfOutput::putNamesInKeyOrder() {
+    if (namesInKeyOrder) return;
+    for (NameTree& tree : names) tree.entries.sort(beforeInKeyOrder);
+    namesInKeyOrder = true;
 }
 
 void PdfOutput::mergeCatalogDestinations(const PdfInput& input, ObjectCopier& copier) {
@@ -99,6 +99,7 @@ void PdfOutput::mergeCatalogDestinations(const PdfInput& input, ObjectCopier& co
 // string may hold it); a name that one form holds already keeps its entry
 // there.
 void PdfOutput::listDestinationsInBothForms() {
+    putNamesInKeyOrder();
     NameList& tree = names[kDestinationsCategory].entries;
     if (catalogDests.empty() || tree.empty()) return;
     std::set<std::string> inTree;
@@ -140,6 +141,7 @@ void PdfOutput::writeCatalogDestinations() {
 }
 
 void PdfOutput::writeNameTrees() {
+    putNamesInKeyOrder();
     bool written = false;
     for (NameTree& tree : names) {
         if (tree.entries.empty()) continue;

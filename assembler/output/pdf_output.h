@@ -134,7 +134,10 @@ public:
     bool outlinesWritten() const { return outlinesDone; }
     bool hasNames() const { return namesGathered; }
     std::int32_t namesObject() const { return namesDictionary; }
-    const NameTree& nameTree(std::size_t category) const { return names[category]; }
+    const NameTree& nameTree(std::size_t category) {
+        putNamesInKeyOrder();
+        return names[category];
+    }
     const CatalogDestinations& catalogDestinations() const { return catalogDests; }
     const SecurityHandler* securityHandler() const { return encrypt.get(); }
     const XrefTable& table() const { return file.table(); }
@@ -152,6 +155,7 @@ private:
     void importOutlines(const PdfInput& input, ObjectCopier& copier);
     void linkLoadedOutlines(std::size_t first);
     void mergeNameTrees(const PdfInput& input, ObjectCopier& copier);
+    void putNamesInKeyOrder();
     void mergeCatalogDestinations(const PdfInput& input, ObjectCopier& copier);
     void listDestinationsInBothForms();
     void writeNameTrees();
@@ -202,6 +206,10 @@ private:
     bool namesGathered = false;
     std::int32_t namesDictionary = 0;
     NameTrees names = emptyNameTrees();
+    // Each input's entries are appended in key order; the lists are put in
+    // key order once, when they are read, so that n inputs cost one sort and
+    // not n merges through everything gathered before.
+    bool namesInKeyOrder = true;
     // The destination names taken, of the Dests tree and the catalog's
     // /Dests alike: a reader may look a name up in either.
     std::set<std::string> destinationNames;
