@@ -273,7 +273,7 @@ std::optional<std::string> ObjectCopier::inheritedValue(const lexer::OwnKeys& pa
 
 std::vector<std::pair<std::string, std::string>> ObjectCopier::copiedPageKeys(const lexer::OwnKeys& page) {
     std::vector<std::pair<std::string, std::string>> copiedKeys;
-    if (page.end() == lexer::OwnKeysEnd::kClosed) {
+    if (page.end() == lexer::OwnKeysEnd::closed) {
         copiedKeys.reserve(std::min<std::size_t>(page.keys().size(), 8));
         // The own keys in order, those whose values end (all, in a dictionary that closes).
         for (const lexer::OwnKeys::Key& own : page.keys()) {

@@ -46,7 +46,7 @@ PdfInput::PdfInput(const std::string& name, Reading reading) : filePath(name) { 
 
 PdfInput::~PdfInput() {
     freePageTree();
-    if (fileBytes.capacity() > spareBytes().capacity()) spareBytes().swap(fileBytes);
+    if (fileBytes.storageSize() > spareBytes().storageSize()) spareBytes().swap(fileBytes);
 }
 
 void PdfInput::open(const std::string& name, Reading reading) {

@@ -19,13 +19,12 @@ constexpr std::size_t kMaxPosition = static_cast<std::size_t>(std::numeric_limit
 
 // ---- The character table ----------------------------------------------------
 
-enum CharacterClass : std::uint8_t {
-    kDigit = 1,
-    kHexDigit = 2,
-    kWhiteSpace = 4,
-    kDelimiter = 8,
-    kNumberSpace = 16,
-};
+// Bits of a table entry: the classes a character belongs to.
+constexpr std::uint8_t kDigit = 1;
+constexpr std::uint8_t kHexDigit = 2;
+constexpr std::uint8_t kWhiteSpace = 4;
+constexpr std::uint8_t kDelimiter = 8;
+constexpr std::uint8_t kNumberSpace = 16;
 
 constexpr std::array<std::uint8_t, 256> makeTable() {
     std::array<std::uint8_t, 256> table{};
@@ -448,18 +447,18 @@ namespace {
 template <typename Visitor>
 OwnKeysEnd walkOwnKeys(std::string_view text, Visitor&& visit) {
     std::size_t open = text.find("<<");
-    if (open == npos) return OwnKeysEnd::kUnreadable;
+    if (open == npos) return OwnKeysEnd::unreadable;
     std::size_t pos = open + 2;
     while (true) {
         pos = skipWhiteSpaceAndComments(text, pos);
-        if (pos >= text.size()) return OwnKeysEnd::kUnreadable;
-        if (text.compare(pos, 2, ">>") == 0) return OwnKeysEnd::kClosed;
-        if (text[pos] != '/') return OwnKeysEnd::kUnreadable;
+        if (pos >= text.size()) return OwnKeysEnd::unreadable;
+        if (text.compare(pos, 2, ">>") == 0) return OwnKeysEnd::closed;
+        if (text[pos] != '/') return OwnKeysEnd::unreadable;
         const std::size_t nameEnd = valueEnd(text, pos);
         const std::size_t valuePos = skipWhiteSpaceAndComments(text, nameEnd);
         const std::size_t end = valueEnd(text, valuePos);
-        if (!visit(pos, text.substr(pos, nameEnd - pos), valuePos, end)) return OwnKeysEnd::kStopped;
-        if (end == npos) return OwnKeysEnd::kUnreadable;
+        if (!visit(pos, text.substr(pos, nameEnd - pos), valuePos, end)) return OwnKeysEnd::stopped;
+        if (end == npos) return OwnKeysEnd::unreadable;
         pos = end;
     }
 }
@@ -479,10 +478,10 @@ KeyLookup findOwnKey(std::string_view text, std::string_view key) {
         return false;
     };
     const OwnKeysEnd end = walkOwnKeys(text, visit);
-    if (end == OwnKeysEnd::kStopped)
-        lookup.result = KeyLookup::kFound;
-    else if (end == OwnKeysEnd::kClosed)
-        lookup.result = KeyLookup::kAbsent;
+    if (end == OwnKeysEnd::stopped)
+        lookup.result = KeyLookup::Result::found;
+    else if (end == OwnKeysEnd::closed)
+        lookup.result = KeyLookup::Result::absent;
     return lookup;
 }
 
@@ -492,10 +491,10 @@ namespace {
 // of key anywhere in text.
 KeyLookup plainKeyLookup(std::string_view text, std::string_view key) {
     KeyLookup lookup;
-    lookup.result = KeyLookup::kAbsent;
+    lookup.result = KeyLookup::Result::absent;
     const std::size_t pos = firstOccurrence(text, key);
     if (pos == npos) return lookup;
-    lookup.result = KeyLookup::kFound;
+    lookup.result = KeyLookup::Result::found;
     lookup.keyPos = pos;
     lookup.keyEnd = pos + key.size();
     lookup.valuePos = lookup.keyEnd;
@@ -507,7 +506,7 @@ KeyLookup plainKeyLookup(std::string_view text, std::string_view key) {
 
 KeyLookup findKey(std::string_view text, std::string_view key) {
     const KeyLookup lookup = findOwnKey(text, key);
-    return lookup.result != KeyLookup::kUnreadable ? lookup : plainKeyLookup(text, key);
+    return lookup.result != KeyLookup::Result::unreadable ? lookup : plainKeyLookup(text, key);
 }
 
 OwnKeys::OwnKeys(std::string_view text) : dictionaryText(text) {
@@ -523,16 +522,16 @@ KeyLookup OwnKeys::find(std::string_view key) const {
     for (const Key& own : visited) {
         if (own.name != key) continue;
         KeyLookup lookup;
-        lookup.result = KeyLookup::kFound;
+        lookup.result = KeyLookup::Result::found;
         lookup.keyPos = own.keyPos;
         lookup.keyEnd = own.keyPos + key.size();
         lookup.valuePos = own.valuePos;
         lookup.valueEnd = own.valueEnd == npos ? dictionaryText.size() : own.valueEnd;
         return lookup;
     }
-    if (walkEnd == OwnKeysEnd::kClosed) {
+    if (walkEnd == OwnKeysEnd::closed) {
         KeyLookup absent;
-        absent.result = KeyLookup::kAbsent;
+        absent.result = KeyLookup::Result::absent;
         return absent;
     }
     return plainKeyLookup(dictionaryText, key);

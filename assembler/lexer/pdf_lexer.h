@@ -104,12 +104,12 @@ std::string nameBytes(std::string_view token);
 std::size_t valueEnd(std::string_view text, std::size_t pos);
 
 struct KeyLookup {
-    enum Result { kFound, kAbsent, kUnreadable } result = kUnreadable;
+    enum class Result { found, absent, unreadable } result = Result::unreadable;
     std::size_t keyPos = 0;    // position of the key's "/"
     std::size_t keyEnd = 0;    // just past the key
     std::size_t valuePos = 0;  // first byte of the value
     std::size_t valueEnd = 0;  // just past the value
-    bool found() const { return result == kFound; }
+    bool found() const { return result == Result::found; }
     std::string_view value(std::string_view text) const { return text.substr(valuePos, valueEnd - valuePos); }
 };
 
@@ -122,7 +122,7 @@ KeyLookup findOwnKey(std::string_view text, std::string_view key);
 
 // The same, but when the dictionary cannot be read the first occurrence of
 // key anywhere in text is taken, its value measured by plainValueLength. The
-// result is kFound or kAbsent.
+// result is found or absent.
 KeyLookup findKey(std::string_view text, std::string_view key);
 
 // Visits the own keys of the first dictionary of text in order: the key's
@@ -131,7 +131,7 @@ KeyLookup findKey(std::string_view text, std::string_view key);
 // stops the walk.
 using OwnKeyVisitor =
     std::function<bool(std::size_t keyPos, std::string_view name, std::size_t valuePos, std::size_t valueEnd)>;
-enum class OwnKeysEnd { kClosed, kStopped, kUnreadable };
+enum class OwnKeysEnd { closed, stopped, unreadable };
 OwnKeysEnd forEachOwnKey(std::string_view text, const OwnKeyVisitor& visit);
 // The own keys of the first dictionary of a text, walked once, so that many
 // keys are looked up without reading the dictionary again. find gives what
@@ -156,7 +156,7 @@ public:
 private:
     std::string_view dictionaryText;
     std::vector<Key> visited;
-    OwnKeysEnd walkEnd = OwnKeysEnd::kUnreadable;
+    OwnKeysEnd walkEnd = OwnKeysEnd::unreadable;
 };
 
 // Object numbers of the references "n g R" of an array, read from pos (just

@@ -86,7 +86,7 @@ PdfString::PdfString() = default;
 
 PdfString::PdfString(std::string_view text) : PdfString() { parseString(text); }
 
-void PdfString::ensureCapacity(std::int32_t needed) { room = std::max(room, needed); }
+void PdfString::raiseHighWaterMark(std::int32_t needed) { largestTaken = std::max(largestTaken, needed); }
 
 void PdfString::fitBytes() {
     // A hex string decodes to half its characters, and escapes shrink a
@@ -118,7 +118,7 @@ bool PdfString::parseClosed(std::string_view text, std::int32_t maxInnerLength) 
     if (closing == 0) return false;
 
     const std::string_view inner = text.substr(1, closing - 1);
-    ensureCapacity(static_cast<std::int32_t>(inner.size()));
+    raiseHighWaterMark(static_cast<std::int32_t>(inner.size()));
     bytes.resize(inner.size());
     valueLength = (stringKind == Kind::hex) ? decodeHex(inner, mutableData()) : decodeLiteral(inner, mutableData());
     bytes.resize(static_cast<std::size_t>(valueLength));
@@ -129,7 +129,7 @@ bool PdfString::parseClosed(std::string_view text, std::int32_t maxInnerLength) 
 std::int32_t PdfString::setBytes(const void* data, std::int32_t n, Kind newKind) {
     if (n < 0 || data == nullptr) n = 0;
     stringKind = newKind;
-    ensureCapacity(n);
+    raiseHighWaterMark(n);
     if (n > 0)
         bytes.assign(static_cast<const char*>(data), static_cast<std::size_t>(n));
     else
@@ -140,7 +140,7 @@ std::int32_t PdfString::setBytes(const void* data, std::int32_t n, Kind newKind)
 
 std::int32_t PdfString::copyFrom(const PdfString& other) {
     if (&other == this) return valueLength;
-    ensureCapacity(other.capacity());
+    raiseHighWaterMark(other.highWaterMark());
     stringKind = other.stringKind;
     valueLength = other.valueLength;
     bytes.assign(other.bytes);

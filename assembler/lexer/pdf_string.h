@@ -11,10 +11,10 @@ class PdfString {
 public:
     enum class Kind { empty, hex, literal };
 
-    // The capacity a new string reports. It is a number only: the string
-    // holds the room of its bytes, so that many short strings (the keys of
-    // a large name tree) take little memory.
-    static constexpr std::int32_t kInitialCapacity = 255;
+    // The high-water mark a new string reports. It is a number only: the
+    // string holds the room of its bytes, so that many short strings (the
+    // keys of a large name tree) take little memory.
+    static constexpr std::int32_t kInitialHighWaterMark = 255;
     // A string must close within this many characters after its opening delimiter.
     static constexpr std::int32_t kMaxInnerLength = 10000;
 
@@ -53,16 +53,17 @@ public:
 
     Kind kind() const { return stringKind; }
     std::int32_t length() const { return valueLength; }
-    // The largest value the string was made to take, at least kInitialCapacity.
-    std::int32_t capacity() const { return room; }
+    // The largest value the string was made to take (a parse counts the
+    // characters between the delimiters), at least kInitialHighWaterMark.
+    std::int32_t highWaterMark() const { return largestTaken; }
     std::string_view view() const { return bytes; }
     const std::uint8_t* data() const { return reinterpret_cast<const std::uint8_t*>(bytes.data()); }
     // The value's bytes, to be transformed in place (the length stays).
     std::uint8_t* mutableData() { return reinterpret_cast<std::uint8_t*>(bytes.data()); }
 
 private:
-    // Raises the capacity to needed when it is below.
-    void ensureCapacity(std::int32_t needed);
+    // Raises the high-water mark to needed when it is below.
+    void raiseHighWaterMark(std::int32_t needed);
     // Drops the spare room a decoding left behind the bytes.
     void fitBytes();
     // Bytes the rendering needs, its terminator included.
@@ -72,7 +73,7 @@ private:
 
     Kind stringKind = Kind::empty;
     std::int32_t valueLength = 0;
-    std::int32_t room = kInitialCapacity;
+    std::int32_t largestTaken = kInitialHighWaterMark;
     std::string bytes;  // the value, valueLength bytes
 };
 

@@ -110,14 +110,13 @@ XrefTable XrefTable::readFrom(const FileSource& file) {
         if (table.readFailure == Failure::none) table.readFailure = Failure::noTable;
         table.objectCount = 0;
         table.clearEntries();
-        table.entryRoom = 0;
     }
     return table;
 }
 
-XrefTable::XrefTable() : objectCount(1), entryRoom(kGrowthStep), writable(true) {
+XrefTable::XrefTable() : objectCount(1), writable(true) {
     // The room is reserved, not filled: entries are made as objects are added.
-    entries.reserve(static_cast<std::size_t>(entryRoom));
+    entries.reserve(static_cast<std::size_t>(kInitialRoom));
     entries.resize(1);
     entries[0].generation = 65535;
     entries[0].type = 'f';
@@ -190,7 +189,6 @@ void XrefTable::takeTailKeys(std::string_view tail) {
     // Entries are allocated as the sections list them: entries that no
     // section lists read as offset 0 whatever /Size says.
     clearEntries();
-    entryRoom = objectCount;
 }
 
 bool XrefTable::readSection(const FileSource& file, std::int64_t sectionOffset, std::int64_t& prevOffset) {
@@ -299,17 +297,10 @@ void XrefTable::growTo(std::int64_t needed, std::int64_t listed) {
     }
     listed = std::min<std::int64_t>(listed, kMaxObjectNumber + 1);
     if (listed > objectCount) objectCount = static_cast<std::int32_t>(listed);
-    entryRoom = objectCount;
 }
 
 std::int32_t XrefTable::addObject(std::int64_t offset, std::int32_t generation, char type) {
     if (!writable) return 0;
-    if (objectCount >= entryRoom) {
-        // Doubling keeps the copies of a growing table linear in its size.
-        entryRoom = entryRoom > INT32_MAX / 2 ? INT32_MAX : entryRoom * 2;
-        // Reserved only: the memory of the room not yet used is left untouched.
-        entries.reserve(static_cast<std::size_t>(entryRoom));
-    }
     const XrefEntry entry{offset, 0, generation, type};
     // An entry taken back by removeLastObject is still held and is overwritten.
     if (static_cast<std::size_t>(objectCount) < entries.size())

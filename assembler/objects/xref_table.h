@@ -25,7 +25,8 @@ public:
     // Why a file's table could not be read.
     enum class Failure { none, noTable, crossReferenceStream };
 
-    static constexpr std::int32_t kGrowthStep = 500;
+    // Entries a new table reserves room for before its first objects are added.
+    static constexpr std::int32_t kInitialRoom = 500;
     // Object numbers above this are not kept (the largest number a PDF may use).
     static constexpr std::int32_t kMaxObjectNumber = lexer::kMaxObjectNumber;
 
@@ -71,7 +72,6 @@ public:
     // (at most about twice as many as the lines that list them). Entries of
     // numbers beyond are held apart; numbers no section lists read as offset 0.
     std::size_t storedEntryCount() const { return entries.size(); }
-    std::int32_t capacity() const { return entryRoom; }
     std::int32_t rootObject() const { return root; }
     std::int32_t infoObject() const { return info; }
     std::int32_t encryptObject() const { return encrypt; }
@@ -103,7 +103,6 @@ private:
     // listing object 8,388,600 alone takes one entry, not millions.
     std::map<std::int32_t, XrefEntry> sparseEntries;
     std::size_t linesListed = 0;
-    std::int32_t entryRoom = 0;
     std::int32_t root = 0;
     std::int32_t info = 0;
     std::int32_t encrypt = 0;

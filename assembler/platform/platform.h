@@ -55,7 +55,8 @@ bool readWholeFile(const std::string& path, std::string& bytes);
 class FileBytes {
 public:
     std::string_view view() const { return {storage.get(), length}; }
-    std::size_t capacity() const { return room; }
+    // Bytes the storage has room for, used or not.
+    std::size_t storageSize() const { return room; }
     void swap(FileBytes& other) noexcept {
         storage.swap(other.storage);
         std::swap(room, other.room);

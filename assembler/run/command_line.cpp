@@ -17,9 +17,8 @@ enum class ScanStep {
 constexpr std::int32_t kMinKeyLength = 5;
 constexpr std::int32_t kMaxKeyLength = 16;
 
-// Characters the translation may produce: the buffer less the closing "$"
-// and the terminator.
-constexpr std::size_t kMaxTranslatedChars = kWildcardPatternBufferSize - 2;
+// Characters the translation may produce before the closing "$".
+constexpr std::size_t kMaxTranslatedChars = kMaxWildcardPatternLength - 1;
 
 std::string withBlanksForUnderscores(std::string_view text) {
     std::string value(text);
@@ -140,14 +139,9 @@ ScanStep changeFolder(std::string_view value, RunSettings& settings) {
     return ScanStep::next;
 }
 
-void sortDescending(RunSettings& settings) {
-    settings.fileListFlags |= FileList::kSortDescending;
-    settings.fileListFlags &= ~FileList::kSortAscending;
-}
+void sortDescending(RunSettings& settings) { settings.fileListOptions.order = FileListOptions::Order::descending; }
 
-void keepListingOrder(RunSettings& settings) {
-    settings.fileListFlags &= ~(FileList::kSortAscending | FileList::kSortDescending);
-}
+void keepListingOrder(RunSettings& settings) { settings.fileListOptions.order = FileListOptions::Order::asWalked; }
 
 ScanStep endWithHelp(RunSettings& settings) {
     settings.runMode = RunMode::help;
@@ -174,7 +168,7 @@ ScanStep scanOneArgument(std::string_view argument, RunSettings& settings) {
         case 'u': applyUpdateOption(value, settings); return ScanStep::next;
         case 'l': return applySplitOption(value, settings);
         case 'b': return changeFolder(value, settings);
-        case 'r': settings.fileListFlags |= FileList::kRecurse; return ScanStep::next;
+        case 'r': settings.fileListOptions.recurse = true; return ScanStep::next;
         case 'a': keepListingOrder(settings); return ScanStep::next;
         case 'z': sortDescending(settings); return ScanStep::next;
         case 'S': settings.messageStream = nullptr; return ScanStep::next;

@@ -12,14 +12,7 @@
 #include "objects/document_information.h"
 #include "run/file_list.h"
 
-enum class RunMode : std::int32_t {
-    join = 1,
-    list = 2,
-    update = 4,
-    split = 8,
-    version = 16,
-    help = -1,
-};
+enum class RunMode { join, list, update, split, version, help };
 
 // Columns of list mode, chosen by the letters of -g.
 inline constexpr std::int32_t kColumnPages = 1;      // "N"
@@ -34,8 +27,9 @@ inline constexpr std::int32_t kColumnTitle = 128;    // "T"
 // Room of the information list: one pair per document-information key.
 inline constexpr std::size_t kMaxInformationPairs = 7;
 
-// Buffer the -M translation is written into, terminator included.
-inline constexpr std::size_t kWildcardPatternBufferSize = 5000;
+// Longest regular expression a -M value translates into; the translation
+// stops short of it.
+inline constexpr std::size_t kMaxWildcardPatternLength = 4999;
 
 // Everything the scan decides. A text setting that was not given is empty
 // (nullopt); a given but empty value is an empty string, which still counts.
@@ -63,7 +57,7 @@ struct RunSettings {
     bool keepOldInformation = true;  // -u "P" clears it
     std::int32_t partSize = 0;       // -lP, pages; 0 means no split
 
-    std::int32_t fileListFlags = FileList::kDefaultFlags;  // -r, -a, -z
+    FileListOptions fileListOptions;  // -r, -a, -z
 
     std::optional<std::string> folder;       // -b, the last one given
     std::optional<std::string> savedFolder;  // current folder when the last -b was read
@@ -82,5 +76,5 @@ enum class ScanOutcome {
 ScanOutcome scanArguments(int argc, const char* const argv[], RunSettings& settings);
 
 // The regular expression of a -M wildcard value ("a*,b?.pdf" gives
-// "^a.*$;^b.\.pdf$"), cut short so that it fits the pattern buffer.
+// "^a.*$;^b.\.pdf$"), cut short so that it stays within kMaxWildcardPatternLength.
 std::string translateWildcards(std::string_view wildcards);

@@ -40,9 +40,9 @@ bool nameBefore(const std::string& left, const std::string& right) {
     return left.size() < right.size();
 }
 
-std::string withTrailingSeparator(const char* folderText) {
-    if (folderText == nullptr || *folderText == '\0') return platform::kCurrentFolderPrefix;
-    std::string folder = folderText;
+std::string withTrailingSeparator(std::string_view folderText) {
+    if (folderText.empty()) return platform::kCurrentFolderPrefix;
+    std::string folder(folderText);
     if (folder.back() != platform::kPathSeparator) folder += platform::kPathSeparator;
     return folder;
 }
@@ -60,22 +60,23 @@ ExcludedFiles exactFile(const std::string& path) {
     return {folder, [name = std::move(name)](const std::string& listed) { return listed == name; }};
 }
 
-FileList::FileList(const char* folderText, const char* includeText, const char* excludeText, std::int32_t flags,
-                   const ExcludedFiles* excludedFiles)
-    : flags(flags), matchOptions((flags & kCaseless) ? NameMatcher::kCaseless : 0) {
-    const bool noSplit = (flags & kSplitPatterns) == 0;
-    const bool hasInclude = includeText != nullptr && *includeText != '\0';
-    include = std::make_unique<NameMatcher>(hasInclude ? includeText : ".*", noSplit, matchOptions);
+FileList::FileList(std::string_view folderText, std::string_view includeText, std::string_view excludeText,
+                   const FileListOptions& options, const ExcludedFiles* excludedFiles)
+    : options(options) {
+    const bool noSplit = !options.splitPatterns;
+    const std::int32_t matchOptions = options.caseless ? NameMatcher::kCaseless : 0;
+    include =
+        std::make_unique<NameMatcher>(includeText.empty() ? ".*" : std::string(includeText), noSplit, matchOptions);
     reportRefusedPieces(*include);
-    if (excludeText != nullptr && *excludeText != '\0') {
-        exclude = std::make_unique<NameMatcher>(excludeText, noSplit, matchOptions);
+    if (!excludeText.empty()) {
+        exclude = std::make_unique<NameMatcher>(std::string(excludeText), noSplit, matchOptions);
         reportRefusedPieces(*exclude);
     }
     resolveExcludedFolder(excludedFiles);
     listedFolder = withTrailingSeparator(folderText);
 
     scanDirectory(listedFolder);
-    if ((flags & (kSortAscending | kSortDescending)) != 0 && names.size() > 1) sortList();
+    if (options.order != FileListOptions::Order::asWalked && listedNames.size() > 1) sortList();
 }
 
 void FileList::reportRefusedPieces(const NameMatcher& matcher) const {
@@ -110,7 +111,7 @@ void FileList::scanFolder(const std::string& folderText, const FolderIdentity& i
     if (!platform::listDirectory(folderText, entries)) return;
     for (const platform::DirectoryEntry& entry : entries) {
         if (entry.isDirectory) {
-            if ((flags & kRecurse) == 0 || entry.name.empty() || entry.name.front() == '.' ||
+            if (!options.recurse || entry.name.empty() || entry.name.front() == '.' ||
                 holdsControlCharacter(entry.name))
                 continue;
             const FolderIdentity subFolder{entry.device, entry.inode};
@@ -127,7 +128,7 @@ void FileList::scanFolder(const std::string& folderText, const FolderIdentity& i
             diagnostic(kDiagnosticNameWithControlCharacter, shownWithEscapes(folderText + entry.name).c_str());
             continue;
         }
-        names.push_back(folderText + entry.name);
+        listedNames.push_back(folderText + entry.name);
     }
 }
 
@@ -136,20 +137,6 @@ bool FileList::isExcludedFile(const FolderIdentity& folderIdentity, const std::s
 }
 
 void FileList::sortList() {
-    std::stable_sort(names.begin(), names.end(), nameBefore);
-    if ((flags & kSortAscending) == 0) std::reverse(names.begin(), names.end());
+    std::stable_sort(listedNames.begin(), listedNames.end(), nameBefore);
+    if (options.order == FileListOptions::Order::descending) std::reverse(listedNames.begin(), listedNames.end());
 }
-
-bool FileList::firstFile(std::string& name) {
-    reading = true;
-    nextName = 0;
-    return nextFile(name);
-}
-
-bool FileList::nextFile(std::string& name) {
-    if (!reading || nextName >= names.size()) return false;
-    name = names[nextName++];
-    return true;
-}
-
-void FileList::closeList() { reading = false; }

@@ -1,5 +1,5 @@
 // The files of a folder whose names one pattern accepts and another rejects,
-// held in memory and read back one name at a time.
+// listed once and held in memory.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,33 +30,33 @@ ExcludedFiles exactFile(const std::string& path);
 // empty when there is none) and the file name.
 std::pair<std::string, std::string> splitFolderAndName(const std::string& path);
 
+// How a list walks its folder and orders what it finds.
+struct FileListOptions {
+    enum class Order { ascending, descending, asWalked };
+
+    bool recurse = false;            // walk the sub-folders too
+    Order order = Order::ascending;  // by the unsigned bytes of the listed names
+    bool splitPatterns = true;       // ";" and "," separate the pieces of a pattern
+    bool caseless = true;
+
+    bool operator==(const FileListOptions& other) const = default;
+};
+
 class FileList {
 public:
-    static constexpr std::int32_t kRecurse = 1;
-    static constexpr std::int32_t kSortAscending = 2;
-    static constexpr std::int32_t kSortDescending = 4;
-    static constexpr std::int32_t kSplitPatterns = 8;
-    static constexpr std::int32_t kCaseless = 16;
-    static constexpr std::int32_t kDefaultFlags = kSortAscending | kSplitPatterns | kCaseless;
-
-    // Null or empty folder: the current folder, listed as "./name". Pieces
-    // of the patterns that do not compile are reported on the error stream.
-    FileList(const char* folderText, const char* includeText, const char* excludeText, std::int32_t flags,
-             const ExcludedFiles* excludedFiles = nullptr);
+    // Empty folder: the current folder, listed as "./name". Empty include:
+    // every name. Pieces of the patterns that do not compile are reported on
+    // the error stream.
+    FileList(std::string_view folderText, std::string_view includeText, std::string_view excludeText,
+             const FileListOptions& options, const ExcludedFiles* excludedFiles = nullptr);
     FileList(const FileList&) = delete;
     FileList& operator=(const FileList&) = delete;
 
-    // Fill name and return true, or return false at the end of the list.
-    // nextFile reads on from where firstFile started.
-    bool firstFile(std::string& name);
-    bool nextFile(std::string& name);
-    void closeList();
-
-    // Names listed.
-    std::int32_t count() const { return static_cast<std::int32_t>(names.size()); }
+    // The names listed, each with the folder in front, in the chosen order.
+    const std::vector<std::string>& names() const { return listedNames; }
+    std::int32_t count() const { return static_cast<std::int32_t>(listedNames.size()); }
     // The folder listed, with its trailing separator.
     const std::string& folder() const { return listedFolder; }
-    bool isListOpen() const { return reading; }
 
 private:
     struct FolderIdentity {
@@ -75,14 +76,11 @@ private:
     bool isExcludedFile(const FolderIdentity& folderIdentity, const std::string& name) const;
     void sortList();
 
-    std::int32_t flags = 0;
-    std::int32_t matchOptions = 0;
+    FileListOptions options;
     std::string listedFolder;
     std::unique_ptr<NameMatcher> include;
     std::unique_ptr<NameMatcher> exclude;
-    std::vector<std::string> names;
-    std::size_t nextName = 0;
-    bool reading = false;  // from firstFile to closeList
+    std::vector<std::string> listedNames;
 
     // The folder of the excluded files, when it exists, and their test.
     std::optional<FolderIdentity> excludedFolder;

@@ -14,6 +14,7 @@
 #include "output/pdf_output.h"
 #include "platform/platform.h"
 #include "run/run_modes.h"
+#include "run/run_steps.h"
 #include "common/version.h"
 
 namespace {
@@ -179,13 +180,12 @@ void JoinRun::insertPatternInputs() {
                              folder = excluded.folder](const std::string& name) {
         return written(name) || (output && output->isWriting(folder + name));
     };
-    fileList = std::make_unique<FileList>("", namePattern->c_str(), nullptr, settings.fileListFlags, &excluded);
+    fileList = std::make_unique<FileList>("", *namePattern, "", settings.fileListOptions, &excluded);
     if (fileList->count() <= 0) {
         message(stream, kMsgNoMatchingFile);
         return;
     }
-    std::string name;
-    for (bool more = fileList->firstFile(name); more; more = fileList->nextFile(name)) {
+    for (const std::string& name : fileList->names()) {
         if (!pageSpecification) {
             insertWholeFile(name);
             continue;
@@ -199,7 +199,6 @@ void JoinRun::insertPatternInputs() {
         }
         insertPageWise(input, *pageSpecification);
     }
-    fileList->closeList();
 }
 
 void JoinRun::insertWholeFile(const std::string& name) {
@@ -296,26 +295,6 @@ void JoinRun::insertScriptInputs() {
 }
 
 }  // namespace
-
-void reportRefusal(const std::string& name, const InputRefusal& refusal) {
-    const char* path = name.c_str();
-    switch (refusal.reason) {
-        case InputRefusal::none: break;
-        case InputRefusal::crossReferenceStream: diagnostic(kDiagnosticCrossReferenceStream, path); break;
-        case InputRefusal::noTable: diagnostic(kDiagnosticNoReadableTable, path); break;
-        case InputRefusal::unreadableEncryption: diagnostic(kDiagnosticUnreadableEncryption, path); break;
-        case InputRefusal::aesEncryption: diagnostic(kDiagnosticAesEncryption, path); break;
-        case InputRefusal::unknownHandler: diagnostic(kDiagnosticUnknownHandler, path, refusal.handler.c_str()); break;
-        case InputRefusal::unsupportedEncryption:
-            diagnostic(kDiagnosticUnsupportedEncryption, path, refusal.version, refusal.revision, refusal.keyBits);
-            break;
-    }
-}
-
-void applyOutputSettings(PdfOutput& file, const RunSettings& settings) {
-    file.setSecurityAndInfo(settings.userPassword, settings.ownerPassword, settings.neverEncrypt,
-                            settings.restrictionLetters, settings.keyLength, settings.informationPairs);
-}
 
 int runJoinOrSplit(RunSettings& settings) {
     JoinRun run(settings);

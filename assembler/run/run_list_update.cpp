@@ -8,6 +8,7 @@
 #include "output/pdf_output.h"
 #include "platform/platform.h"
 #include "run/run_modes.h"
+#include "run/run_steps.h"
 
 namespace {
 
@@ -72,14 +73,12 @@ int runListMode(RunSettings& settings) {
     const std::int32_t columns = settings.listColumns;
     std::string table;
     if (columns & kColumnHeader) table += headerLine(columns);
-    FileList list("", settings.namePattern->c_str(), nullptr, settings.fileListFlags);
+    const FileList list("", *settings.namePattern, "", settings.fileListOptions);
     if (list.count() <= 0) {
         table += "0";
     } else {
-        std::string name;
-        for (bool more = list.firstFile(name); more; more = list.nextFile(name)) table += fileLine(name, columns);
+        for (const std::string& name : list.names()) table += fileLine(name, columns);
     }
-    list.closeList();
     message(settings.messageStream, kMsgListTable, table.c_str());
     return 0;
 }
@@ -89,14 +88,13 @@ int runListMode(RunSettings& settings) {
 // rename, so the old file stands under its name or its backup at every moment.
 int runUpdateMode(RunSettings& settings) {
     std::FILE* stream = settings.messageStream;
-    FileList list("", settings.namePattern->c_str(), "pdfbak", settings.fileListFlags);
+    const FileList list("", *settings.namePattern, "pdfbak", settings.fileListOptions);
     if (list.count() <= 0) {
         message(stream, kMsgNoMatchingFile);
         return 0;
     }
     bool writeFailed = false;
-    std::string name;
-    for (bool more = list.firstFile(name); more; more = list.nextFile(name)) {
+    for (const std::string& name : list.names()) {
         const std::string backupName = name + ".pdfbak";
         PdfOutput newFile(name, backupName);
         bool copied = false;
@@ -115,6 +113,5 @@ int runUpdateMode(RunSettings& settings) {
         if (!settings.keepBackup) platform::removeFile(backupName);
         message(stream, kMsgFileUpdated, name.c_str());
     }
-    list.closeList();
     return writeFailed ? kExitWriteFailed : 0;
 }

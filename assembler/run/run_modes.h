@@ -30,15 +30,5 @@ inline constexpr int kExitWriteFailed = -1;
 // Bodies of the modes that work on PDF files. A join or split run returns
 // the total of pages inserted, or kExitWriteFailed.
 int runJoinOrSplit(RunSettings& settings);
-
-class PdfOutput;
-// Hands the run's passwords, restriction letters, never-encrypt flag, key
-// length and information pairs to an output that the run created.
-void applyOutputSettings(PdfOutput& file, const RunSettings& settings);
 int runListMode(RunSettings& settings);
-
-struct InputRefusal;
-// Tells on the error stream why the input name was refused for its form;
-// nothing when its form is not the reason.
-void reportRefusal(const std::string& name, const InputRefusal& refusal);
 int runUpdateMode(RunSettings& settings);

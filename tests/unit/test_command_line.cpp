@@ -98,6 +98,14 @@ TEST_P(OptionTable, ScanGivesSettings) {
     if (c.check) c.check(settings);
 }
 
+using Order = FileListOptions::Order;
+
+// The list options a run settles on: patterns split and caseless whatever
+// the options say.
+FileListOptions listOptions(bool recurse, Order order) {
+    return {.recurse = recurse, .order = order, .splitPatterns = true, .caseless = true};
+}
+
 const std::vector<OptionCase> kOptionCases = {
     {"JoinRun",
      {"-mx.*", "-dout.pdf", "-p1-3"},
@@ -108,7 +116,7 @@ const std::vector<OptionCase> kOptionCases = {
          EXPECT_EQ(s.pageSpecification, "1-3");
          EXPECT_FALSE(s.scriptFile.has_value());
          EXPECT_EQ(s.messageStream, stdout);
-         EXPECT_EQ(s.fileListFlags, 26);
+         EXPECT_EQ(s.fileListOptions, listOptions(false, Order::ascending));
      }},
     {"SlashPrefix",
      {"/mx", "/dy"},
@@ -299,17 +307,26 @@ const std::vector<OptionCase> kOptionCases = {
     {"EmptyArgument", {""}, RunMode::help, nullptr},
     {"UnknownOption", {"-q"}, RunMode::help, nullptr},
     {"LettersAreCaseSensitive", {"-D"}, RunMode::help, nullptr},
-    {"RecurseFlag", {"-r"}, RunMode::join, [](const RunSettings& s) { EXPECT_EQ(s.fileListFlags, 27); }},
-    {"KeepListingOrder", {"-a"}, RunMode::join, [](const RunSettings& s) { EXPECT_EQ(s.fileListFlags, 24); }},
-    {"SortDescending", {"-z"}, RunMode::join, [](const RunSettings& s) { EXPECT_EQ(s.fileListFlags, 28); }},
+    {"RecurseFlag",
+     {"-r"},
+     RunMode::join,
+     [](const RunSettings& s) { EXPECT_EQ(s.fileListOptions, listOptions(true, Order::ascending)); }},
+    {"KeepListingOrder",
+     {"-a"},
+     RunMode::join,
+     [](const RunSettings& s) { EXPECT_EQ(s.fileListOptions, listOptions(false, Order::asWalked)); }},
+    {"SortDescending",
+     {"-z"},
+     RunMode::join,
+     [](const RunSettings& s) { EXPECT_EQ(s.fileListOptions, listOptions(false, Order::descending)); }},
     {"DescendingThenListingOrder",
      {"-z", "-a"},
      RunMode::join,
-     [](const RunSettings& s) { EXPECT_EQ(s.fileListFlags, 24); }},
+     [](const RunSettings& s) { EXPECT_EQ(s.fileListOptions, listOptions(false, Order::asWalked)); }},
     {"ListingOrderThenDescendingRecursive",
      {"-a", "-z", "-r"},
      RunMode::join,
-     [](const RunSettings& s) { EXPECT_EQ(s.fileListFlags, 29); }},
+     [](const RunSettings& s) { EXPECT_EQ(s.fileListOptions, listOptions(true, Order::descending)); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scan, OptionTable, ::testing::ValuesIn(kOptionCases),
@@ -366,8 +383,8 @@ TEST(WildcardTranslation, TranslatesEachCharacter) {
 }
 
 TEST(WildcardTranslation, StopsAtTheLengthLimit) {
-    // "^" plus at most 4997 more characters, then "$": 4999 characters and
-    // the terminator fill the 5000-byte buffer exactly.
+    // "^" plus at most 4997 more characters, then "$": 4999 characters, the
+    // longest pattern a translation gives.
     const std::string letters = translateWildcards(std::string(6000, 'a'));
     std::string expectedLetters = "^";
     expectedLetters.append(4997, 'a').append("$");
@@ -392,13 +409,13 @@ TEST(WildcardTranslation, StopsAtTheLengthLimit) {
     EXPECT_EQ(crowded.substr(crowded.size() - 3), "^a$");
 }
 
-TEST(WildcardTranslation, NeverExceedsTheBuffer) {
+TEST(WildcardTranslation, NeverExceedsTheLongestPattern) {
     const std::string pieces[] = {"a", "*", ".", ",", "?"};
     for (const auto& first : pieces) {
         for (const auto& second : pieces) {
             for (std::size_t lead = 4990; lead < 5002; ++lead) {
                 const std::string pattern = translateWildcards(std::string(lead, 'x') + first + second);
-                EXPECT_LE(pattern.size() + 1, kWildcardPatternBufferSize);
+                EXPECT_LE(pattern.size(), kMaxWildcardPatternLength);
                 EXPECT_EQ(pattern.back(), '$');
             }
         }

@@ -16,25 +16,32 @@ namespace fs = std::filesystem;
 using testing_support::ScratchFolder;
 using testing_support::writeFile;
 
-constexpr std::int32_t kNoSort = FileList::kSplitPatterns | FileList::kCaseless;
-constexpr std::int32_t kAscending = FileList::kDefaultFlags;
-constexpr std::int32_t kDescending = kNoSort | FileList::kSortDescending;
-constexpr std::int32_t kRecurse = FileList::kRecurse;
+using Order = FileListOptions::Order;
 
-std::vector<std::string> readAll(FileList& list) {
-    std::vector<std::string> names;
-    std::string name;
-    for (bool more = list.firstFile(name); more; more = list.nextFile(name)) names.push_back(name);
-    list.closeList();
-    return names;
+const FileListOptions kAscending{};
+const FileListOptions kNoSort{.order = Order::asWalked};
+const FileListOptions kDescending{.order = Order::descending};
+
+FileListOptions recursive(FileListOptions options) {
+    options.recurse = true;
+    return options;
 }
 
-std::vector<std::string> listed(const char* folder, const char* include, const char* exclude, std::int32_t flags,
-                                const ExcludedFiles* excluded = nullptr) {
-    FileList list(folder, include, exclude, flags, excluded);
-    std::vector<std::string> names = readAll(list);
-    EXPECT_EQ(list.count(), static_cast<std::int32_t>(names.size()));
-    return names;
+FileListOptions caseSensitive(FileListOptions options) {
+    options.caseless = false;
+    return options;
+}
+
+FileListOptions unsplit(FileListOptions options) {
+    options.splitPatterns = false;
+    return options;
+}
+
+std::vector<std::string> listed(std::string_view folder, std::string_view include, std::string_view exclude,
+                                const FileListOptions& options, const ExcludedFiles* excluded = nullptr) {
+    const FileList list(folder, include, exclude, options, excluded);
+    EXPECT_EQ(list.count(), static_cast<std::int32_t>(list.names().size()));
+    return list.names();
 }
 
 void makeFiles(const fs::path& folder, const std::vector<std::string>& names) {
@@ -62,11 +69,11 @@ TEST_F(FileListTest, AscendingOrderIsByteOrderOfTheListedNames) {
     makeFiles(work.path(), {"a.pdf", "B.pdf", "a.pdf.old", "sub2.pdf", "sub/x.pdf", "sub/A.pdf", "Z.pdf"});
     const std::vector<std::string> expected = {"./B.pdf",     "./Z.pdf",     "./a.pdf",   "./a.pdf.old",
                                                "./sub/A.pdf", "./sub/x.pdf", "./sub2.pdf"};
-    EXPECT_EQ(listed(nullptr, nullptr, nullptr, kAscending | kRecurse), expected);
-    EXPECT_EQ(listed("", "", "", kAscending | kRecurse | FileList::kSortDescending), expected);
+    EXPECT_EQ(listed("", "", "", recursive(kAscending)), expected);
+    EXPECT_EQ(listed("", "", "", recursive(kAscending)), expected);
 
     std::vector<std::string> reversed(expected.rbegin(), expected.rend());
-    EXPECT_EQ(listed("./", nullptr, nullptr, kDescending | kRecurse), reversed);
+    EXPECT_EQ(listed("./", "", "", recursive(kDescending)), reversed);
 }
 
 TEST_F(FileListTest, WithoutSortTheNamesKeepTheWalkOrder) {
@@ -77,40 +84,39 @@ TEST_F(FileListTest, WithoutSortTheNamesKeepTheWalkOrder) {
     ASSERT_TRUE(platform::listDirectory("./", entries));
     std::vector<std::string> walkOrder;
     for (const auto& entry : entries) walkOrder.push_back("./" + entry.name);
-    EXPECT_EQ(listed(nullptr, nullptr, nullptr, kNoSort), walkOrder);
+    EXPECT_EQ(listed("", "", "", kNoSort), walkOrder);
 }
 
 TEST_F(FileListTest, IncludeAndExcludeSeeOnlyTheFileName) {
     makeFiles(work.path(),
               {"report.pdf", "x.PDFBAK", "about.pdf", "out.pdf", "out_pdf.txt", "notes.txt", "pdf/inner.txt"});
-    EXPECT_EQ(listed(nullptr, "", "pdfbak", kAscending),
+    EXPECT_EQ(listed("", "", "pdfbak", kAscending),
               (std::vector<std::string>{"./about.pdf", "./notes.txt", "./out.pdf", "./out_pdf.txt", "./report.pdf"}));
-    EXPECT_EQ(listed(nullptr, ".*", "out.pdf", kAscending),
+    EXPECT_EQ(listed("", ".*", "out.pdf", kAscending),
               (std::vector<std::string>{"./notes.txt", "./report.pdf", "./x.PDFBAK"}));
     // "pdf" in the folder part does not make inner.txt match
-    EXPECT_EQ(listed(nullptr, "pdf", "about;out", kAscending | kRecurse),
+    EXPECT_EQ(listed("", "pdf", "about;out", recursive(kAscending)),
               (std::vector<std::string>{"./report.pdf", "./x.PDFBAK"}));
-    EXPECT_EQ(listed(nullptr, "PDF$", nullptr, kAscending & ~FileList::kCaseless), std::vector<std::string>{});
-    EXPECT_EQ(listed(nullptr, "BAK$", nullptr, kAscending & ~FileList::kCaseless),
-              (std::vector<std::string>{"./x.PDFBAK"}));
-    EXPECT_EQ(listed(nullptr, "t;x", nullptr, kAscending & ~FileList::kSplitPatterns), (std::vector<std::string>{}));
-    EXPECT_EQ(listed(nullptr, "a;b", nullptr, kAscending), (std::vector<std::string>{"./about.pdf", "./x.PDFBAK"}));
+    EXPECT_EQ(listed("", "PDF$", "", caseSensitive(kAscending)), std::vector<std::string>{});
+    EXPECT_EQ(listed("", "BAK$", "", caseSensitive(kAscending)), (std::vector<std::string>{"./x.PDFBAK"}));
+    EXPECT_EQ(listed("", "t;x", "", unsplit(kAscending)), (std::vector<std::string>{}));
+    EXPECT_EQ(listed("", "a;b", "", kAscending), (std::vector<std::string>{"./about.pdf", "./x.PDFBAK"}));
 }
 
 TEST_F(FileListTest, FolderTextGetsATrailingSeparator) {
     makeFiles(work.path(), {"d/one.pdf", "d/two.pdf"});
-    EXPECT_EQ(listed("d", nullptr, nullptr, kAscending), (std::vector<std::string>{"d/one.pdf", "d/two.pdf"}));
-    EXPECT_EQ(listed("d/", nullptr, nullptr, kAscending), (std::vector<std::string>{"d/one.pdf", "d/two.pdf"}));
-    FileList list("d", nullptr, nullptr, kAscending);
+    EXPECT_EQ(listed("d", "", "", kAscending), (std::vector<std::string>{"d/one.pdf", "d/two.pdf"}));
+    EXPECT_EQ(listed("d/", "", "", kAscending), (std::vector<std::string>{"d/one.pdf", "d/two.pdf"}));
+    FileList list("d", "", "", kAscending);
     EXPECT_EQ(list.folder(), "d/");
-    FileList current(nullptr, nullptr, nullptr, kAscending);
+    FileList current("", "", "", kAscending);
     EXPECT_EQ(current.folder(), "./");
 }
 
 TEST_F(FileListTest, DirectoriesAreNeverListedAndDotFoldersNeverWalked) {
     makeFiles(work.path(), {"x.pdf/inside.pdf", ".cache/hidden.pdf", ".top.pdf", "plain.pdf"});
-    EXPECT_EQ(listed(nullptr, "pdf", nullptr, kAscending), (std::vector<std::string>{"./.top.pdf", "./plain.pdf"}));
-    EXPECT_EQ(listed(nullptr, "pdf", nullptr, kAscending | kRecurse),
+    EXPECT_EQ(listed("", "pdf", "", kAscending), (std::vector<std::string>{"./.top.pdf", "./plain.pdf"}));
+    EXPECT_EQ(listed("", "pdf", "", recursive(kAscending)),
               (std::vector<std::string>{"./.top.pdf", "./plain.pdf", "./x.pdf/inside.pdf"}));
 }
 
@@ -130,12 +136,12 @@ TEST_F(FileListTest, NamesAreHeldInMemory) {
         return names;
     };
     {
-        FileList everything(nullptr, ".*", nullptr, kAscending);
-        FileList pdfOnly(nullptr, "pdf", nullptr, kAscending | kRecurse);
+        FileList everything("", ".*", "", kAscending);
+        FileList pdfOnly("", "pdf", "", recursive(kAscending));
         EXPECT_EQ(folderNames(), before) << "no scratch file while the lists live";
-        EXPECT_EQ(readAll(everything),
+        EXPECT_EQ(everything.names(),
                   (std::vector<std::string>{"./a.pdf", "./listeFichier_1.tmp", "./listeFichier_2.tmp"}));
-        EXPECT_EQ(readAll(pdfOnly), (std::vector<std::string>{"./a.pdf", "./sub/b.pdf"}));
+        EXPECT_EQ(pdfOnly.names(), (std::vector<std::string>{"./a.pdf", "./sub/b.pdf"}));
         EXPECT_EQ(everything.count(), 3);
         EXPECT_EQ(pdfOnly.count(), 2);
     }
@@ -143,34 +149,25 @@ TEST_F(FileListTest, NamesAreHeldInMemory) {
     EXPECT_EQ(testing_support::readFile(work / "listeFichier_1.tmp"), users);
 }
 
-TEST_F(FileListTest, ReadingBackRestartsAndStopsAtTheEnd) {
+TEST_F(FileListTest, NamesReadBackTheSameEveryTime) {
     makeFiles(work.path(), {"a.pdf", "b.pdf"});
-    FileList list(nullptr, nullptr, nullptr, kAscending);
-    std::string name;
-    EXPECT_FALSE(list.nextFile(name));  // nothing opened yet
-    ASSERT_TRUE(list.firstFile(name));
-    EXPECT_EQ(name, "./a.pdf");
-    ASSERT_TRUE(list.nextFile(name));
-    EXPECT_EQ(name, "./b.pdf");
-    EXPECT_FALSE(list.nextFile(name));
-    EXPECT_FALSE(list.nextFile(name));
-    ASSERT_TRUE(list.firstFile(name));  // rewinds the open stream
-    EXPECT_EQ(name, "./a.pdf");
-    list.closeList();
-    EXPECT_FALSE(list.isListOpen());
-    EXPECT_EQ(readAll(list), (std::vector<std::string>{"./a.pdf", "./b.pdf"}));
+    const FileList list("", "", "", kAscending);
+    std::vector<std::string> firstReading;
+    for (const std::string& name : list.names()) firstReading.push_back(name);
+    EXPECT_EQ(firstReading, (std::vector<std::string>{"./a.pdf", "./b.pdf"}));
+    makeFiles(work.path(), {"c.pdf"});  // the folder is listed once, when the list is made
+    EXPECT_EQ(list.names(), firstReading);
 }
 
 TEST_F(FileListTest, FailuresGiveAnEmptyList) {
     makeFiles(work.path(), {"a.pdf"});
-    EXPECT_EQ(listed("missing", nullptr, nullptr, kAscending), std::vector<std::string>{});
-    EXPECT_EQ(listed(nullptr, "(", nullptr, kAscending), std::vector<std::string>{});           // no include expression
-    EXPECT_EQ(listed(nullptr, nullptr, "(", kAscending), std::vector<std::string>{"./a.pdf"});  // rejects nothing
+    EXPECT_EQ(listed("missing", "", "", kAscending), std::vector<std::string>{});
+    EXPECT_EQ(listed("", "(", "", kAscending), std::vector<std::string>{});           // no include expression
+    EXPECT_EQ(listed("", "", "(", kAscending), std::vector<std::string>{"./a.pdf"});  // rejects nothing
 
-    FileList list("missing", nullptr, nullptr, kAscending);
+    const FileList list("missing", "", "", kAscending);
     EXPECT_EQ(list.count(), 0);
-    std::string name;
-    EXPECT_FALSE(list.firstFile(name));
+    EXPECT_TRUE(list.names().empty());
 }
 
 TEST_F(FileListTest, NamesWithHighBytesAndLongPathsReadBackWhole) {
@@ -180,13 +177,13 @@ TEST_F(FileListTest, NamesWithHighBytesAndLongPathsReadBackWhole) {
     makeFiles(work.path(), {accented, part + "/" + part + "/" + part + "/" + longName, "z.pdf"});
     const std::string longPath = "./" + part + "/" + part + "/" + part + "/" + longName;
     ASSERT_GT(longPath.size(), 1000u);
-    EXPECT_EQ(listed(nullptr, nullptr, nullptr, kAscending | kRecurse),
+    EXPECT_EQ(listed("", "", "", recursive(kAscending)),
               (std::vector<std::string>{"./" + accented, longPath, "./z.pdf"}));
 }
 
 TEST_F(FileListTest, NamesWithControlCharactersAreLeftOut) {
     makeFiles(work.path(), {"a\nb.pdf", "tab\t.pdf", "ok.pdf"});
-    EXPECT_EQ(listed(nullptr, nullptr, nullptr, kAscending), std::vector<std::string>{"./ok.pdf"});
+    EXPECT_EQ(listed("", "", "", kAscending), std::vector<std::string>{"./ok.pdf"});
 }
 
 TEST_F(FileListTest, LinksLeadingBackDoNotMakeTheWalkEndless) {
@@ -194,7 +191,7 @@ TEST_F(FileListTest, LinksLeadingBackDoNotMakeTheWalkEndless) {
     fs::create_directory_symlink("..", work / "sub" / "up");
     fs::create_directory_symlink(".", work / "sub" / "deeper" / "self");
     fs::create_directory_symlink(work.path(), work / "sub" / "deeper" / "root");
-    EXPECT_EQ(listed(nullptr, "pdf", nullptr, kAscending | kRecurse),
+    EXPECT_EQ(listed("", "pdf", "", recursive(kAscending)),
               (std::vector<std::string>{"./sub/deeper/deep.pdf", "./sub/inner.pdf", "./top.pdf"}));
 }
 
@@ -202,7 +199,7 @@ TEST_F(FileListTest, LinkToAFolderIsWalkedAsAFolder) {
     ScratchFolder scratch;
     makeFiles(work.path(), {"real/r.pdf"});
     fs::create_directory_symlink(work / "real", scratch / "linked");
-    EXPECT_EQ(listed((scratch.path().string() + "/").c_str(), "pdf", nullptr, kAscending | kRecurse),
+    EXPECT_EQ(listed((scratch.path().string() + "/").c_str(), "pdf", "", recursive(kAscending)),
               (std::vector<std::string>{scratch.path().string() + "/linked/r.pdf"}));
 }
 
@@ -232,7 +229,7 @@ TEST_F(FileListTest, DeepFoldersAreWalkedAsFarAsTheSystemOpensThem) {
     ASSERT_TRUE(testing_support::makeDeepFile(work.path(), toSixteenth, "16.pdf", "x"));
     makeFiles(work.path(), {"top.pdf", levels[0] + "/1.pdf"});
 
-    EXPECT_EQ(listed(nullptr, "", nullptr, kAscending | kRecurse),
+    EXPECT_EQ(listed("", "", "", recursive(kAscending)),
               (std::vector<std::string>{"./" + levels[0] + "/1.pdf", fifth + "/5.pdf", sixteenth + "/16.pdf",
                                         fifth + "/z.pdf", "./top.pdf"}));
 }
@@ -262,19 +259,18 @@ TEST_F(FileListTest, ExcludedFilesGoByFolderAndExactName) {
         {"", {}},
         {"sub/", {}},
     };
-    const std::vector<std::string> all = listed(nullptr, nullptr, nullptr, kAscending | kRecurse);
+    const std::vector<std::string> all = listed("", "", "", recursive(kAscending));
     ASSERT_EQ(all.size(), 12u);
     for (const ExclusionCase& c : cases) {
         const ExcludedFiles excluded = exactFile(c.path);
         std::vector<std::string> expected;
         for (const std::string& name : all)
             if (std::find(c.missing.begin(), c.missing.end(), name) == c.missing.end()) expected.push_back(name);
-        EXPECT_EQ(listed(nullptr, nullptr, nullptr, kAscending | kRecurse, &excluded), expected)
-            << "excluding \"" << c.path << "\"";
+        EXPECT_EQ(listed("", "", "", recursive(kAscending), &excluded), expected) << "excluding \"" << c.path << "\"";
     }
     // The test decides which names of the folder go.
     const ExcludedFiles pdfOfTop{"", [](const std::string& name) { return name.ends_with(".pdf"); }};
-    EXPECT_EQ(listed(nullptr, nullptr, nullptr, kAscending | kRecurse, &pdfOfTop),
+    EXPECT_EQ(listed("", "", "", recursive(kAscending), &pdfOfTop),
               (std::vector<std::string>{"./out_pdf.txt", "./sub/in.pdf", "./sub/out.pdf"}));
 }
 

@@ -363,16 +363,16 @@ TEST(LexicalValues, OwnKeysAndThePlainFallback) {
     EXPECT_EQ(type.value(nested), "/Page");
     EXPECT_EQ(type.keyEnd, type.keyPos + 5);
     EXPECT_EQ(lexer::findOwnKey(nested, "/Count").value(nested), "7");
-    EXPECT_EQ(lexer::findOwnKey(nested, "/Missing").result, lexer::KeyLookup::kAbsent);
+    EXPECT_EQ(lexer::findOwnKey(nested, "/Missing").result, lexer::KeyLookup::Result::absent);
 
     // A dictionary the lexical reading cannot follow: the plain first occurrence.
     const std::string broken = "<</Note (unclosed /Count 3 /Kids [4 0 R]>>";
-    EXPECT_EQ(lexer::findOwnKey(broken, "/Count").result, lexer::KeyLookup::kUnreadable);
+    EXPECT_EQ(lexer::findOwnKey(broken, "/Count").result, lexer::KeyLookup::Result::unreadable);
     const lexer::KeyLookup count = lexer::findKey(broken, "/Count");
     ASSERT_TRUE(count.found());
     EXPECT_EQ(count.valuePos, count.keyEnd);
     EXPECT_EQ(lexer::readInteger(count.value(broken)), 3);
-    EXPECT_EQ(lexer::findKey(broken, "/Absent").result, lexer::KeyLookup::kAbsent);
+    EXPECT_EQ(lexer::findKey(broken, "/Absent").result, lexer::KeyLookup::Result::absent);
 
     std::vector<std::string> names;
     EXPECT_EQ(lexer::forEachOwnKey(nested,
@@ -380,7 +380,7 @@ TEST(LexicalValues, OwnKeysAndThePlainFallback) {
                                        names.emplace_back(name);
                                        return true;
                                    }),
-              lexer::OwnKeysEnd::kClosed);
+              lexer::OwnKeysEnd::closed);
     EXPECT_EQ(names, (std::vector<std::string>{"/Group", "/Type", "/Note", "/Count"}));
 }
 

@@ -135,6 +135,9 @@ TEST_F(HostileInput, ObjectsWithoutEndobj) {
     }
 }
 
+// An offset that points anywhere but at its object (into the header, past
+// the end, at the table itself) is checked and the object found where it
+// stands: the file reads as the sample does.
 TEST_F(HostileInput, GarbageOffsets) {
     const std::string whole = sampleFile();
     const std::size_t firstLine = whole.rfind("xref\r\n0 13\r\n") + 12;
@@ -144,7 +147,11 @@ TEST_F(HostileInput, GarbageOffsets) {
             std::string bytes = whole;
             bytes.replace(firstLine + 20 * static_cast<std::size_t>(object), 10,
                           entryLine(offset, 0, 'n').substr(0, 10));
-            run(bytes);
+            ASSERT_NE(bytes, whole) << "object " << object << " at " << offset;
+            const Outcome outcome = run(bytes);
+            EXPECT_TRUE(outcome.open) << "object " << object << " at " << offset;
+            EXPECT_EQ(outcome.pageCount, 3) << "object " << object << " at " << offset;
+            EXPECT_EQ(outcome.pages, (std::vector<std::int32_t>{3, 7, 9})) << "object " << object << " at " << offset;
         }
     }
 }

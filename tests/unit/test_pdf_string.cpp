@@ -89,29 +89,29 @@ TEST(PdfStringParse, CloseMustStandWithinTenThousandCharacters) {
     const std::string tooFar = "(" + std::string(PdfString::kMaxInnerLength, 'x') + ")";
     PdfString s;
     EXPECT_EQ(s.parseString(fits), PdfString::kMaxInnerLength - 1);
-    EXPECT_EQ(s.capacity(), PdfString::kMaxInnerLength - 1);
+    EXPECT_EQ(s.highWaterMark(), PdfString::kMaxInnerLength - 1);
     PdfString t;
     EXPECT_EQ(t.parseString(tooFar), 0);
     EXPECT_EQ(t.length(), 0);
-    EXPECT_EQ(t.capacity(), PdfString::kInitialCapacity);
+    EXPECT_EQ(t.highWaterMark(), PdfString::kInitialHighWaterMark);
 }
 
-TEST(PdfStringParse, CapacityGrowsToTheInnerLengthOnly) {
+TEST(PdfStringParse, HighWaterMarkGrowsToTheInnerLengthOnly) {
     PdfString s;
-    EXPECT_EQ(s.capacity(), 255);
+    EXPECT_EQ(s.highWaterMark(), 255);
     s.parseString(std::string("(").append(255, 'a').append(")"));
-    EXPECT_EQ(s.capacity(), 255);
+    EXPECT_EQ(s.highWaterMark(), 255);
     s.parseString(std::string("(").append(300, 'b').append(")"));
-    EXPECT_EQ(s.capacity(), 300);
+    EXPECT_EQ(s.highWaterMark(), 300);
     s.parseString("(c)");
-    EXPECT_EQ(s.capacity(), 300);
+    EXPECT_EQ(s.highWaterMark(), 300);
     EXPECT_EQ(valueOf(s), "c");
     // Inner length counts escapes as written: 400 characters decode to 200 bytes.
     std::string escaped;
     for (int i = 0; i < 200; ++i) escaped += "\\n";
     s.parseString("(" + escaped + ")");
     EXPECT_EQ(s.length(), 200);
-    EXPECT_EQ(s.capacity(), 400);
+    EXPECT_EQ(s.highWaterMark(), 400);
 }
 
 struct RenderCase {
@@ -224,22 +224,22 @@ TEST(PdfStringValue, SetBytesAndCopyFrom) {
     EXPECT_EQ(s.setBytes(small.data(), 4, PdfString::Kind::hex), 4);
     EXPECT_EQ(s.kind(), PdfString::Kind::hex);
     EXPECT_EQ(valueOf(s), small);
-    EXPECT_EQ(s.capacity(), 255);
+    EXPECT_EQ(s.highWaterMark(), 255);
 
     const std::string big(600, 'z');
     EXPECT_EQ(s.setBytes(big.data(), 600, PdfString::Kind::literal), 600);
-    EXPECT_EQ(s.capacity(), 600);
+    EXPECT_EQ(s.highWaterMark(), 600);
     EXPECT_EQ(valueOf(s), big);
 
     PdfString copy;
     EXPECT_EQ(copy.copyFrom(s), 600);
-    EXPECT_EQ(copy.capacity(), 600);  // takes the other's capacity when larger
+    EXPECT_EQ(copy.highWaterMark(), 600);  // takes the other's mark when larger
     EXPECT_EQ(copy.kind(), PdfString::Kind::literal);
     EXPECT_EQ(valueOf(copy), big);
 
     PdfString shortOne = makeString("xy", PdfString::Kind::hex);
     EXPECT_EQ(copy.copyFrom(shortOne), 2);
-    EXPECT_EQ(copy.capacity(), 600);  // never shrinks
+    EXPECT_EQ(copy.highWaterMark(), 600);  // never shrinks
     EXPECT_EQ(copy.kind(), PdfString::Kind::hex);
     EXPECT_EQ(valueOf(copy), "xy");
     EXPECT_EQ(copy.copyFrom(copy), 2);

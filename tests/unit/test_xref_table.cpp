@@ -42,16 +42,16 @@ TEST(NewXrefTable, AddsObjectsAndGrowsKeepingEntries) {
     XrefTable table;
     EXPECT_TRUE(table.isWritable());
     EXPECT_EQ(table.entryCount(), 1);
-    EXPECT_EQ(table.capacity(), 500);
+    EXPECT_EQ(table.storedEntryCount(), 1u);
     EXPECT_EQ(table.getGeneration(0), 65535);
     EXPECT_EQ(table.getType(0), 'f');
 
     EXPECT_EQ(table.addObject(100, 0, 'n'), 1);
     for (std::int32_t n = 2; n < 500; ++n) EXPECT_EQ(table.addObject(100 * n, 0, 'n'), n);
     EXPECT_EQ(table.entryCount(), 500);
-    EXPECT_EQ(table.capacity(), 500);
-    EXPECT_EQ(table.addObject(50000, 3, 'n'), 500);  // the 500th call grows the room
-    EXPECT_EQ(table.capacity(), 1000);
+    // The 500th call goes past the room a new table reserves.
+    EXPECT_EQ(table.addObject(50000, 3, 'n'), XrefTable::kInitialRoom);
+    EXPECT_EQ(table.storedEntryCount(), 501u);
     for (std::int32_t n = 1; n <= 500; ++n) ASSERT_EQ(table.getOffset(n), 100 * n) << n;
     EXPECT_EQ(table.getGeneration(500), 3);
     EXPECT_EQ(table.getOffset(501), 0);

@@ -61,7 +61,11 @@ TEST(DeleteFilesByMask, DeletesMatchingFilesOnlyReadOnlyAndHiddenToo) {
 
 TEST(DeleteFilesByMask, AMissingFolderIsNoFailure) {
     ScratchFolder scratch;
+    writeBytes(scratch.path() / "beside.pdf", "x");  // "*" would take it, were the wrong folder emptied
     EXPECT_NO_THROW(deleteFilesByMask(scratch.path() / "missing", "*"));
+    EXPECT_FALSE(fs::exists(scratch.path() / "missing"));
+    EXPECT_EQ(namesIn(scratch.path()), std::vector<std::string>{"beside.pdf"});
+    EXPECT_EQ(readBytes(scratch.path() / "beside.pdf"), "x");
 }
 
 TEST(CopyWithoutOverwrite, CopiesAndNeverOverwrites) {
