@@ -305,7 +305,7 @@ bool PdfInput::readPageCount() {
     if (!lookup.found()) return false;
     const std::int64_t count = lexer::readInteger(pages.substr(lookup.valuePos));
     // A file cannot hold more pages than objects.
-    declaredPageCount = static_cast<std::int32_t>(std::clamp<std::int64_t>(count, 0, xref->entryCount()));
+    declaredPages = static_cast<std::int32_t>(std::clamp<std::int64_t>(count, 0, xref->entryCount()));
     return true;
 }
 

@@ -57,8 +57,7 @@ void PdfOutput::setSecurityAndInfo(const std::optional<std::string>& userPasswor
         encrypt->setKeyLength(keyLength);
     }
     if (neverEncrypt) setNoEncryption(true);
-    for (const InformationPair& pair : informationPairs)
-        setInfo(pair.key, pair.value.data(), static_cast<std::int32_t>(pair.value.size()));
+    for (const InformationPair& pair : informationPairs) setInfo(pair.key, pair.value);
 }
 
 void PdfOutput::writeInfoObject() {

@@ -23,66 +23,48 @@ PageInsertion PdfOutput::insertPage(ObjectCopier& copier, std::int32_t pageIndex
     return page.result;
 }
 
-bool PdfOutput::takeInputRestrictions(PdfInput& input) {
-    if (!input.isProtected()) return true;
+FileError PdfOutput::takeInputRestrictions(PdfInput& input) {
+    if (!input.isProtected()) return FileError::none;
     if (!encrypt) encrypt = std::make_unique<SecurityHandler>(&file.table());
     SecurityHandler* inputHandler = input.securityHandler();
-    if (!inputHandler || !inputHandler->authenticate()) {
-        error = FileError::cannotDecrypt;
-        return false;
-    }
-    if (noEncryption && withholdsPermission(inputHandler->permissions())) {
-        error = FileError::restricted;
-        return false;
-    }
+    if (!inputHandler || !inputHandler->authenticate()) return FileError::cannotDecrypt;
+    if (noEncryption && withholdsPermission(inputHandler->permissions())) return FileError::restricted;
     encrypt->withholdAlso(inputHandler->permissions());
-    return true;
+    return FileError::none;
 }
 
-std::unique_ptr<PdfInput> PdfOutput::openForInsertion(const std::string& inputPath) {
-    if (closed) {
-        error = FileError::closed;
-        return nullptr;
-    }
-    auto input = std::make_unique<PdfInput>(inputPath);
-    if (!input->isOpen()) {
-        error = FileError::unreadable;
-        refusal = input->refusal();
-        return nullptr;
-    }
-    if (!takeInputRestrictions(*input)) {
-        refusal = input->refusal();
-        return nullptr;
-    }
-    refusal = InputRefusal();
-    return input;
+// Whether a whole input can go into this output: none when it can.
+FileError PdfOutput::takeIn(PdfInput& input) {
+    if (closed) return FileError::closed;
+    if (!input.isOpen()) return FileError::unreadable;
+    return takeInputRestrictions(input);
 }
 
-std::optional<std::int32_t> PdfOutput::insertFile(const std::string& inputPath) {
-    std::unique_ptr<PdfInput> input = openForInsertion(inputPath);
-    if (!input) return std::nullopt;
-    ObjectCopier copier = copierFor(*input);
+FileInsertion PdfOutput::insertFile(PdfInput& input) {
+    if (const FileError error = takeIn(input); error != FileError::none) return {0, error};
+    ObjectCopier copier = copierFor(input);
 
-    const bool hasFields = input->acroFormObject() != 0 && input->fieldCount() > 0;
+    const bool hasFields = input.acroFormObject() != 0 && input.fieldCount() > 0;
     std::vector<FieldTitle> fieldTitles;
     if (hasFields) {
-        for (std::int32_t field : input->fields()) fieldTitles.push_back(FieldTitle{field, input->fieldTitle(field)});
+        for (std::int32_t field : input.fields()) fieldTitles.push_back(FieldTitle{field, input.fieldTitle(field)});
     }
     // Before anything is copied: the copies are written with the new names.
-    copier.setRenames(plannedRenames(*input, fieldTitles));
+    copier.setRenames(plannedRenames(input, fieldTitles));
     if (hasFields && formObject == 0) formObject = file.reserveObject();
 
+    input.readPageTree();
     std::int32_t inserted = 0;
-    const std::int32_t pages = input->firstPage() == 0 ? 0 : input->listedPageCount();
+    const std::int32_t pages = input.foundPageCount();
     for (std::int32_t number = 1; number <= pages; ++number) {
         if (insertPage(copier, number) == PageInsertion::inserted) ++inserted;
     }
 
-    if (hasFields) insertFields(*input, copier, fieldTitles);
-    if (carryOutlines) importOutlines(*input, copier);
-    if (input->namesObject() != 0) mergeNameTrees(*input, copier);
-    if (!input->catalogDestinations().empty()) mergeCatalogDestinations(*input, copier);
-    return inserted;
+    if (hasFields) insertFields(input, copier, fieldTitles);
+    if (carryOutlines) importOutlines(input, copier);
+    if (input.namesObject() != 0) mergeNameTrees(input, copier);
+    if (!input.catalogDestinations().empty()) mergeCatalogDestinations(input, copier);
+    return {inserted, FileError::none};
 }
 
 void PdfOutput::insertFields(PdfInput& input, ObjectCopier& copier, const std::vector<FieldTitle>& fieldTitles) {
@@ -104,19 +86,19 @@ void PdfOutput::insertFields(PdfInput& input, ObjectCopier& copier, const std::v
         formResourcesText = copier.copyReferences(input.defaultResourcesText());
 }
 
-bool PdfOutput::copyFile(const std::string& inputPath) {
-    std::unique_ptr<PdfInput> input = openForInsertion(inputPath);
-    if (!input) return false;
+FileCopy PdfOutput::copyFile(PdfInput& input) {
+    if (const FileError error = takeIn(input); error != FileError::none) return {false, error, CloseFailure::none};
     copyMode = true;
 
     // The copy keeps the version of the file it replaces.
-    const char* version = input->table().version();
+    const char* version = input.table().version();
     file.table().setVersion(versionDigit(version[0]), versionDigit(version[2]));
     file.rewriteHeader();
 
     // No page tree of its own: the number reserved for it is given back.
     file.table().removeLastObject();
-    ObjectCopier copier = copierFor(*input);
-    file.table().setRootObject(copier.copyObject(input->table().rootObject()));
-    return close();
+    ObjectCopier copier = copierFor(input);
+    file.table().setRootObject(copier.copyObject(input.table().rootObject()));
+    const bool closedWell = close();
+    return {closedWell, FileError::none, closedWell ? CloseFailure::none : failure};
 }

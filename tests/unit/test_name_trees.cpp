@@ -17,6 +17,7 @@
 #include "output/pdf_output.h"
 #include "pdf_test_files.h"
 #include "test_support.h"
+#include "whole_file_insertion.h"
 #include "written_pdf.h"
 
 namespace {
@@ -137,7 +138,7 @@ protected:
         Joined joined;
         {
             PdfOutput out(path("out.pdf").string());
-            for (const fs::path& input : inputs) EXPECT_GE(out.insertFile(input.string()), 0) << input;
+            for (const fs::path& input : inputs) EXPECT_TRUE(insertWholeFile(out, input.string()).inserted()) << input;
             joined.keys = keysOf(out.nameTree(category).entries);
             for (const NameEntry& entry : out.nameTree(category).entries) joined.values.push_back(entry.objectNumber);
             joined.pages = out.pages();
@@ -272,7 +273,7 @@ TEST_F(NameTrees, DeepChainsOfKids) {
         auto opened = open(file);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
         ASSERT_TRUE(opened->isOpen());
-        EXPECT_EQ(opened->pageCount(), 3);
+        EXPECT_EQ(opened->declaredPageCount(), 3);
         const Keys expected = levels == 50 ? Keys{"deep"} : Keys{};
         EXPECT_EQ(keysOf(opened->nameTree(kDests).entries), expected);
     }
@@ -362,7 +363,7 @@ TEST_P(InPlace, TreesAreReadWhereverWritten) {
         ASSERT_TRUE(opened->isOpen());
         EXPECT_EQ(keysOf(opened->nameTree(kDests).entries), (Keys{"Alpha key", "B(2)", "Hex "}));
         EXPECT_EQ(keysOf(opened->nameTree(kUrls).entries), (Keys{"web"}));
-        EXPECT_EQ(opened->pageCount(), 3) << "the rest of the catalog is read";
+        EXPECT_EQ(opened->declaredPageCount(), 3) << "the rest of the catalog is read";
         EXPECT_EQ(opened->namesObject() == -1, c.namesInCatalog);
     }
 }
@@ -727,10 +728,11 @@ TEST_P(NoNames, CatalogHasNoNames) {
     {
         PdfOutput out(path("out.pdf").string());
         if (c.whole) {
-            EXPECT_EQ(out.insertFile(path("in.pdf").string()), 3);
+            EXPECT_EQ(insertWholeFile(out, path("in.pdf").string()).pages, 3);
         } else {
             PdfInput in(path("in.pdf").string());
             ASSERT_EQ(in.nameTree(kDests).entries.size(), 1u);
+            in.readPageTree();
             ObjectCopier copier = out.copierFor(in);
             EXPECT_EQ(out.insertPage(copier, 1), PageInsertion::inserted);
         }

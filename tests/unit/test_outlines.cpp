@@ -13,6 +13,7 @@
 #include "output/pdf_output.h"
 #include "pdf_test_files.h"
 #include "test_support.h"
+#include "whole_file_insertion.h"
 #include "written_pdf.h"
 
 namespace {
@@ -212,7 +213,7 @@ TEST_P(Cycles, EveryBookmarkReadOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     ASSERT_TRUE(file->isOpen());
     EXPECT_EQ(itemNumbers(*file), c.read);
-    EXPECT_EQ(file->pageCount(), 5) << "the rest of the file is still read";
+    EXPECT_EQ(file->declaredPageCount(), 5) << "the rest of the file is still read";
 }
 
 const std::string kRoot = "<</Type /Outlines /First 11 0 R /Last 12 0 R>>";
@@ -305,8 +306,8 @@ TEST_F(Outlines, ImportChainsTheTopLevelBookmarksOfTheInputs) {
     {
         PdfOutput out(path("out.pdf").string());
         out.setCarryOutlines(true);
-        ASSERT_EQ(out.insertFile(path("one.pdf").string()), 3);
-        ASSERT_EQ(out.insertFile(path("two.pdf").string()), 3);
+        ASSERT_EQ(insertWholeFile(out, path("one.pdf").string()).pages, 3);
+        ASSERT_EQ(insertWholeFile(out, path("two.pdf").string()).pages, 3);
         pages = out.pages();
         ASSERT_EQ(out.outlineItems().size(), static_cast<std::size_t>(6));
         EXPECT_TRUE(out.outlinesLoaded());
@@ -370,7 +371,7 @@ TEST_F(Outlines, ImportWritesEveryTargetForm) {
     {
         PdfOutput out(path("out.pdf").string());
         out.setCarryOutlines(true);
-        ASSERT_EQ(out.insertFile(path("in.pdf").string()), 5);
+        ASSERT_EQ(insertWholeFile(out, path("in.pdf").string()).pages, 5);
         pages = out.pages();
         for (const char* title : {"View", "Named", "Name", "Web", "GoTo", "Object"})
             numbers[title] = numberOf(out, title);
@@ -401,7 +402,7 @@ TEST_F(Outlines, NoImportWithoutTheFlag) {
     writeFile(path("one.pdf"), twoTopLevel("One"));
     {
         PdfOutput out(path("out.pdf").string());
-        ASSERT_EQ(out.insertFile(path("one.pdf").string()), 3);
+        ASSERT_EQ(insertWholeFile(out, path("one.pdf").string()).pages, 3);
         EXPECT_EQ(out.outlineItems().size(), static_cast<std::size_t>(0));
         EXPECT_FALSE(out.writeOutlines());
         EXPECT_TRUE(out.close());
@@ -432,7 +433,7 @@ protected:
     std::unique_ptr<PdfOutput> outputOfFourPages() {
         writeFile(path("four.pdf"), pdf_test_files::flatPdf(4));
         auto out = std::make_unique<PdfOutput>(path("out.pdf").string());
-        EXPECT_EQ(out->insertFile(path("four.pdf").string()), 4);
+        EXPECT_EQ(insertWholeFile(*out, path("four.pdf").string()).pages, 4);
         return out;
     }
 };
@@ -609,7 +610,7 @@ TEST_F(Outlines, BookmarkFilesThatMakeNoTree) {
         for (const bool carried : {false, true}) {
             PdfOutput out(path("out.pdf").string());
             out.setCarryOutlines(carried);
-            ASSERT_TRUE(out.insertFile(path(carried ? "one.pdf" : "four.pdf").string()));
+            ASSERT_TRUE(insertWholeFile(out, path(carried ? "one.pdf" : "four.pdf").string()).inserted());
             const std::vector<std::string> before = itemTitles(out);
             ::testing::internal::CaptureStdout();
             EXPECT_TRUE(out.loadOutlines(path("marks.txt").string())) << "the file was read";
@@ -631,7 +632,7 @@ TEST_F(Outlines, BookmarkFileFollowsImportedBookmarks) {
     writeFile(path("marks.txt"), "1 0 1 1 Intro\r\n2 0 2 3 Body\r\n3 2 1 2 Detail\r\n");
     PdfOutput out(path("out.pdf").string());
     out.setCarryOutlines(true);
-    ASSERT_EQ(out.insertFile(path("one.pdf").string()), 3);
+    ASSERT_EQ(insertWholeFile(out, path("one.pdf").string()).pages, 3);
     const std::int32_t root = out.outlinesObject();
     ASSERT_TRUE(out.loadOutlines(path("marks.txt").string()));
     EXPECT_EQ(out.outlinesObject(), root) << "the root reserved by the import is kept";

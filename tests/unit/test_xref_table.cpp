@@ -468,7 +468,8 @@ TEST_F(XrefReader, StartxrefNotAtAClassicTableIsUnreadable) {
         writeFile(path, bytes);
         PdfInput input(path);
         EXPECT_FALSE(input.isOpen()) << c.name;
-        EXPECT_EQ(input.firstPage(), 0) << c.name;
+        input.readPageTree();
+        EXPECT_EQ(input.foundPageCount(), 0) << c.name;
     }
 }
 

@@ -71,7 +71,8 @@ void fuzz_targets::bookmarkFile(const std::uint8_t* data, std::size_t size) {
     for (const bool carried : {false, true}) {
         PdfOutput output(outputFile.path());
         output.setCarryOutlines(carried);
-        output.insertFile(pages.path());
+        PdfInput input(pages.path());
+        output.insertFile(input);
         require(output.loadOutlines(marks.path()));
         checkTree(output);
         output.writeOutlines();
