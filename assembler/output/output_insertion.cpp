@@ -7,7 +7,10 @@
 
 namespace {
 
-int versionDigit(char c) { return lexer::isDigit(c) ? c - '0' : 4; }
+// Digit at of a version text; 4 where it holds none.
+int versionDigit(std::string_view version, std::size_t at) {
+    return at < version.size() && lexer::isDigit(version[at]) ? version[at] - '0' : 4;
+}
 
 }  // namespace
 
@@ -91,8 +94,8 @@ FileCopy PdfOutput::copyFile(PdfInput& input) {
     copyMode = true;
 
     // The copy keeps the version of the file it replaces.
-    const char* version = input.table().version();
-    file.table().setVersion(versionDigit(version[0]), versionDigit(version[2]));
+    const std::string& version = input.table().version();
+    file.table().setVersion(versionDigit(version, 0), versionDigit(version, 2));
     file.rewriteHeader();
 
     // No page tree of its own: the number reserved for it is given back.

@@ -355,7 +355,7 @@ TEST(CreateOutputTest, HeaderAndTableOfANewOutput) {
     EXPECT_EQ(output.table().getType(1), 'n');
     EXPECT_EQ(output.table().getOffset(1), 0);
     EXPECT_EQ(output.table().getGeneration(1), 0);
-    EXPECT_STREQ(output.table().version(), "1.4");
+    EXPECT_EQ(output.table().version(), "1.4");
     ASSERT_TRUE(output.close());
     EXPECT_EQ(readFile(path).substr(0, 17), std::string("%PDF-1.4\r\n%\xE9\xE0\xE8\xF9\r\n", 17));
 }
