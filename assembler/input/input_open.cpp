@@ -130,7 +130,7 @@ void PdfInput::readCatalog(std::string_view rootText) {
     if (pages == npos) return;
     pagesRoot = lexer::readObjectNumber(catalog.substr(pages));
     if (const std::size_t at = lexer::valueAfterKey(catalog, "/Outlines"); at != npos)
-        outlineRoot = lexer::readObjectNumber(catalog.substr(at));
+        bookmarks.root = lexer::readObjectNumber(catalog.substr(at));
     if (const std::size_t at = lexer::valueAfterKey(catalog, "/Names"); at != npos) {
         const std::size_t valuePos = lexer::skipWhiteSpaceAndComments(catalog, at);
         if (catalog.compare(valuePos, 2, "<<") == 0) {
@@ -148,7 +148,7 @@ void PdfInput::readCatalog(std::string_view rootText) {
     if (const std::size_t at = lexer::valueAfterKey(catalog, "/AcroForm"); at != npos) readAcroForm(catalog, at);
     if (!readPageCount()) return;
     readInfo();
-    if (outlineRoot != 0) readOutlineRoot();
+    if (bookmarks.root != 0) readOutlineRoot();
 }
 
 void PdfInput::readNamesDictionary() {
@@ -225,17 +225,17 @@ void PdfInput::readAcroForm(std::string_view catalog, std::size_t afterKey) {
     // The value decides: an object number, or a dictionary written in place.
     std::size_t valuePos = lexer::skipWhiteSpace(catalog, afterKey);
     if (valuePos < catalog.size() && isDigit(catalog[valuePos])) {
-        formObject = lexer::readObjectNumber(catalog.substr(valuePos));
-        if (objectOffset(formObject) == 0) return;
+        formFields.object = lexer::readObjectNumber(catalog.substr(valuePos));
+        if (objectOffset(formFields.object) == 0) return;
         std::string text;
-        if (!readDecryptedObject(formObject, text)) return;
+        if (!readDecryptedObject(formFields.object, text)) return;
         std::size_t open = text.find('<');
         if (open != std::string::npos) readFormDictionary(std::string_view(text).substr(open));
         return;
     }
     // Any other value (null, a name) is no form: the next "<" would belong to another key.
     if (catalog.compare(std::min(valuePos, catalog.size()), 2, "<<") != 0) return;
-    formObject = -1;
+    formFields.object = -1;
     readFormDictionary(catalog.substr(valuePos));
 }
 
@@ -250,22 +250,22 @@ void PdfInput::readFormDictionary(std::string_view text) {
         while (scan < form.size()) {
             while (scan < form.size() && !isDigit(form[scan]) && form[scan] != ']') ++scan;
             if (scan >= form.size() || form[scan] == ']') break;
-            fieldNumbers.push_back(lexer::readObjectNumber(form.substr(scan)));
+            formFields.fields.push_back(lexer::readObjectNumber(form.substr(scan)));
             std::size_t r = form.find('R', scan);
             scan = r == npos ? form.size() : r + 1;
         }
     }
     if (const std::size_t at = lexer::valueAfterKey(form, "/DA"); at != npos) {
         std::size_t valuePos = lexer::skipWhiteSpace(form, at);
-        formAppearance.parseString(form.substr(std::min(valuePos, form.size())));
+        formFields.appearance.parseString(form.substr(std::min(valuePos, form.size())));
     }
     if (const std::size_t at = lexer::valueAfterKey(form, "/DR"); at != npos) {
         const std::size_t valuePos = lexer::skipWhiteSpaceAndComments(form, at);
         if (form.compare(valuePos, 2, "<<") == 0) {
             const std::size_t end = lexer::valueEnd(form, valuePos);
-            if (end != npos) formResourcesText.assign(form.substr(valuePos, end - valuePos));
+            if (end != npos) formFields.resourcesText.assign(form.substr(valuePos, end - valuePos));
         } else {
-            formResources = lexer::readObjectNumber(form.substr(at));
+            formFields.resources = lexer::readObjectNumber(form.substr(at));
         }
     }
 }
@@ -293,8 +293,8 @@ PdfString PdfInput::fieldTitle(std::int32_t field) {
 
 std::vector<std::int32_t> PdfInput::fields() const {
     // A field numbered 0 ends the list.
-    const auto end = std::find(fieldNumbers.begin(), fieldNumbers.end(), 0);
-    return std::vector<std::int32_t>(fieldNumbers.begin(), end);
+    const auto end = std::find(formFields.fields.begin(), formFields.fields.end(), 0);
+    return std::vector<std::int32_t>(formFields.fields.begin(), end);
 }
 
 bool PdfInput::readPageCount() {

@@ -19,8 +19,9 @@
 
 #include "objects/document_information.h"
 #include "objects/file_source.h"
+#include "objects/form_fields.h"
 #include "objects/name_tree.h"
-#include "objects/outline_item.h"
+#include "objects/outline.h"
 #include "lexer/pdf_lexer.h"
 #include "lexer/pdf_string.h"
 #include "platform/platform.h"
@@ -129,25 +130,16 @@ public:
     std::int32_t foundPageCount() const { return static_cast<std::int32_t>(pageList.size()); }
     const PageNode* pageTree() const { return pageTreeRoot.get(); }
 
-    // The interactive form: its object (-1 for a form written in the
-    // catalog, 0 for none), its fields up to the first number 0 of /Fields.
-    std::int32_t acroFormObject() const { return formObject; }
+    // The interactive form as the catalog gives it.
+    const FormFields& form() const { return formFields; }
+    // Its fields up to the first number 0 of /Fields.
     std::vector<std::int32_t> fields() const;
     std::int32_t fieldCount() const { return static_cast<std::int32_t>(fields().size()); }
     // The name (/T) of a field, empty when it has none that is a string.
     PdfString fieldTitle(std::int32_t field);
-    const PdfString& defaultAppearance() const { return formAppearance; }
-    // The form's /DR: its object, or the dictionary written in place (0 and
-    // empty text when there is none).
-    std::int32_t defaultResources() const { return formResources; }
-    const std::string& defaultResourcesText() const { return formResourcesText; }
 
     // Bookmarks, read depth first into one list.
-    std::int32_t outlinesObject() const { return outlineRoot; }
-    std::int32_t outlineFirst() const { return outlineFirstItem; }
-    std::int32_t outlineLast() const { return outlineLastItem; }
-    std::int32_t outlineCount() const { return outlineRootCount; }
-    const std::vector<OutlineItem>& outlineItems() const { return outlines; }
+    const Outline& outline() const { return bookmarks; }
 
     // Name trees, one flat list per category in file order. The names
     // dictionary's object is -1 when the catalog writes it in place.
@@ -220,17 +212,8 @@ private:
     std::size_t keptPageKeys = 0;  // keys of the page dictionaries kept in the nodes
     bool pageTreeRead = false;
 
-    std::int32_t formObject = 0;
-    std::vector<std::int32_t> fieldNumbers;  // as listed, a 0 among them included
-    PdfString formAppearance;
-    std::int32_t formResources = 0;
-    std::string formResourcesText;
-
-    std::int32_t outlineRoot = 0;
-    std::int32_t outlineFirstItem = 0;
-    std::int32_t outlineLastItem = 0;
-    std::int32_t outlineRootCount = 0;
-    std::vector<OutlineItem> outlines;
+    FormFields formFields;
+    Outline bookmarks;
 
     std::int32_t namesDictionary = 0;
     bool namesRead = false;

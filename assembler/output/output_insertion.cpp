@@ -47,14 +47,14 @@ FileInsertion PdfOutput::insertFile(PdfInput& input) {
     if (const FileError error = takeIn(input); error != FileError::none) return {0, error};
     ObjectCopier copier = copierFor(input);
 
-    const bool hasFields = input.acroFormObject() != 0 && input.fieldCount() > 0;
+    const bool hasFields = input.form().object != 0 && input.fieldCount() > 0;
     std::vector<FieldTitle> fieldTitles;
     if (hasFields) {
         for (std::int32_t field : input.fields()) fieldTitles.push_back(FieldTitle{field, input.fieldTitle(field)});
     }
     // Before anything is copied: the copies are written with the new names.
     copier.setRenames(plannedRenames(input, fieldTitles));
-    if (hasFields && formObject == 0) formObject = file.reserveObject();
+    if (hasFields && formFields.object == 0) formFields.object = file.reserveObject();
 
     input.readPageTree();
     std::int32_t inserted = 0;
@@ -75,18 +75,18 @@ void PdfOutput::insertFields(PdfInput& input, ObjectCopier& copier, const std::v
     for (const FieldTitle& field : fieldTitles) {
         const std::int32_t copied = copier.copyObject(field.field);
         if (copied == 0) continue;
-        fieldNumbers.push_back(copied);
+        formFields.fields.push_back(copied);
         const auto found = renamed.find(field.field);
         const PdfString& title = found == renamed.end() ? field.title : found->second;
         if (title.length() > 0) rootFieldNames.emplace(title.view());
     }
-    if (input.defaultAppearance().length() > 0) formAppearance.copyFrom(input.defaultAppearance());
+    if (input.form().appearance.length() > 0) formFields.appearance.copyFrom(input.form().appearance);
     // The first input with /DR gives it, whether as an object or written in place.
-    if (formResources != 0 || !formResourcesText.empty()) return;
-    if (input.defaultResources() != 0)
-        formResources = copier.copyObject(input.defaultResources());
-    else if (!input.defaultResourcesText().empty())
-        formResourcesText = copier.copyReferences(input.defaultResourcesText());
+    if (formFields.resources != 0 || !formFields.resourcesText.empty()) return;
+    if (input.form().resources != 0)
+        formFields.resources = copier.copyObject(input.form().resources);
+    else if (!input.form().resourcesText.empty())
+        formFields.resourcesText = copier.copyReferences(input.form().resourcesText);
 }
 
 FileCopy PdfOutput::copyFile(PdfInput& input) {

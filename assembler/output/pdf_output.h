@@ -22,7 +22,8 @@
 #include "objects/name_tree.h"
 #include "copy/object_copier.h"
 #include "objects/object_writer.h"
-#include "objects/outline_item.h"
+#include "objects/form_fields.h"
+#include "objects/outline.h"
 #include "input/pdf_input.h"
 #include "lexer/pdf_string.h"
 #include "security/security_handler.h"
@@ -128,16 +129,8 @@ public:
     std::int32_t pagesObject() const { return pageTreeRoot; }
     std::int32_t pageCount() const { return static_cast<std::int32_t>(pageObjects.size()); }
     const std::vector<std::int32_t>& pages() const { return pageObjects; }
-    std::int32_t acroFormObject() const { return formObject; }
-    const std::vector<std::int32_t>& fields() const { return fieldNumbers; }
-    const PdfString& defaultAppearance() const { return formAppearance; }
-    std::int32_t defaultResources() const { return formResources; }
-    const std::string& defaultResourcesText() const { return formResourcesText; }
-    std::int32_t outlinesObject() const { return outlineRoot; }
-    std::int32_t outlineFirst() const { return outlineFirstItem; }
-    std::int32_t outlineLast() const { return outlineLastItem; }
-    std::int32_t outlineCount() const { return outlineTopCount; }
-    const std::vector<OutlineItem>& outlineItems() const { return outlines; }
+    const FormFields& form() const { return formFields; }
+    const Outline& outline() const { return bookmarks; }
     bool outlinesLoaded() const { return outlinesGathered; }
     bool outlinesWritten() const { return outlinesDone; }
     bool hasNames() const { return namesGathered; }
@@ -188,20 +181,12 @@ private:
     std::int32_t pageTreeRoot = 0;
     std::vector<std::int32_t> pageObjects;
 
-    std::int32_t formObject = 0;
-    std::vector<std::int32_t> fieldNumbers;
-    PdfString formAppearance;
-    std::int32_t formResources = 0;
-    std::string formResourcesText;  // a /DR carried in place
+    FormFields formFields;
     std::set<std::string> rootFieldNames;
     std::unordered_map<std::string, int> nextRootFieldSuffix;  // per renamed name, the next suffix number to try
 
-    std::int32_t outlineRoot = 0;
-    std::int32_t outlineFirstItem = 0;
-    std::int32_t outlineLastItem = 0;
-    std::size_t outlineLastIndex = 0;  // where outlineLastItem stands in outlines
-    std::int32_t outlineTopCount = 0;
-    std::vector<OutlineItem> outlines;
+    Outline bookmarks;
+    std::size_t outlineLastIndex = 0;  // where bookmarks.last stands in bookmarks.items
     bool outlinesGathered = false;
     bool outlinesDone = false;
 

@@ -186,10 +186,10 @@ TEST(FieldNames, RootFieldsOfALaterFileAreRenamed) {
         PdfOutput out((folder / "out.pdf").string());
         for (const char* name : {"in1.pdf", "in2.pdf", "in3.pdf", "in4.pdf"})
             ASSERT_EQ(insertWholeFile(out, (folder / name).string()).pages, 1) << name;
-        fields = out.fields();
+        fields = out.form().fields;
         pages = out.pages();
-        resources = out.defaultResourcesText();
-        EXPECT_EQ(out.defaultResources(), 0) << "the first file's /DR, in place, wins";
+        resources = out.form().resourcesText;
+        EXPECT_EQ(out.form().resources, 0) << "the first file's /DR, in place, wins";
         ASSERT_TRUE(out.close());
     }
     ASSERT_EQ(fields.size(), 8u);

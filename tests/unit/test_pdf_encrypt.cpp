@@ -255,7 +255,7 @@ TEST(ProtectedInputTest, DecryptsTheFormWhileOpening) {
     REQUIRE_LIBRARY();
     PdfInput plain(Library::get().plain().string());
     ASSERT_TRUE(plain.isOpen());
-    const std::string appearance = plain.defaultAppearance().render(false);
+    const std::string appearance = plain.form().appearance.render(false);
     EXPECT_EQ(appearance, "/Helv 0 Tf 0 g");
     for (const char* name : {"rc4-40-owner-only", "rc4-128-owner-only"}) {
         SCOPED_TRACE(name);
@@ -265,7 +265,7 @@ TEST(ProtectedInputTest, DecryptsTheFormWhileOpening) {
         const std::vector<std::int32_t> fields = file.fields();
         EXPECT_EQ(fields, fx::qpdfFormFields(path));
         EXPECT_EQ(fields.size(), 2u);
-        EXPECT_EQ(file.defaultAppearance().render(false), appearance);
+        EXPECT_EQ(file.form().appearance.render(false), appearance);
     }
 }
 

@@ -137,14 +137,14 @@ TEST(OpenInputTest, FormFieldsAsQpdfReadsThem) {
         EXPECT_EQ(file.fieldCount(), static_cast<std::int32_t>(expected.size()));
     }
     PdfInput alpha((Inputs::get() / "alpha.pdf").string());
-    EXPECT_GT(alpha.acroFormObject(), 0);
+    EXPECT_GT(alpha.form().object, 0);
     EXPECT_EQ(alpha.fieldCount(), 3);
-    EXPECT_EQ(alpha.defaultAppearance().render(false), "/Helv 0 Tf 0 g");
-    EXPECT_EQ(alpha.defaultResources(), 0);  // a dictionary written in place, kept as text
-    EXPECT_EQ(alpha.defaultResourcesText().rfind("<<", 0), 0u) << alpha.defaultResourcesText();
-    EXPECT_NE(alpha.defaultResourcesText().find("/Font"), std::string::npos) << alpha.defaultResourcesText();
+    EXPECT_EQ(alpha.form().appearance.render(false), "/Helv 0 Tf 0 g");
+    EXPECT_EQ(alpha.form().resources, 0);  // a dictionary written in place, kept as text
+    EXPECT_EQ(alpha.form().resourcesText.rfind("<<", 0), 0u) << alpha.form().resourcesText;
+    EXPECT_NE(alpha.form().resourcesText.find("/Font"), std::string::npos) << alpha.form().resourcesText;
     std::string form;
-    ASSERT_TRUE(alpha.readObject(alpha.acroFormObject(), form));
+    ASSERT_TRUE(alpha.readObject(alpha.form().object, form));
     EXPECT_EQ(form.substr(form.size() - 6), "endobj");
     EXPECT_NE(form.find("/Fields"), std::string::npos);
 
@@ -153,7 +153,7 @@ TEST(OpenInputTest, FormFieldsAsQpdfReadsThem) {
     EXPECT_EQ(many.fieldCount(), 230);
 
     PdfInput beta((Inputs::get() / "beta.pdf").string());
-    EXPECT_EQ(beta.acroFormObject(), -1);
+    EXPECT_EQ(beta.form().object, -1);
     EXPECT_EQ(beta.fieldCount(), 2);
 }
 
@@ -297,7 +297,7 @@ TEST(OpenInputTest, SmallFilesWrittenHere) {
         ASSERT_TRUE(file.isOpen());
         EXPECT_EQ(file.pagesObject(), c.pagesObject);
         EXPECT_EQ(file.declaredPageCount(), c.pageCount);
-        EXPECT_EQ(file.acroFormObject(), c.acroFormObject);
+        EXPECT_EQ(file.form().object, c.acroFormObject);
         EXPECT_EQ(listedFields(file), c.fields);
         EXPECT_EQ(file.fieldCount(), static_cast<std::int32_t>(c.fields.size()));
         EXPECT_EQ(file.getInfo("/Title"), c.title);
