@@ -135,13 +135,13 @@ void PdfInput::readCatalog(std::string_view rootText) {
         const std::size_t valuePos = lexer::skipWhiteSpaceAndComments(catalog, at);
         if (catalog.compare(valuePos, 2, "<<") == 0) {
             // Written in place, the names dictionary is read as one of its own.
-            namesDictionary = -1;
+            nameTrees.object = -1;
             readCategoriesByKey(catalog.substr(valuePos));
-            namesRead = true;
+            nameTrees.present = true;
         } else {
-            namesDictionary = lexer::readObjectNumber(catalog.substr(at));
+            nameTrees.object = lexer::readObjectNumber(catalog.substr(at));
             readNamesDictionary();
-            if (!namesRead) return;
+            if (!nameTrees.present) return;
         }
     }
     readCatalogDestinations(catalog);
@@ -153,21 +153,21 @@ void PdfInput::readCatalog(std::string_view rootText) {
 
 void PdfInput::readNamesDictionary() {
     std::string text;
-    if (!readObject(namesDictionary, text)) return;
-    namesRead = true;
+    if (!readObject(nameTrees.object, text)) return;
+    nameTrees.present = true;
     if (!holdsTreeInPlace(text)) {
         readCategoriesByScan(text);
         return;
     }
     // A tree written in place brings strings of its own, to be decrypted.
     std::string decrypted;
-    readDecryptedObject(namesDictionary, decrypted);
+    readDecryptedObject(nameTrees.object, decrypted);
     const std::size_t value = lexer::objectValuePosition(decrypted);
     if (value != npos) readCategoriesByKey(std::string_view(decrypted).substr(value));
 }
 
 void PdfInput::readCategoriesByScan(std::string_view dictionary) {
-    for (NameTree& tree : names) {
+    for (NameTree& tree : nameTrees.trees) {
         // The category's name, then the number after the blanks that follow it.
         const std::size_t found = lexer::firstOccurrence(dictionary, tree.category);
         if (found == npos) continue;
@@ -183,7 +183,7 @@ void PdfInput::readCategoriesByScan(std::string_view dictionary) {
 // The dictionary's own keys name the categories: each tree is a reference to
 // its root node, or the root node written in place.
 void PdfInput::readCategoriesByKey(std::string_view dictionary) {
-    for (NameTree& tree : names) {
+    for (NameTree& tree : nameTrees.trees) {
         const lexer::KeyLookup key = lexer::findOwnKey(dictionary, std::string("/") + tree.category);
         if (!key.found()) continue;
         const std::string_view value = key.value(dictionary);
@@ -216,7 +216,7 @@ void PdfInput::readCatalogDestinations(std::string_view catalog) {
                              const std::string_view value = dictionary.substr(valuePos, valueEnd - valuePos);
                              destination.objectNumber = lexer::referenceAt(value, 0);
                              if (destination.objectNumber == 0) destination.directValue.assign(value);
-                             catalogDests.push_back(std::move(destination));
+                             nameTrees.catalogDestinations.push_back(std::move(destination));
                              return true;
                          });
 }

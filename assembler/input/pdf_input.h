@@ -20,7 +20,7 @@
 #include "objects/document_information.h"
 #include "objects/file_source.h"
 #include "objects/form_fields.h"
-#include "objects/name_tree.h"
+#include "objects/name_tree_set.h"
 #include "objects/outline.h"
 #include "lexer/pdf_lexer.h"
 #include "lexer/pdf_string.h"
@@ -141,13 +141,9 @@ public:
     // Bookmarks, read depth first into one list.
     const Outline& outline() const { return bookmarks; }
 
-    // Name trees, one flat list per category in file order. The names
-    // dictionary's object is -1 when the catalog writes it in place.
-    std::int32_t namesObject() const { return namesDictionary; }
-    bool hasNames() const { return namesRead; }
-    const NameTree& nameTree(std::size_t category) const { return names[category]; }
-    // The catalog's /Dests dictionary of named destinations, in file order.
-    const CatalogDestinations& catalogDestinations() const { return catalogDests; }
+    // Name trees, one flat list per category in file order, and the
+    // catalog's /Dests.
+    const NameTreeSet& names() const { return nameTrees; }
 
 private:
     bool decryptsObjects() const;
@@ -215,8 +211,5 @@ private:
     FormFields formFields;
     Outline bookmarks;
 
-    std::int32_t namesDictionary = 0;
-    bool namesRead = false;
-    NameTrees names = emptyNameTrees();
-    CatalogDestinations catalogDests;
+    NameTreeSet nameTrees;
 };

@@ -103,7 +103,7 @@ void PdfOutput::writeCatalog() {
     const std::int32_t number = file.beginNewObject();
     file.table().setRootObject(number);
     std::string text = "\r\n<<\r\n/Type /Catalog\r\n/Pages " + referenceText(pageTreeRoot) + "\r\n";
-    if (namesDictionary != 0) text += "/Names " + referenceText(namesDictionary) + "\r\n";
+    if (nameTrees.object != 0) text += "/Names " + referenceText(nameTrees.object) + "\r\n";
     if (catalogDestsObject != 0) text += "/Dests " + referenceText(catalogDestsObject) + "\r\n";
     if (formFields.object != 0) text += "/AcroForm " + referenceText(formFields.object) + "\r\n";
     if (outlinesDone) text += "/PageMode /UseOutlines\r\n/Outlines " + referenceText(bookmarks.root) + "\r\n";
@@ -119,8 +119,8 @@ bool PdfOutput::close() {
         writePageTreeRoot();
         if (formFields.object != 0) writeAcroForm();
         listDestinationsInBothForms();
-        if (namesGathered) writeNameTrees();
-        if (!catalogDests.empty()) writeCatalogDestinations();
+        if (nameTrees.present) writeNameTrees();
+        if (!nameTrees.catalogDestinations.empty()) writeCatalogDestinations();
         if (!bookmarks.items.empty()) writeOutlines();
         writeCatalog();
     }

@@ -65,8 +65,8 @@ FileInsertion PdfOutput::insertFile(PdfInput& input) {
 
     if (hasFields) insertFields(input, copier, fieldTitles);
     if (carryOutlines) importOutlines(input, copier);
-    if (input.namesObject() != 0) mergeNameTrees(input, copier);
-    if (!input.catalogDestinations().empty()) mergeCatalogDestinations(input, copier);
+    if (input.names().object != 0) mergeNameTrees(input, copier);
+    if (!input.names().catalogDestinations.empty()) mergeCatalogDestinations(input, copier);
     return {inserted, FileError::none};
 }
 

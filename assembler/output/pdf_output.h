@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "objects/document_information.h"
-#include "objects/name_tree.h"
+#include "objects/name_tree_set.h"
 #include "copy/object_copier.h"
 #include "objects/object_writer.h"
 #include "objects/form_fields.h"
@@ -133,10 +133,7 @@ public:
     const Outline& outline() const { return bookmarks; }
     bool outlinesLoaded() const { return outlinesGathered; }
     bool outlinesWritten() const { return outlinesDone; }
-    bool hasNames() const { return namesGathered; }
-    std::int32_t namesObject() const { return namesDictionary; }
-    const NameTree& nameTree(std::size_t category) const { return names[category]; }
-    const CatalogDestinations& catalogDestinations() const { return catalogDests; }
+    const NameTreeSet& names() const { return nameTrees; }
     const SecurityHandler* securityHandler() const { return encrypt.get(); }
     const XrefTable& table() const { return file.table(); }
 
@@ -190,13 +187,10 @@ private:
     bool outlinesGathered = false;
     bool outlinesDone = false;
 
-    bool namesGathered = false;
-    std::int32_t namesDictionary = 0;
-    NameTrees names = emptyNameTrees();
+    NameTreeSet nameTrees;
     // The destination names taken, of the Dests tree and the catalog's
     // /Dests alike: a reader may look a name up in either.
     std::set<std::string> destinationNames;
     std::unordered_map<std::string, int> nextDestinationSuffix;
-    CatalogDestinations catalogDests;
     std::int32_t catalogDestsObject = 0;
 };

@@ -298,7 +298,7 @@ TEST_F(PageTree, LargeObjectsAreReadWhole) {
     auto input = open(pdf.text);
     ASSERT_TRUE(input->isOpen());
     EXPECT_EQ(input->pagesObject(), 2);
-    EXPECT_TRUE(input->hasNames());
+    EXPECT_TRUE(input->names().present);
     EXPECT_EQ(input->declaredPageCount(), 2);
     EXPECT_EQ(input->getInfo("/Title"), "Report");
     EXPECT_EQ(walk(*input), (Pages{3, 4}));
