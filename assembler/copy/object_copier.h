@@ -26,7 +26,7 @@ namespace lexer {
 class OwnKeys;
 }
 
-enum class PageInsertion { inserted, outputNotCreated, notAPage, outputClosed, noSuchPage, noOffset };
+enum class PageInsertion { inserted, inputNotOpen, outputNotOpen, notAPage, outputClosed, noSuchPage, noOffset };
 
 class ObjectCopier {
 public:

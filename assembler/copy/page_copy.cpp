@@ -137,7 +137,8 @@ std::size_t pageTextSize(std::string_view resources, std::string_view mediaBox,
 ObjectCopier::CopiedPage ObjectCopier::copyPage(std::int32_t pageIndex, std::int32_t parentObject) {
     const std::int32_t page = source->pageByIndex(pageIndex);
     if (page == 0) return {PageInsertion::noSuchPage};
-    if (!source->isOpen() || !output->isOpen()) return {PageInsertion::outputNotCreated};
+    if (!source->isOpen()) return {PageInsertion::inputNotOpen};
+    if (!output->isOpen()) return {PageInsertion::outputNotOpen};
     if (source->objectOffset(page) == 0) {
         diagnostic(kDiagnosticPageWithoutOffset, page);
         return {PageInsertion::noOffset};

@@ -130,44 +130,44 @@ void PdfInput::readCatalog(std::string_view rootText) {
     if (pages == npos) return;
     pagesRoot = lexer::readObjectNumber(catalog.substr(pages));
     if (const std::size_t at = lexer::valueAfterKey(catalog, "/Outlines"); at != npos)
-        outlineRoot = lexer::readObjectNumber(catalog.substr(at));
+        bookmarks.root = lexer::readObjectNumber(catalog.substr(at));
     if (const std::size_t at = lexer::valueAfterKey(catalog, "/Names"); at != npos) {
         const std::size_t valuePos = lexer::skipWhiteSpaceAndComments(catalog, at);
         if (catalog.compare(valuePos, 2, "<<") == 0) {
             // Written in place, the names dictionary is read as one of its own.
-            namesDictionary = -1;
+            nameTrees.object = -1;
             readCategoriesByKey(catalog.substr(valuePos));
-            namesRead = true;
+            nameTrees.present = true;
         } else {
-            namesDictionary = lexer::readObjectNumber(catalog.substr(at));
+            nameTrees.object = lexer::readObjectNumber(catalog.substr(at));
             readNamesDictionary();
-            if (!namesRead) return;
+            if (!nameTrees.present) return;
         }
     }
     readCatalogDestinations(catalog);
     if (const std::size_t at = lexer::valueAfterKey(catalog, "/AcroForm"); at != npos) readAcroForm(catalog, at);
     if (!readPageCount()) return;
     readInfo();
-    if (outlineRoot != 0) readOutlineRoot();
+    if (bookmarks.root != 0) readOutlineRoot();
 }
 
 void PdfInput::readNamesDictionary() {
     std::string text;
-    if (!readObject(namesDictionary, text)) return;
-    namesRead = true;
+    if (!readObject(nameTrees.object, text)) return;
+    nameTrees.present = true;
     if (!holdsTreeInPlace(text)) {
         readCategoriesByScan(text);
         return;
     }
     // A tree written in place brings strings of its own, to be decrypted.
     std::string decrypted;
-    readDecryptedObject(namesDictionary, decrypted);
+    readDecryptedObject(nameTrees.object, decrypted);
     const std::size_t value = lexer::objectValuePosition(decrypted);
     if (value != npos) readCategoriesByKey(std::string_view(decrypted).substr(value));
 }
 
 void PdfInput::readCategoriesByScan(std::string_view dictionary) {
-    for (NameTree& tree : names) {
+    for (NameTree& tree : nameTrees.trees) {
         // The category's name, then the number after the blanks that follow it.
         const std::size_t found = lexer::firstOccurrence(dictionary, tree.category);
         if (found == npos) continue;
@@ -183,7 +183,7 @@ void PdfInput::readCategoriesByScan(std::string_view dictionary) {
 // The dictionary's own keys name the categories: each tree is a reference to
 // its root node, or the root node written in place.
 void PdfInput::readCategoriesByKey(std::string_view dictionary) {
-    for (NameTree& tree : names) {
+    for (NameTree& tree : nameTrees.trees) {
         const lexer::KeyLookup key = lexer::findOwnKey(dictionary, std::string("/") + tree.category);
         if (!key.found()) continue;
         const std::string_view value = key.value(dictionary);
@@ -216,7 +216,7 @@ void PdfInput::readCatalogDestinations(std::string_view catalog) {
                              const std::string_view value = dictionary.substr(valuePos, valueEnd - valuePos);
                              destination.objectNumber = lexer::referenceAt(value, 0);
                              if (destination.objectNumber == 0) destination.directValue.assign(value);
-                             catalogDests.push_back(std::move(destination));
+                             nameTrees.catalogDestinations.push_back(std::move(destination));
                              return true;
                          });
 }
@@ -225,17 +225,17 @@ void PdfInput::readAcroForm(std::string_view catalog, std::size_t afterKey) {
     // The value decides: an object number, or a dictionary written in place.
     std::size_t valuePos = lexer::skipWhiteSpace(catalog, afterKey);
     if (valuePos < catalog.size() && isDigit(catalog[valuePos])) {
-        formObject = lexer::readObjectNumber(catalog.substr(valuePos));
-        if (objectOffset(formObject) == 0) return;
+        formFields.object = lexer::readObjectNumber(catalog.substr(valuePos));
+        if (objectOffset(formFields.object) == 0) return;
         std::string text;
-        if (!readDecryptedObject(formObject, text)) return;
+        if (!readDecryptedObject(formFields.object, text)) return;
         std::size_t open = text.find('<');
         if (open != std::string::npos) readFormDictionary(std::string_view(text).substr(open));
         return;
     }
     // Any other value (null, a name) is no form: the next "<" would belong to another key.
     if (catalog.compare(std::min(valuePos, catalog.size()), 2, "<<") != 0) return;
-    formObject = -1;
+    formFields.object = -1;
     readFormDictionary(catalog.substr(valuePos));
 }
 
@@ -250,22 +250,22 @@ void PdfInput::readFormDictionary(std::string_view text) {
         while (scan < form.size()) {
             while (scan < form.size() && !isDigit(form[scan]) && form[scan] != ']') ++scan;
             if (scan >= form.size() || form[scan] == ']') break;
-            fieldNumbers.push_back(lexer::readObjectNumber(form.substr(scan)));
+            formFields.fields.push_back(lexer::readObjectNumber(form.substr(scan)));
             std::size_t r = form.find('R', scan);
             scan = r == npos ? form.size() : r + 1;
         }
     }
     if (const std::size_t at = lexer::valueAfterKey(form, "/DA"); at != npos) {
         std::size_t valuePos = lexer::skipWhiteSpace(form, at);
-        formAppearance.parseString(form.substr(std::min(valuePos, form.size())));
+        formFields.appearance.parseString(form.substr(std::min(valuePos, form.size())));
     }
     if (const std::size_t at = lexer::valueAfterKey(form, "/DR"); at != npos) {
         const std::size_t valuePos = lexer::skipWhiteSpaceAndComments(form, at);
         if (form.compare(valuePos, 2, "<<") == 0) {
             const std::size_t end = lexer::valueEnd(form, valuePos);
-            if (end != npos) formResourcesText.assign(form.substr(valuePos, end - valuePos));
+            if (end != npos) formFields.resourcesText.assign(form.substr(valuePos, end - valuePos));
         } else {
-            formResources = lexer::readObjectNumber(form.substr(at));
+            formFields.resources = lexer::readObjectNumber(form.substr(at));
         }
     }
 }
@@ -293,8 +293,8 @@ PdfString PdfInput::fieldTitle(std::int32_t field) {
 
 std::vector<std::int32_t> PdfInput::fields() const {
     // A field numbered 0 ends the list.
-    const auto end = std::find(fieldNumbers.begin(), fieldNumbers.end(), 0);
-    return std::vector<std::int32_t>(fieldNumbers.begin(), end);
+    const auto end = std::find(formFields.fields.begin(), formFields.fields.end(), 0);
+    return std::vector<std::int32_t>(formFields.fields.begin(), end);
 }
 
 bool PdfInput::readPageCount() {
@@ -305,7 +305,7 @@ bool PdfInput::readPageCount() {
     if (!lookup.found()) return false;
     const std::int64_t count = lexer::readInteger(pages.substr(lookup.valuePos));
     // A file cannot hold more pages than objects.
-    declaredPageCount = static_cast<std::int32_t>(std::clamp<std::int64_t>(count, 0, xref->entryCount()));
+    declaredPages = static_cast<std::int32_t>(std::clamp<std::int64_t>(count, 0, xref->entryCount()));
     return true;
 }
 

@@ -37,9 +37,9 @@ void readExplicitDestination(std::string_view array, OutlineItem& item) {
 
 void PdfInput::readOutlineRoot() {
     std::string text;
-    if (!readObject(outlineRoot, text)) return;
+    if (!readObject(bookmarks.root, text)) return;
     const std::string_view root(text);
-    outlineRootCount = numberAfter(root, "/Count");
+    bookmarks.count = numberAfter(root, "/Count");
     readOutlineItems(numberAfter(root, "/First"));
 }
 
@@ -53,12 +53,12 @@ void PdfInput::readOutlineItems(std::int32_t objectNumber) {
     constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     struct Step {
         std::int32_t object;
-        std::size_t parent;    // index in outlines, kNone for the root
+        std::size_t parent;    // index in bookmarks.items, kNone for the root
         std::size_t previous;  // the sibling whose /Next leads here, kNone for a /First
     };
     std::vector<Step> pending{{objectNumber, kNone, kNone}};
-    std::set<std::int32_t> visited{outlineRoot};
-    outlineFirstItem = outlineLastItem = 0;
+    std::set<std::int32_t> visited{bookmarks.root};
+    bookmarks.first = bookmarks.last = 0;
     while (!pending.empty()) {
         const Step step = pending.back();
         pending.pop_back();
@@ -68,26 +68,26 @@ void PdfInput::readOutlineItems(std::int32_t objectNumber) {
         const std::int32_t firstChild = item.first;
         const std::int32_t nextSibling = item.next;
         item.first = item.last = item.next = 0;
-        item.parent = step.parent == kNone ? outlineRoot : outlines[step.parent].objectNumber;
-        item.prev = step.previous == kNone ? 0 : outlines[step.previous].objectNumber;
+        item.parent = step.parent == kNone ? bookmarks.root : bookmarks.items[step.parent].objectNumber;
+        item.prev = step.previous == kNone ? 0 : bookmarks.items[step.previous].objectNumber;
         if (step.previous != kNone)
-            outlines[step.previous].next = item.objectNumber;
+            bookmarks.items[step.previous].next = item.objectNumber;
         else if (step.parent != kNone)
-            outlines[step.parent].first = item.objectNumber;
+            bookmarks.items[step.parent].first = item.objectNumber;
         else
-            outlineFirstItem = item.objectNumber;
+            bookmarks.first = item.objectNumber;
         if (step.parent != kNone)
-            outlines[step.parent].last = item.objectNumber;
+            bookmarks.items[step.parent].last = item.objectNumber;
         else
-            outlineLastItem = item.objectNumber;
+            bookmarks.last = item.objectNumber;
 
-        const std::size_t index = outlines.size();
-        outlines.push_back(std::move(item));
+        const std::size_t index = bookmarks.items.size();
+        bookmarks.items.push_back(std::move(item));
         pending.push_back(Step{nextSibling, step.parent, index});
         pending.push_back(Step{firstChild, index, kNone});
     }
     // A count tells how many bookmarks below one are shown: none without any.
-    for (OutlineItem& item : outlines)
+    for (OutlineItem& item : bookmarks.items)
         if (item.first == 0) item.count = 0;
 }
 

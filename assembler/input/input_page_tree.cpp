@@ -40,35 +40,16 @@ struct PendingNode {
 
 }  // namespace
 
-std::int32_t PdfInput::firstPage() {
-    if (!isOpen()) return 0;
-    if (pageCursor < 0) {  // the list is built once, at the first request
-        pageCursor = 0;
-        readPageTree();
-    }
-    pageCursor = 1;
-    return pageList.empty() ? 0 : pageList.front()->objectNumber;
+void PdfInput::readPageTree() {
+    if (!isOpen() || pageTreeRead) return;
+    pageTreeRead = true;
+    walkPageTree();
 }
 
-std::int32_t PdfInput::nextPage() {
-    if (!isOpen()) return 0;
-    if (pageCursor < 0) return firstPage();
-    if (static_cast<std::size_t>(pageCursor) >= pageList.size()) return 0;
-    return pageList[static_cast<std::size_t>(pageCursor++)]->objectNumber;
-}
-
-std::int32_t PdfInput::pageByIndex(std::int32_t n) {
-    if (!isOpen()) return 0;
-    if (pageCursor < 0) firstPage();
+std::int32_t PdfInput::pageByIndex(std::int32_t n) const {
     // Pages past a /Count that is too small are still reachable.
     if (n < 1 || static_cast<std::size_t>(n) > pageList.size()) return 0;
     return pageList[static_cast<std::size_t>(n - 1)]->objectNumber;
-}
-
-std::int32_t PdfInput::treePageCount() {
-    if (!isOpen()) return 0;
-    if (pageCursor < 0) firstPage();
-    return listedPageCount();
 }
 
 bool PdfInput::isPageObject(std::int32_t objectNumber) const {
@@ -111,7 +92,7 @@ void PdfInput::freePageTree() {
 // depth first, without recursion. A kid that is the node itself, one of its
 // ancestors, or an intermediate node already walked is left out, so the walk
 // ends on every file.
-void PdfInput::readPageTree() {
+void PdfInput::walkPageTree() {
     std::vector<PendingNode> stack;
     std::set<std::int32_t> walked;
 

@@ -13,13 +13,15 @@
 #include <string>
 #include <string_view>
 #include <optional>
+#include <ranges>
 #include <unordered_map>
 #include <vector>
 
 #include "objects/document_information.h"
 #include "objects/file_source.h"
-#include "objects/name_tree.h"
-#include "objects/outline_item.h"
+#include "objects/form_fields.h"
+#include "objects/name_tree_set.h"
+#include "objects/outline.h"
 #include "lexer/pdf_lexer.h"
 #include "lexer/pdf_string.h"
 #include "platform/platform.h"
@@ -102,59 +104,46 @@ public:
     // The catalog.
     std::int32_t pagesObject() const { return pagesRoot; }
     // The page count the page tree's root declares, at most the object count.
-    std::int32_t pageCount() const { return declaredPageCount; }
+    std::int32_t declaredPageCount() const { return declaredPages; }
 
-    // Document information.
-    std::int32_t getInfo(char* buffer, std::int32_t size, std::string_view key) const {
-        return info.render(buffer, size, key);
+    // A document-information value's raw bytes; empty for none or another key.
+    std::string getInfo(std::string_view key) const { return info.text(key); }
+
+    // Reads the page tree into a list of its pages in document order, once:
+    // the calls below know the pages only after it. Nothing for an input
+    // that is not open.
+    void readPageTree();
+    // The pages the tree holds, as object numbers in document order.
+    auto pages() const {
+        return pageList | std::views::transform([](const PageNode* node) { return node->objectNumber; });
     }
-    std::string getInfoText(std::string_view key) const { return info.text(key); }
-
-    // The page tree, read at the first request into a list of its pages in
-    // document order.
-    std::int32_t firstPage();
-    std::int32_t nextPage();
     // Page n (from 1), 0 when there is none.
-    std::int32_t pageByIndex(std::int32_t n);
+    std::int32_t pageByIndex(std::int32_t n) const;
     bool isPageObject(std::int32_t objectNumber) const;
     // The walk of page n's dictionary made when the tree was read: of the
     // text up to the first "endobj" of the object as the file holds it,
     // which is what a page's copy reads. Null when none was kept or the
     // input decrypts its objects (the copy then reads and walks the page).
     const lexer::OwnKeys* pageDictionary(std::int32_t n) const;
-    std::int32_t listedPageCount() const { return static_cast<std::int32_t>(pageList.size()); }
-    // The pages the tree holds, read at the first request: pages 1 to this
-    // number can be inserted, whatever /Count declares.
-    std::int32_t treePageCount();
+    // The pages the tree holds: pages 1 to this number can be inserted,
+    // whatever /Count declares.
+    std::int32_t foundPageCount() const { return static_cast<std::int32_t>(pageList.size()); }
     const PageNode* pageTree() const { return pageTreeRoot.get(); }
 
-    // The interactive form: its object (-1 for a form written in the
-    // catalog, 0 for none), its fields up to the first number 0 of /Fields.
-    std::int32_t acroFormObject() const { return formObject; }
+    // The interactive form as the catalog gives it.
+    const FormFields& form() const { return formFields; }
+    // Its fields up to the first number 0 of /Fields.
     std::vector<std::int32_t> fields() const;
     std::int32_t fieldCount() const { return static_cast<std::int32_t>(fields().size()); }
     // The name (/T) of a field, empty when it has none that is a string.
     PdfString fieldTitle(std::int32_t field);
-    const PdfString& defaultAppearance() const { return formAppearance; }
-    // The form's /DR: its object, or the dictionary written in place (0 and
-    // empty text when there is none).
-    std::int32_t defaultResources() const { return formResources; }
-    const std::string& defaultResourcesText() const { return formResourcesText; }
 
     // Bookmarks, read depth first into one list.
-    std::int32_t outlinesObject() const { return outlineRoot; }
-    std::int32_t outlineFirst() const { return outlineFirstItem; }
-    std::int32_t outlineLast() const { return outlineLastItem; }
-    std::int32_t outlineCount() const { return outlineRootCount; }
-    const std::vector<OutlineItem>& outlineItems() const { return outlines; }
+    const Outline& outline() const { return bookmarks; }
 
-    // Name trees, one flat list per category in file order. The names
-    // dictionary's object is -1 when the catalog writes it in place.
-    std::int32_t namesObject() const { return namesDictionary; }
-    bool hasNames() const { return namesRead; }
-    const NameTree& nameTree(std::size_t category) const { return names[category]; }
-    // The catalog's /Dests dictionary of named destinations, in file order.
-    const CatalogDestinations& catalogDestinations() const { return catalogDests; }
+    // Name trees, one flat list per category in file order, and the
+    // catalog's /Dests.
+    const NameTreeSet& names() const { return nameTrees; }
 
 private:
     bool decryptsObjects() const;
@@ -173,7 +162,7 @@ private:
     bool readPageCount();
     void readInfo();
 
-    void readPageTree();
+    void walkPageTree();
     void keepPageDictionary(PageNode& page, const lexer::OwnKeys& dictionary, bool rebuilt);
     void freePageTree();
     std::vector<std::int32_t> kidsOf(std::string_view body, std::size_t valuePos) const;
@@ -204,7 +193,7 @@ private:
     std::unique_ptr<SecurityHandler> encrypt;
 
     std::int32_t pagesRoot = 0;
-    std::int32_t declaredPageCount = 0;
+    std::int32_t declaredPages = 0;
     DocumentInformation info;
 
     std::unique_ptr<PageNode> pageTreeRoot;
@@ -217,22 +206,10 @@ private:
     // Records object number as a page; false when it was one already.
     bool markPageObject(std::int32_t number);
     std::size_t keptPageKeys = 0;  // keys of the page dictionaries kept in the nodes
-    std::int32_t pageCursor = -1;  // -1 until the page list is built
+    bool pageTreeRead = false;
 
-    std::int32_t formObject = 0;
-    std::vector<std::int32_t> fieldNumbers;  // as listed, a 0 among them included
-    PdfString formAppearance;
-    std::int32_t formResources = 0;
-    std::string formResourcesText;
+    FormFields formFields;
+    Outline bookmarks;
 
-    std::int32_t outlineRoot = 0;
-    std::int32_t outlineFirstItem = 0;
-    std::int32_t outlineLastItem = 0;
-    std::int32_t outlineRootCount = 0;
-    std::vector<OutlineItem> outlines;
-
-    std::int32_t namesDictionary = 0;
-    bool namesRead = false;
-    NameTrees names = emptyNameTrees();
-    CatalogDestinations catalogDests;
+    NameTreeSet nameTrees;
 };

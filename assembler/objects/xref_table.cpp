@@ -128,10 +128,7 @@ void XrefTable::readFile(const FileSource& file) {
     const std::size_t got = std::min(headerBytes.size(), sizeof header);
     std::copy_n(headerBytes.begin(), got, header);  // an empty view may have no bytes at all to point at
     if (got < 4 || std::memcmp(header, "%PDF", 4) != 0) return;
-    versionText[0] = header[5];
-    versionText[1] = '.';
-    versionText[2] = header[7];
-    versionText[3] = 0;
+    versionText = {header[5], '.', header[7]};
 
     const std::int64_t fileSize = file.size();
     const std::int64_t tailStart = fileSize < kTailSize ? 0 : fileSize - kTailSize;
@@ -380,11 +377,9 @@ std::int32_t XrefTable::getGeneration(std::int32_t n) const {
     return entry ? entry->generation : 0;
 }
 
-const char* XrefTable::setVersion(int major, int minor) {
-    versionText[0] = static_cast<char>('0' + std::clamp(major, 0, 9));
-    versionText[1] = '.';
-    versionText[2] = static_cast<char>('0' + std::clamp(minor, 0, 9));
-    versionText[3] = 0;
+const std::string& XrefTable::setVersion(int major, int minor) {
+    versionText = {static_cast<char>('0' + std::clamp(major, 0, 9)), '.',
+                   static_cast<char>('0' + std::clamp(minor, 0, 9))};
     return versionText;
 }
 

@@ -47,7 +47,7 @@ public:
     void setEncryptObject(std::int32_t n);
     void setOffset(std::int32_t n, std::int64_t offset);
     void setType(std::int32_t n, char type);
-    const char* setVersion(int major, int minor);
+    const std::string& setVersion(int major, int minor);
     // Makes the two file identifiers, once, from the time and a pseudo-random number.
     void makeId();
     // The cross-reference section and trailer of a new file whose section
@@ -76,7 +76,9 @@ public:
     std::int32_t infoObject() const { return info; }
     std::int32_t encryptObject() const { return encrypt; }
     const PdfString& fileId(int which) const { return fileIds[which == 0 ? 0 : 1]; }
-    const char* version() const { return versionText; }
+    // "major.minor" as the header gives it (its bytes as they stand, a NUL
+    // among them), empty before a header is read.
+    const std::string& version() const { return versionText; }
     // Bytes of the file's tail that the reading searched (at most 1050).
     std::int64_t tailLength() const { return tailBytes; }
     bool isWritable() const { return writable; }
@@ -110,5 +112,5 @@ private:
     bool writable = false;
     Failure readFailure = Failure::none;
     PdfString fileIds[2];
-    char versionText[4] = {0, 0, 0, 0};
+    std::string versionText;
 };

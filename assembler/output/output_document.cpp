@@ -57,8 +57,7 @@ void PdfOutput::setSecurityAndInfo(const std::optional<std::string>& userPasswor
         encrypt->setKeyLength(keyLength);
     }
     if (neverEncrypt) setNoEncryption(true);
-    for (const InformationPair& pair : informationPairs)
-        setInfo(pair.key, pair.value.data(), static_cast<std::int32_t>(pair.value.size()));
+    for (const InformationPair& pair : informationPairs) setInfo(pair.key, pair.value);
 }
 
 void PdfOutput::writeInfoObject() {
@@ -86,16 +85,16 @@ void PdfOutput::writePageTreeRoot() {
 }
 
 void PdfOutput::writeAcroForm() {
-    file.beginObject(formObject);
+    file.beginObject(formFields.object);
     std::string text = "\r\n<<\r\n /Fields [ ";
-    for (std::int32_t field : fieldNumbers) text += referenceText(field) + " ";
+    for (std::int32_t field : formFields.fields) text += referenceText(field) + " ";
     text += "]\r\n";
     // A hexadecimal /DA keeps its form.
-    if (formAppearance.length() > 0) text += "/DA " + formAppearance.delimitedText() + "\r\n";
-    if (formResources != 0)
-        text += "/DR " + referenceText(formResources) + "\r\n";
-    else if (!formResourcesText.empty())
-        text += "/DR " + formResourcesText + "\r\n";
+    if (formFields.appearance.length() > 0) text += "/DA " + formFields.appearance.delimitedText() + "\r\n";
+    if (formFields.resources != 0)
+        text += "/DR " + referenceText(formFields.resources) + "\r\n";
+    else if (!formFields.resourcesText.empty())
+        text += "/DR " + formFields.resourcesText + "\r\n";
     file.write(text + ">>\r\n");
     file.endObject();
 }
@@ -104,10 +103,10 @@ void PdfOutput::writeCatalog() {
     const std::int32_t number = file.beginNewObject();
     file.table().setRootObject(number);
     std::string text = "\r\n<<\r\n/Type /Catalog\r\n/Pages " + referenceText(pageTreeRoot) + "\r\n";
-    if (namesDictionary != 0) text += "/Names " + referenceText(namesDictionary) + "\r\n";
+    if (nameTrees.object != 0) text += "/Names " + referenceText(nameTrees.object) + "\r\n";
     if (catalogDestsObject != 0) text += "/Dests " + referenceText(catalogDestsObject) + "\r\n";
-    if (formObject != 0) text += "/AcroForm " + referenceText(formObject) + "\r\n";
-    if (outlinesDone) text += "/PageMode /UseOutlines\r\n/Outlines " + referenceText(outlineRoot) + "\r\n";
+    if (formFields.object != 0) text += "/AcroForm " + referenceText(formFields.object) + "\r\n";
+    if (outlinesDone) text += "/PageMode /UseOutlines\r\n/Outlines " + referenceText(bookmarks.root) + "\r\n";
     file.write(text + ">>\r\n");
     file.endObject();
 }
@@ -118,11 +117,11 @@ bool PdfOutput::close() {
     writeInfoObject();
     if (!copyMode) {
         writePageTreeRoot();
-        if (formObject != 0) writeAcroForm();
+        if (formFields.object != 0) writeAcroForm();
         listDestinationsInBothForms();
-        if (namesGathered) writeNameTrees();
-        if (!catalogDests.empty()) writeCatalogDestinations();
-        if (!outlines.empty()) writeOutlines();
+        if (nameTrees.present) writeNameTrees();
+        if (!nameTrees.catalogDestinations.empty()) writeCatalogDestinations();
+        if (!bookmarks.items.empty()) writeOutlines();
         writeCatalog();
     }
     closed = true;

@@ -7,7 +7,10 @@
 
 namespace {
 
-int versionDigit(char c) { return lexer::isDigit(c) ? c - '0' : 4; }
+// Digit at of a version text; 4 where it holds none.
+int versionDigit(std::string_view version, std::size_t at) {
+    return at < version.size() && lexer::isDigit(version[at]) ? version[at] - '0' : 4;
+}
 
 }  // namespace
 
@@ -23,66 +26,48 @@ PageInsertion PdfOutput::insertPage(ObjectCopier& copier, std::int32_t pageIndex
     return page.result;
 }
 
-bool PdfOutput::takeInputRestrictions(PdfInput& input) {
-    if (!input.isProtected()) return true;
+FileError PdfOutput::takeInputRestrictions(PdfInput& input) {
+    if (!input.isProtected()) return FileError::none;
     if (!encrypt) encrypt = std::make_unique<SecurityHandler>(&file.table());
     SecurityHandler* inputHandler = input.securityHandler();
-    if (!inputHandler || !inputHandler->authenticate()) {
-        error = FileError::cannotDecrypt;
-        return false;
-    }
-    if (noEncryption && withholdsPermission(inputHandler->permissions())) {
-        error = FileError::restricted;
-        return false;
-    }
+    if (!inputHandler || !inputHandler->authenticate()) return FileError::cannotDecrypt;
+    if (noEncryption && withholdsPermission(inputHandler->permissions())) return FileError::restricted;
     encrypt->withholdAlso(inputHandler->permissions());
-    return true;
+    return FileError::none;
 }
 
-std::unique_ptr<PdfInput> PdfOutput::openForInsertion(const std::string& inputPath) {
-    if (closed) {
-        error = FileError::closed;
-        return nullptr;
-    }
-    auto input = std::make_unique<PdfInput>(inputPath);
-    if (!input->isOpen()) {
-        error = FileError::unreadable;
-        refusal = input->refusal();
-        return nullptr;
-    }
-    if (!takeInputRestrictions(*input)) {
-        refusal = input->refusal();
-        return nullptr;
-    }
-    refusal = InputRefusal();
-    return input;
+// Whether a whole input can go into this output: none when it can.
+FileError PdfOutput::takeIn(PdfInput& input) {
+    if (closed) return FileError::closed;
+    if (!input.isOpen()) return FileError::unreadable;
+    return takeInputRestrictions(input);
 }
 
-std::optional<std::int32_t> PdfOutput::insertFile(const std::string& inputPath) {
-    std::unique_ptr<PdfInput> input = openForInsertion(inputPath);
-    if (!input) return std::nullopt;
-    ObjectCopier copier = copierFor(*input);
+FileInsertion PdfOutput::insertFile(PdfInput& input) {
+    if (const FileError error = takeIn(input); error != FileError::none) return {0, error};
+    ObjectCopier copier = copierFor(input);
 
-    const bool hasFields = input->acroFormObject() != 0 && input->fieldCount() > 0;
+    const bool hasFields = input.form().object != 0 && input.fieldCount() > 0;
     std::vector<FieldTitle> fieldTitles;
     if (hasFields) {
-        for (std::int32_t field : input->fields()) fieldTitles.push_back(FieldTitle{field, input->fieldTitle(field)});
+        for (std::int32_t field : input.fields()) fieldTitles.push_back(FieldTitle{field, input.fieldTitle(field)});
     }
     // Before anything is copied: the copies are written with the new names.
-    copier.setRenames(plannedRenames(*input, fieldTitles));
-    if (hasFields && formObject == 0) formObject = file.reserveObject();
+    copier.setRenames(plannedRenames(input, fieldTitles));
+    if (hasFields && formFields.object == 0) formFields.object = file.reserveObject();
 
+    input.readPageTree();
     std::int32_t inserted = 0;
-    const std::int32_t pages = input->firstPage() == 0 ? 0 : input->listedPageCount();
+    const std::int32_t pages = input.foundPageCount();
     for (std::int32_t number = 1; number <= pages; ++number) {
         if (insertPage(copier, number) == PageInsertion::inserted) ++inserted;
     }
 
-    if (hasFields) insertFields(*input, copier, fieldTitles);
-    if (carryOutlines) importOutlines(*input, copier);
-    if (input->namesObject() != 0) mergeNameTrees(*input, copier);
-    if (!input->catalogDestinations().empty()) mergeCatalogDestinations(*input, copier);
-    return inserted;
+    if (hasFields) insertFields(input, copier, fieldTitles);
+    if (carryOutlines) importOutlines(input, copier);
+    if (input.names().object != 0) mergeNameTrees(input, copier);
+    if (!input.names().catalogDestinations.empty()) mergeCatalogDestinations(input, copier);
+    return {inserted, FileError::none};
 }
 
 void PdfOutput::insertFields(PdfInput& input, ObjectCopier& copier, const std::vector<FieldTitle>& fieldTitles) {
@@ -90,33 +75,33 @@ void PdfOutput::insertFields(PdfInput& input, ObjectCopier& copier, const std::v
     for (const FieldTitle& field : fieldTitles) {
         const std::int32_t copied = copier.copyObject(field.field);
         if (copied == 0) continue;
-        fieldNumbers.push_back(copied);
+        formFields.fields.push_back(copied);
         const auto found = renamed.find(field.field);
         const PdfString& title = found == renamed.end() ? field.title : found->second;
         if (title.length() > 0) rootFieldNames.emplace(title.view());
     }
-    if (input.defaultAppearance().length() > 0) formAppearance.copyFrom(input.defaultAppearance());
+    if (input.form().appearance.length() > 0) formFields.appearance.copyFrom(input.form().appearance);
     // The first input with /DR gives it, whether as an object or written in place.
-    if (formResources != 0 || !formResourcesText.empty()) return;
-    if (input.defaultResources() != 0)
-        formResources = copier.copyObject(input.defaultResources());
-    else if (!input.defaultResourcesText().empty())
-        formResourcesText = copier.copyReferences(input.defaultResourcesText());
+    if (formFields.resources != 0 || !formFields.resourcesText.empty()) return;
+    if (input.form().resources != 0)
+        formFields.resources = copier.copyObject(input.form().resources);
+    else if (!input.form().resourcesText.empty())
+        formFields.resourcesText = copier.copyReferences(input.form().resourcesText);
 }
 
-bool PdfOutput::copyFile(const std::string& inputPath) {
-    std::unique_ptr<PdfInput> input = openForInsertion(inputPath);
-    if (!input) return false;
+FileCopy PdfOutput::copyFile(PdfInput& input) {
+    if (const FileError error = takeIn(input); error != FileError::none) return {false, error, CloseFailure::none};
     copyMode = true;
 
     // The copy keeps the version of the file it replaces.
-    const char* version = input->table().version();
-    file.table().setVersion(versionDigit(version[0]), versionDigit(version[2]));
+    const std::string& version = input.table().version();
+    file.table().setVersion(versionDigit(version, 0), versionDigit(version, 2));
     file.rewriteHeader();
 
     // No page tree of its own: the number reserved for it is given back.
     file.table().removeLastObject();
-    ObjectCopier copier = copierFor(*input);
-    file.table().setRootObject(copier.copyObject(input->table().rootObject()));
-    return close();
+    ObjectCopier copier = copierFor(input);
+    file.table().setRootObject(copier.copyObject(input.table().rootObject()));
+    const bool closedWell = close();
+    return {closedWell, FileError::none, closedWell ? CloseFailure::none : failure};
 }

@@ -34,10 +34,10 @@ std::string limitsText(const PdfString& first, const PdfString& last) {
 }  // namespace
 
 void PdfOutput::mergeNameTrees(const PdfInput& input, ObjectCopier& copier) {
-    namesGathered = true;
+    nameTrees.present = true;
     const std::map<std::string, std::string>& renamed = copier.inputRenames().treeDestinations;
     for (std::size_t category = 0; category < kNameCategoryCount; ++category) {
-        const NameList& from = input.nameTree(category).entries;
+        const NameList& from = input.names().trees[category].entries;
         if (from.empty()) continue;
         const bool destinations = category == kDestinationsCategory;
         NameList copies;
@@ -58,7 +58,7 @@ void PdfOutput::mergeNameTrees(const PdfInput& input, ObjectCopier& copier) {
         if (destinations) {
             for (const NameEntry& copy : copies) destinationNames.emplace(copy.key.view());
         }
-        NameList& into = names[category].entries;
+        NameList& into = nameTrees.trees[category].entries;
         if (!into.empty()) namesInKeyOrder = false;
         into.splice(into.end(), copies);
     }
@@ -68,13 +68,13 @@ void PdfOutput::mergeNameTrees(const PdfInput& input, ObjectCopier& copier) {
 // for equal keys the entry of the file inserted earlier stays first.
 void PdfOutput::putNamesInKeyOrder() {
     if (namesInKeyOrder) return;
-    for (NameTree& tree : names) tree.entries.sort(beforeInKeyOrder);
+    for (NameTree& tree : nameTrees.trees) tree.entries.sort(beforeInKeyOrder);
     namesInKeyOrder = true;
 }
 
 void PdfOutput::mergeCatalogDestinations(const PdfInput& input, ObjectCopier& copier) {
     const std::map<std::string, std::string>& renamed = copier.inputRenames().catalogDestinations;
-    for (const CatalogDestination& from : input.catalogDestinations()) {
+    for (const CatalogDestination& from : input.names().catalogDestinations) {
         CatalogDestination copy;
         if (const auto found = renamed.find(from.name); found != renamed.end()) {
             copy.name = found->second;
@@ -88,7 +88,7 @@ void PdfOutput::mergeCatalogDestinations(const PdfInput& input, ObjectCopier& co
         else
             copy.directValue = copier.copyReferences(from.directValue);
         destinationNames.insert(copy.name);
-        catalogDests.push_back(std::move(copy));
+        nameTrees.catalogDestinations.push_back(std::move(copy));
     }
 }
 
@@ -100,15 +100,15 @@ void PdfOutput::mergeCatalogDestinations(const PdfInput& input, ObjectCopier& co
 // there.
 void PdfOutput::listDestinationsInBothForms() {
     putNamesInKeyOrder();
-    NameList& tree = names[kDestinationsCategory].entries;
-    if (catalogDests.empty() || tree.empty()) return;
+    NameList& tree = nameTrees.trees[kDestinationsCategory].entries;
+    if (nameTrees.catalogDestinations.empty() || tree.empty()) return;
     std::set<std::string> inTree;
     for (const NameEntry& entry : tree) inTree.emplace(entry.key.view());
     std::set<std::string> inCatalog;
-    for (const CatalogDestination& destination : catalogDests) inCatalog.insert(destination.name);
+    for (const CatalogDestination& destination : nameTrees.catalogDestinations) inCatalog.insert(destination.name);
 
     NameList fromCatalog;
-    for (const CatalogDestination& destination : catalogDests) {
+    for (const CatalogDestination& destination : nameTrees.catalogDestinations) {
         if (!inTree.insert(destination.name).second) continue;
         NameEntry entry;
         entry.key.setBytes(destination.name.data(), static_cast<std::int32_t>(destination.name.size()),
@@ -121,7 +121,7 @@ void PdfOutput::listDestinationsInBothForms() {
         std::string name(entry.key.view());
         if (name.empty() || name.find('\0') != std::string::npos || !inCatalog.insert(name).second) continue;
         std::string token = nameToken(name);
-        catalogDests.push_back(
+        nameTrees.catalogDestinations.push_back(
             CatalogDestination{std::move(name), std::move(token), entry.objectNumber, entry.directValue});
     }
     fromCatalog.sort(beforeInKeyOrder);
@@ -131,7 +131,7 @@ void PdfOutput::listDestinationsInBothForms() {
 void PdfOutput::writeCatalogDestinations() {
     catalogDestsObject = file.beginNewObject();
     std::string text = "\r\n<<\r\n";
-    for (const CatalogDestination& destination : catalogDests) {
+    for (const CatalogDestination& destination : nameTrees.catalogDestinations) {
         const std::string value =
             destination.directValue.empty() ? referenceText(destination.objectNumber) : destination.directValue;
         text += destination.token + " " + value + "\r\n";
@@ -143,7 +143,7 @@ void PdfOutput::writeCatalogDestinations() {
 void PdfOutput::writeNameTrees() {
     putNamesInKeyOrder();
     bool written = false;
-    for (NameTree& tree : names) {
+    for (NameTree& tree : nameTrees.trees) {
         if (tree.entries.empty()) continue;
         written = true;
         std::vector<TreeNode> level;
@@ -179,9 +179,9 @@ void PdfOutput::writeNameTrees() {
         tree.treeObject = level.front().number;
     }
     if (!written) return;
-    namesDictionary = file.beginNewObject();
+    nameTrees.object = file.beginNewObject();
     std::string text = " \r\n<<\r\n";
-    for (const NameTree& tree : names) {
+    for (const NameTree& tree : nameTrees.trees) {
         if (tree.entries.empty()) continue;
         text += std::string("/") + tree.category + " " + referenceText(tree.treeObject) + "\r\n";
     }

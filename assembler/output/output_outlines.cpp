@@ -174,26 +174,26 @@ void copyTarget(const OutlineItem& from, OutlineItem& to, ObjectCopier& copier) 
 }  // namespace
 
 void PdfOutput::importOutlines(const PdfInput& input, ObjectCopier& copier) {
-    const std::vector<OutlineItem>& imported = input.outlineItems();
+    const std::vector<OutlineItem>& imported = input.outline().items;
     if (imported.empty()) return;
-    if (outlineRoot == 0) outlineRoot = file.reserveObject();
+    if (bookmarks.root == 0) bookmarks.root = file.reserveObject();
     for (const OutlineItem& item : imported) copier.assignNumber(item.objectNumber, file.reserveObject());
     auto mapped = [&](std::int32_t n) { return n == 0 ? 0 : copier.numberFor(n); };
     for (const OutlineItem& from : imported) {
         OutlineItem to;
         to.objectNumber = copier.numberFor(from.objectNumber);
         to.title.copyFrom(from.title);
-        if (from.parent == input.outlinesObject()) {
+        if (from.parent == input.outline().root) {
             // A top-level bookmark goes on after the last top-level one so far.
-            to.parent = outlineRoot;
-            if (outlineFirstItem == 0) {
-                outlineFirstItem = to.objectNumber;
+            to.parent = bookmarks.root;
+            if (bookmarks.first == 0) {
+                bookmarks.first = to.objectNumber;
             } else {
-                outlines[outlineLastIndex].next = to.objectNumber;
-                to.prev = outlineLastItem;
+                bookmarks.items[outlineLastIndex].next = to.objectNumber;
+                to.prev = bookmarks.last;
             }
-            outlineLastItem = to.objectNumber;
-            outlineLastIndex = outlines.size();
+            bookmarks.last = to.objectNumber;
+            outlineLastIndex = bookmarks.items.size();
         } else {
             to.parent = mapped(from.parent);
             to.next = mapped(from.next);
@@ -203,7 +203,7 @@ void PdfOutput::importOutlines(const PdfInput& input, ObjectCopier& copier) {
         to.last = mapped(from.last);
         copyTarget(from, to, copier);
         to.count = from.count;
-        outlines.push_back(std::move(to));
+        bookmarks.items.push_back(std::move(to));
     }
     outlinesGathered = true;
 }
@@ -215,10 +215,10 @@ bool PdfOutput::loadOutlines(const std::string& name) {
 
     const std::vector<BookmarkLine> lines = readBookmarkLines(text);
     const std::vector<bool> inTree = linesInTheTree(lines, name);
-    const std::size_t first = outlines.size();
+    const std::size_t first = bookmarks.items.size();
     for (std::size_t k = 0; k < lines.size(); ++k) {
         if (!inTree[k]) continue;
-        if (outlineRoot == 0) outlineRoot = file.reserveObject();
+        if (bookmarks.root == 0) bookmarks.root = file.reserveObject();
         const BookmarkLine& line = lines[k];
         OutlineItem item;
         item.id = line.id;
@@ -228,9 +228,9 @@ bool PdfOutput::loadOutlines(const std::string& name) {
         item.destinationPage = (page >= 1 && page <= pageCount()) ? pageObjects[static_cast<std::size_t>(page - 1)] : 0;
         item.objectNumber = file.reserveObject();
         item.title.setBytes(line.title.data(), static_cast<std::int32_t>(line.title.size()), PdfString::Kind::literal);
-        outlines.push_back(std::move(item));
+        bookmarks.items.push_back(std::move(item));
     }
-    if (outlines.size() == first) {
+    if (bookmarks.items.size() == first) {
         // No outline rather than a root without bookmarks.
         notice(kNoticeNoBookmarkTree, name.c_str());
         return true;
@@ -247,48 +247,49 @@ bool PdfOutput::loadOutlines(const std::string& name) {
 void PdfOutput::linkLoadedOutlines(std::size_t first) {
     std::map<std::int32_t, std::vector<std::size_t>> children;  // parent id -> items, in order
     std::map<std::int32_t, std::int32_t> numberOfId;
-    for (std::size_t k = first; k < outlines.size(); ++k) {
-        children[outlines[k].parentId].push_back(k);
-        numberOfId[outlines[k].id] = outlines[k].objectNumber;
+    for (std::size_t k = first; k < bookmarks.items.size(); ++k) {
+        children[bookmarks.items[k].parentId].push_back(k);
+        numberOfId[bookmarks.items[k].id] = bookmarks.items[k].objectNumber;
     }
     for (auto& [parent, items] : children) {
-        std::stable_sort(items.begin(), items.end(),
-                         [&](std::size_t a, std::size_t b) { return outlines[a].position < outlines[b].position; });
+        std::stable_sort(items.begin(), items.end(), [&](std::size_t a, std::size_t b) {
+            return bookmarks.items[a].position < bookmarks.items[b].position;
+        });
         for (std::size_t i = 0; i < items.size(); ++i) {
-            OutlineItem& item = outlines[items[i]];
-            item.parent = parent == 0 ? outlineRoot : numberOfId[parent];
-            item.prev = i > 0 ? outlines[items[i - 1]].objectNumber : 0;
-            item.next = i + 1 < items.size() ? outlines[items[i + 1]].objectNumber : 0;
+            OutlineItem& item = bookmarks.items[items[i]];
+            item.parent = parent == 0 ? bookmarks.root : numberOfId[parent];
+            item.prev = i > 0 ? bookmarks.items[items[i - 1]].objectNumber : 0;
+            item.next = i + 1 < items.size() ? bookmarks.items[items[i + 1]].objectNumber : 0;
         }
     }
-    for (std::size_t k = first; k < outlines.size(); ++k) {
-        OutlineItem& item = outlines[k];
+    for (std::size_t k = first; k < bookmarks.items.size(); ++k) {
+        OutlineItem& item = bookmarks.items[k];
         const auto kids = children.find(item.id);
         if (kids == children.end()) continue;
         // Every bookmark that has children is written closed.
         item.count = -static_cast<std::int32_t>(kids->second.size());
-        item.first = outlines[kids->second.front()].objectNumber;
-        item.last = outlines[kids->second.back()].objectNumber;
+        item.first = bookmarks.items[kids->second.front()].objectNumber;
+        item.last = bookmarks.items[kids->second.back()].objectNumber;
     }
 
     const std::vector<std::size_t>& top = children[0];
-    OutlineItem& firstTop = outlines[top.front()];
-    firstTop.prev = outlineLastItem;
-    if (outlineLastItem != 0) outlines[outlineLastIndex].next = firstTop.objectNumber;
-    if (outlineFirstItem == 0) outlineFirstItem = firstTop.objectNumber;
-    outlineLastItem = outlines[top.back()].objectNumber;
+    OutlineItem& firstTop = bookmarks.items[top.front()];
+    firstTop.prev = bookmarks.last;
+    if (bookmarks.last != 0) bookmarks.items[outlineLastIndex].next = firstTop.objectNumber;
+    if (bookmarks.first == 0) bookmarks.first = firstTop.objectNumber;
+    bookmarks.last = bookmarks.items[top.back()].objectNumber;
     outlineLastIndex = top.back();
-    outlineTopCount = static_cast<std::int32_t>(top.size());
+    bookmarks.count = static_cast<std::int32_t>(top.size());
 }
 
 bool PdfOutput::writeOutlines() {
     if (!outlinesGathered || closed || outlinesDone) return false;
-    file.beginObject(outlineRoot);
-    file.write("\r\n<<\r\n/Type /Outlines\r\n/Count " + std::to_string(static_cast<unsigned>(outlineTopCount)) +
-               "\r\n/First " + referenceText(outlineFirstItem) + "\r\n/Last " + referenceText(outlineLastItem) +
+    file.beginObject(bookmarks.root);
+    file.write("\r\n<<\r\n/Type /Outlines\r\n/Count " + std::to_string(static_cast<unsigned>(bookmarks.count)) +
+               "\r\n/First " + referenceText(bookmarks.first) + "\r\n/Last " + referenceText(bookmarks.last) +
                "\r\n>>\r\n");
     file.endObject();
-    for (const OutlineItem& item : outlines) {
+    for (const OutlineItem& item : bookmarks.items) {
         file.beginObject(item.objectNumber);
         std::string text =
             "\r\n<<\r\n/Title (" + item.title.render(true) + ")\r\n/Parent " + referenceText(item.parent) + "\r\n";

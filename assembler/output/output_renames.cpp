@@ -38,9 +38,10 @@ std::map<std::string, std::string> renamesFor(const std::vector<std::string>& na
 InputRenames PdfOutput::plannedRenames(const PdfInput& input, const std::vector<FieldTitle>& fieldTitles) {
     InputRenames renames;
     std::vector<std::string> keys;
-    for (const NameEntry& entry : input.nameTree(kDestinationsCategory).entries) keys.emplace_back(entry.key.view());
+    for (const NameEntry& entry : input.names().trees[kDestinationsCategory].entries)
+        keys.emplace_back(entry.key.view());
     std::vector<std::string> names;
-    for (const CatalogDestination& destination : input.catalogDestinations()) names.push_back(destination.name);
+    for (const CatalogDestination& destination : input.names().catalogDestinations) names.push_back(destination.name);
     // Names of the tree and of the catalog's /Dests are one namespace: an
     // output that holds both lists each name in both.
     std::set<std::string> ownDestinations(keys.begin(), keys.end());

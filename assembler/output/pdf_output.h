@@ -19,10 +19,11 @@
 #include <vector>
 
 #include "objects/document_information.h"
-#include "objects/name_tree.h"
+#include "objects/name_tree_set.h"
 #include "copy/object_copier.h"
 #include "objects/object_writer.h"
-#include "objects/outline_item.h"
+#include "objects/form_fields.h"
+#include "objects/outline.h"
 #include "input/pdf_input.h"
 #include "lexer/pdf_string.h"
 #include "security/security_handler.h"
@@ -34,6 +35,22 @@ enum class FileError { none, unreadable, closed, restricted, cannotDecrypt };
 
 // Why closing did not leave the output under its name.
 enum class CloseFailure { none, notWritten, noBackup };
+
+// What inserting a whole file came to: its pages inserted, or why it was not
+// taken in (the input's refusal then tells more).
+struct FileInsertion {
+    std::int32_t pages = 0;
+    FileError error = FileError::none;
+    bool inserted() const { return error == FileError::none; }
+};
+
+// What the update copy came to: copied and closed, or why not. An input not
+// taken in leaves the output open; a closing that failed says how.
+struct FileCopy {
+    bool copied = false;
+    FileError inputError = FileError::none;
+    CloseFailure closeFailure = CloseFailure::none;
+};
 
 class PdfOutput {
 public:
@@ -66,13 +83,10 @@ public:
     // Whole-file insertion carries the inputs' bookmarks too.
     void setCarryOutlines(bool flag) { carryOutlines = flag; }
     // The index of key among the document-information keys, -1 when it is none.
-    std::int32_t setInfo(std::string_view key, const void* data, std::int32_t length) {
-        return information.set(key, data, length);
+    std::int32_t setInfo(std::string_view key, std::string_view value) {
+        return information.set(key, value.data(), static_cast<std::int32_t>(value.size()));
     }
-    std::int32_t getInfo(char* buffer, std::int32_t size, std::string_view key) const {
-        return information.render(buffer, size, key);
-    }
-    std::string getInfoText(std::string_view key) const { return information.text(key); }
+    std::string getInfo(std::string_view key) const { return information.text(key); }
     const PdfString& info(std::size_t index) const { return information.value(index); }
 
     // The copier of one input into this output.
@@ -80,25 +94,21 @@ public:
     // The copier of an input into an earlier output (the part before this
     // one), made to copy into this output instead.
     void takeOverCopier(ObjectCopier& copier) { copier.copyInto(file); }
-    // Inserts page n (from 1) of the copier's input at the end of the page list.
+    // Inserts page n (from 1) of the copier's input at the end of the page list;
+    // the input's page tree is read before (noSuchPage until then).
     PageInsertion insertPage(ObjectCopier& copier, std::int32_t pageIndex);
-    // Carries a protected input's restrictions into this output; false, with
-    // lastError cannotDecrypt or restricted, when it does not open or may not
-    // be taken in.
-    bool takeInputRestrictions(PdfInput& input);
-    // Inserts every page of the file, its form fields, name trees, catalog
+    // Carries a protected input's restrictions into this output: none when
+    // taken, cannotDecrypt or restricted when it does not open or may not be
+    // taken in.
+    FileError takeInputRestrictions(PdfInput& input);
+    // Inserts every page of the input, its form fields, name trees, catalog
     // /Dests and, when carried, bookmarks. Destination names and root field
     // names that an earlier file took already are renamed, and so is every
-    // mention of them in the file's copied objects. The pages inserted, or
-    // nullopt (see lastError).
-    std::optional<std::int32_t> insertFile(const std::string& inputPath);
-    // The update copy: every object of the file reached from its catalog,
-    // under the version of the file; then the output is closed. False when
-    // the file could not be read (the output is left open) or closing failed.
-    bool copyFile(const std::string& inputPath);
-    FileError lastError() const { return error; }
-    // Why the last input that failed to open or decrypt was refused for its form.
-    const InputRefusal& lastRefusal() const { return refusal; }
+    // mention of them in the file's copied objects.
+    FileInsertion insertFile(PdfInput& input);
+    // The update copy: every object of the input reached from its catalog,
+    // under the version of the file; then the output is closed.
+    FileCopy copyFile(PdfInput& input);
 
     // Bookmarks of a text file, one a line ("id parent position page title").
     bool loadOutlines(const std::string& name);
@@ -109,42 +119,30 @@ public:
     // Writes what remains (information, page tree root, form, name trees,
     // bookmarks, catalog), the encrypted copy when the output is protected,
     // and the cross-reference section, then gives the whole file its name.
-    // False when a step failed (closeFailure tells which): nothing then
-    // stands under the name that was not there before.
+    // False when a step failed: nothing then stands under the name that was
+    // not there before.
     bool close();
     // Ends the output without writing it: its scratch files are removed.
     void discard();
-    CloseFailure closeFailure() const { return failure; }
 
     // What the output holds so far.
     std::int32_t pagesObject() const { return pageTreeRoot; }
     std::int32_t pageCount() const { return static_cast<std::int32_t>(pageObjects.size()); }
     const std::vector<std::int32_t>& pages() const { return pageObjects; }
-    std::int32_t acroFormObject() const { return formObject; }
-    const std::vector<std::int32_t>& fields() const { return fieldNumbers; }
-    const PdfString& defaultAppearance() const { return formAppearance; }
-    std::int32_t defaultResources() const { return formResources; }
-    const std::string& defaultResourcesText() const { return formResourcesText; }
-    std::int32_t outlinesObject() const { return outlineRoot; }
-    std::int32_t outlineFirst() const { return outlineFirstItem; }
-    std::int32_t outlineLast() const { return outlineLastItem; }
-    std::int32_t outlineCount() const { return outlineTopCount; }
-    const std::vector<OutlineItem>& outlineItems() const { return outlines; }
+    const FormFields& form() const { return formFields; }
+    const Outline& outline() const { return bookmarks; }
     bool outlinesLoaded() const { return outlinesGathered; }
     bool outlinesWritten() const { return outlinesDone; }
-    bool hasNames() const { return namesGathered; }
-    std::int32_t namesObject() const { return namesDictionary; }
-    const NameTree& nameTree(std::size_t category) {
+    const NameTreeSet& names() {
         putNamesInKeyOrder();
-        return names[category];
+        return nameTrees;
     }
-    const CatalogDestinations& catalogDestinations() const { return catalogDests; }
     const SecurityHandler* securityHandler() const { return encrypt.get(); }
     const XrefTable& table() const { return file.table(); }
 
 private:
     void start(ObjectWriter::Existing existing);
-    std::unique_ptr<PdfInput> openForInsertion(const std::string& inputPath);
+    FileError takeIn(PdfInput& input);
     struct FieldTitle {
         std::int32_t field;
         PdfString title;
@@ -174,8 +172,6 @@ private:
     bool closed = false;
     CloseFailure failure = CloseFailure::none;
     std::string replacedFileBackup;
-    FileError error = FileError::none;
-    InputRefusal refusal;
     // A whole-file copy: no page tree, form or catalog of its own.
     bool copyMode = false;
     bool noEncryption = false;
@@ -186,26 +182,16 @@ private:
     std::int32_t pageTreeRoot = 0;
     std::vector<std::int32_t> pageObjects;
 
-    std::int32_t formObject = 0;
-    std::vector<std::int32_t> fieldNumbers;
-    PdfString formAppearance;
-    std::int32_t formResources = 0;
-    std::string formResourcesText;  // a /DR carried in place
+    FormFields formFields;
     std::set<std::string> rootFieldNames;
     std::unordered_map<std::string, int> nextRootFieldSuffix;  // per renamed name, the next suffix number to try
 
-    std::int32_t outlineRoot = 0;
-    std::int32_t outlineFirstItem = 0;
-    std::int32_t outlineLastItem = 0;
-    std::size_t outlineLastIndex = 0;  // where outlineLastItem stands in outlines
-    std::int32_t outlineTopCount = 0;
-    std::vector<OutlineItem> outlines;
+    Outline bookmarks;
+    std::size_t outlineLastIndex = 0;  // where bookmarks.last stands in bookmarks.items
     bool outlinesGathered = false;
     bool outlinesDone = false;
 
-    bool namesGathered = false;
-    std::int32_t namesDictionary = 0;
-    NameTrees names = emptyNameTrees();
+    NameTreeSet nameTrees;
     // Each input's entries are appended in key order; the lists are put in
     // key order once, when they are read, so that n inputs cost one sort and
     // not n merges through everything gathered before.
@@ -214,6 +200,5 @@ private:
     // /Dests alike: a reader may look a name up in either.
     std::set<std::string> destinationNames;
     std::unordered_map<std::string, int> nextDestinationSuffix;
-    CatalogDestinations catalogDests;
     std::int32_t catalogDestsObject = 0;
 };

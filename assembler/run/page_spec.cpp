@@ -97,7 +97,7 @@ public:
           startIndex(startIndex),
           room(room),
           stream(stream),
-          lastPage(input.treePageCount()) {}
+          lastPage(input.foundPageCount()) {}
 
     // Walks the range first to end; false once the room is full. Only the
     // pages the input holds are walked one by one: the pages of the range
@@ -169,8 +169,9 @@ private:
 
 std::int32_t insertPageList(std::string_view spec, PdfOutput& output, ObjectCopier& copier, std::int32_t startIndex,
                             std::int32_t room, std::FILE* stream, std::int64_t* lastPosition) {
+    copier.input().readPageTree();
     PageWalk walk(output, copier, startIndex, room < 1 ? kUnlimitedRoom : room, stream);
-    SpecReader reader(spec, copier.input().pageCount());
+    SpecReader reader(spec, copier.input().declaredPageCount());
     reader.skipSeparators();
     bool roomLeft = true;
     while (roomLeft && !reader.atEnd()) {

@@ -202,23 +202,24 @@ void JoinRun::insertPatternInputs() {
 }
 
 void JoinRun::insertWholeFile(const std::string& name) {
-    const std::optional<std::int32_t> pages = output->insertFile(name);
-    if (pages) {
-        total += *pages;
-        message(stream, kMsgFileInserted, name.c_str(), static_cast<unsigned>(*pages));
+    PdfInput input(name);
+    const FileInsertion insertion = output->insertFile(input);
+    if (insertion.inserted()) {
+        total += insertion.pages;
+        message(stream, kMsgFileInserted, name.c_str(), static_cast<unsigned>(insertion.pages));
         return;
     }
-    switch (output->lastError()) {
+    switch (insertion.error) {
         case FileError::restricted: message(stream, kMsgRestrictedInput); break;
         case FileError::cannotDecrypt: message(stream, kMsgCannotHandleEncryption); break;
         default: message(stream, kMsgErrorWithFile, name.c_str()); break;
     }
-    reportRefusal(name, output->lastRefusal());
+    reportRefusal(name, input.refusal());
 }
 
 void JoinRun::insertPageWise(PdfInput& input, std::string_view spec) {
-    if (!output->takeInputRestrictions(input)) {
-        if (output->lastError() == FileError::cannotDecrypt)
+    if (const FileError error = output->takeInputRestrictions(input); error != FileError::none) {
+        if (error == FileError::cannotDecrypt)
             message(stream, kMsgCannotDecryptFile, input.path().c_str());
         else
             message(stream, kMsgRestrictedInput);

@@ -1,5 +1,6 @@
 // List mode (page counts, information and security of files as text) and
 // update mode (files rewritten in place with new information and security).
+#include <optional>
 #include <string>
 
 #include "run/file_list.h"
@@ -41,9 +42,9 @@ std::string fileLine(const std::string& name, std::int32_t columns) {
     std::string line;
     if (columns & kColumnFileName) line += name + ";";
     PdfInput file(name, PdfInput::Reading::listing);
-    if (columns & kColumnPages) line += std::to_string(file.pageCount()) + ";";
+    if (columns & kColumnPages) line += std::to_string(file.declaredPageCount()) + ";";
     for (const InfoColumn& column : kInfoColumns) {
-        if (columns & column.bit) line += file.getInfoText(column.key) + ";";
+        if (columns & column.bit) line += file.getInfo(column.key) + ";";
     }
     if (columns & kColumnSecurity) {
         SecurityHandler* handler = file.securityHandler();
@@ -58,12 +59,12 @@ std::string fileLine(const std::string& name, std::int32_t columns) {
 }
 
 // The old values fill the keys that the command line left empty.
-void carryOldInformation(PdfOutput& newFile, const std::string& backupName) {
-    PdfInput old(backupName);
+void carryOldInformation(PdfOutput& newFile, const std::string& oldFileName) {
+    PdfInput old(oldFileName);
     for (std::size_t i = 0; i < kInformationKeyCount; ++i) {
-        const std::string value = old.getInfoText(kInformationKeys[i]);
+        const std::string value = old.getInfo(kInformationKeys[i]);
         if (value.empty() || newFile.info(i).length() != 0) continue;
-        newFile.setInfo(kInformationKeys[i], value.data(), static_cast<std::int32_t>(value.size()));
+        newFile.setInfo(kInformationKeys[i], value);
     }
 }
 
@@ -97,17 +98,20 @@ int runUpdateMode(RunSettings& settings) {
     for (const std::string& name : list.names()) {
         const std::string backupName = name + ".pdfbak";
         PdfOutput newFile(name, backupName);
-        bool copied = false;
+        FileCopy copy;
+        std::optional<InputRefusal> inputRefusal;
         if (newFile.isOpen()) {
             applyOutputSettings(newFile, settings);
             if (settings.keepOldInformation) carryOldInformation(newFile, name);
-            copied = newFile.copyFile(name);
-            if (!copied) newFile.discard();
+            PdfInput old(name);
+            copy = newFile.copyFile(old);
+            if (copy.inputError != FileError::none) inputRefusal = old.refusal();
+            if (!copy.copied) newFile.discard();
         }
-        if (!copied) {
-            if (newFile.closeFailure() == CloseFailure::notWritten) writeFailed = true;
+        if (!copy.copied) {
+            if (copy.closeFailure == CloseFailure::notWritten) writeFailed = true;
             message(stream, kMsgUpdateImpossible, name.c_str());
-            reportRefusal(name, newFile.lastRefusal());
+            if (inputRefusal) reportRefusal(name, *inputRefusal);
             continue;
         }
         if (!settings.keepBackup) platform::removeFile(backupName);

@@ -45,16 +45,16 @@ void checkChildren(const std::map<std::int32_t, const OutlineItem*>& items, std:
 }
 
 void checkTree(const PdfOutput& output) {
-    const std::vector<OutlineItem>& outline = output.outlineItems();
+    const std::vector<OutlineItem>& outline = output.outline().items;
     if (!output.outlinesLoaded()) {
         require(outline.empty());
         return;
     }
-    require(output.outlinesObject() != 0 && output.outlineFirst() != 0 && output.outlineLast() != 0);
+    require(output.outline().root != 0 && output.outline().first != 0 && output.outline().last != 0);
     std::map<std::int32_t, const OutlineItem*> items;
     for (const OutlineItem& item : outline) require(items.emplace(item.objectNumber, &item).second);
     std::set<std::int32_t> reached;
-    checkChildren(items, output.outlinesObject(), output.outlineFirst(), output.outlineLast(), reached);
+    checkChildren(items, output.outline().root, output.outline().first, output.outline().last, reached);
     require(reached.size() == outline.size());
 }
 
@@ -71,7 +71,8 @@ void fuzz_targets::bookmarkFile(const std::uint8_t* data, std::size_t size) {
     for (const bool carried : {false, true}) {
         PdfOutput output(outputFile.path());
         output.setCarryOutlines(carried);
-        output.insertFile(pages.path());
+        PdfInput input(pages.path());
+        output.insertFile(input);
         require(output.loadOutlines(marks.path()));
         checkTree(output);
         output.writeOutlines();

@@ -20,16 +20,18 @@ void fuzz_targets::wholeInput(const std::uint8_t* data, std::size_t size) {
 
     PdfInput file(input.path());
     if (!file.isOpen()) return;
-    for (std::int32_t page = file.firstPage(); page != 0; page = file.nextPage()) {}
+    file.readPageTree();
     {
         PdfOutput joined(output.path());
         joined.setCarryOutlines(true);
         ObjectCopier copier = joined.copierFor(file);
         insertPageList("1-3 L -*", joined, copier, 1, 0, nullptr);
-        joined.insertFile(input.path());
+        PdfInput whole(input.path());
+        joined.insertFile(whole);
         joined.loadOutlines(input.path());  // the same bytes as a bookmark text file
         joined.close();
     }
     PdfOutput updated(copy.path());
-    updated.copyFile(input.path());
+    PdfInput copied(input.path());
+    updated.copyFile(copied);
 }

@@ -15,6 +15,7 @@
 #include "output/pdf_output.h"
 #include "pdf_test_files.h"
 #include "test_support.h"
+#include "whole_file_insertion.h"
 #include "written_pdf.h"
 
 namespace {
@@ -184,11 +185,11 @@ TEST(FieldNames, RootFieldsOfALaterFileAreRenamed) {
     {
         PdfOutput out((folder / "out.pdf").string());
         for (const char* name : {"in1.pdf", "in2.pdf", "in3.pdf", "in4.pdf"})
-            ASSERT_EQ(out.insertFile((folder / name).string()), 1) << name;
-        fields = out.fields();
+            ASSERT_EQ(insertWholeFile(out, (folder / name).string()).pages, 1) << name;
+        fields = out.form().fields;
         pages = out.pages();
-        resources = out.defaultResourcesText();
-        EXPECT_EQ(out.defaultResources(), 0) << "the first file's /DR, in place, wins";
+        resources = out.form().resourcesText;
+        EXPECT_EQ(out.form().resources, 0) << "the first file's /DR, in place, wins";
         ASSERT_TRUE(out.close());
     }
     ASSERT_EQ(fields.size(), 8u);

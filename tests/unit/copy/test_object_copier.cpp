@@ -39,7 +39,7 @@ protected:
         testing_support::writeFile(folder / "in.pdf", inputFile());
         input = std::make_unique<PdfInput>((folder / "in.pdf").string());
         ASSERT_TRUE(input->isOpen());
-        input->firstPage();  // the page list, so that page 3 is known as a page
+        input->readPageTree();  // the page list, so that page 3 is known as a page
     }
     ScratchFolder folder;
     std::unique_ptr<PdfInput> input;

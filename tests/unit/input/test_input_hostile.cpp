@@ -29,14 +29,15 @@ Outcome exercise(const std::string& path) {
     Outcome outcome;
     PdfInput input(path);
     outcome.open = input.isOpen();
-    outcome.pageCount = input.pageCount();
-    for (std::int32_t page = input.firstPage(); page != 0; page = input.nextPage()) {
+    outcome.pageCount = input.declaredPageCount();
+    input.readPageTree();
+    for (std::int32_t page : input.pages()) {
         outcome.pages.push_back(page);
         if (outcome.pages.size() > 100000) break;
     }
     for (std::int32_t n = 0; n <= static_cast<std::int32_t>(outcome.pages.size()) + 1; ++n) input.pageByIndex(n);
     input.isPageObject(3);
-    for (const char* key : kInformationKeys) input.getInfoText(key);
+    for (const char* key : kInformationKeys) input.getInfo(key);
     input.fields();
     return outcome;
 }

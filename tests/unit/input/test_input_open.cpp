@@ -12,6 +12,7 @@
 #include "input/pdf_input.h"
 #include "output/pdf_output.h"
 #include "objects/xref_table.h"
+#include "pdf_test_files.h"
 
 namespace {
 
@@ -66,8 +67,8 @@ private:
 
 std::vector<std::int32_t> listedPages(PdfInput& file) {
     std::vector<std::int32_t> pages;
-    for (std::int32_t page = file.firstPage(); page != 0 && pages.size() <= 1000; page = file.nextPage())
-        pages.push_back(page);
+    file.readPageTree();
+    for (std::int32_t page : file.pages()) pages.push_back(page);
     return pages;
 }
 
@@ -83,9 +84,9 @@ TEST(OpenInputTest, PagesInTheOrderQpdfListsThem) {
         ASSERT_TRUE(file.isOpen());
         const std::vector<std::int32_t> expected = fx::qpdfPageObjects(path);
         ASSERT_FALSE(expected.empty());
-        EXPECT_EQ(file.pageCount(), static_cast<std::int32_t>(expected.size()));
+        EXPECT_EQ(file.declaredPageCount(), static_cast<std::int32_t>(expected.size()));
         EXPECT_EQ(listedPages(file), expected);
-        EXPECT_EQ(file.pageByIndex(file.pageCount()), expected.back());
+        EXPECT_EQ(file.pageByIndex(file.declaredPageCount()), expected.back());
     }
 }
 
@@ -98,7 +99,7 @@ TEST(OpenInputTest, JoinedFilesKeepThePagesOfTheirInputs) {
     joined.insert(joined.end(), beta.begin(), beta.end());
     EXPECT_EQ(fx::pageIdentities(Inputs::get() / "qpdf-joined.pdf"), joined);
     PdfInput file((Inputs::get() / "qpdf-joined.pdf").string());
-    EXPECT_EQ(file.pageCount(), 9);
+    EXPECT_EQ(file.declaredPageCount(), 9);
 }
 
 TEST(OpenInputTest, DocumentInformationAsQpdfReadsIt) {
@@ -111,18 +112,17 @@ TEST(OpenInputTest, DocumentInformationAsQpdfReadsIt) {
         std::map<std::string, std::string> expected = fx::qpdfInfo(path);
         for (std::size_t i = 0; i < kInformationKeyCount; ++i) {
             const std::string key = kInformationKeys[i];
-            EXPECT_EQ(file.getInfoText(key), expected[key]) << key;
+            EXPECT_EQ(file.getInfo(key), expected[key]) << key;
         }
     }
     PdfInput alpha((Inputs::get() / "alpha.pdf").string());
-    char buffer[1049];
-    EXPECT_EQ(alpha.getInfo(buffer, sizeof buffer, "/Title"), 20);
-    EXPECT_STREQ(buffer, kAlphaTitle);
-    EXPECT_EQ(alpha.getInfoText("/Author"), kAlphaAuthor);
-    EXPECT_EQ(alpha.getInfo(buffer, sizeof buffer, "/Producer"), 0);
+    EXPECT_EQ(alpha.getInfo("/Title"), kAlphaTitle);
+    EXPECT_EQ(alpha.getInfo("/Title").size(), 20u);
+    EXPECT_EQ(alpha.getInfo("/Author"), kAlphaAuthor);
+    EXPECT_EQ(alpha.getInfo("/Producer"), "");
     // The title of the newest section of an updated file.
     PdfInput updated((Inputs::get() / "updated.pdf").string());
-    EXPECT_EQ(updated.getInfoText("/Title"), "New title");
+    EXPECT_EQ(updated.getInfo("/Title"), "New title");
 }
 
 TEST(OpenInputTest, FormFieldsAsQpdfReadsThem) {
@@ -137,14 +137,14 @@ TEST(OpenInputTest, FormFieldsAsQpdfReadsThem) {
         EXPECT_EQ(file.fieldCount(), static_cast<std::int32_t>(expected.size()));
     }
     PdfInput alpha((Inputs::get() / "alpha.pdf").string());
-    EXPECT_GT(alpha.acroFormObject(), 0);
+    EXPECT_GT(alpha.form().object, 0);
     EXPECT_EQ(alpha.fieldCount(), 3);
-    EXPECT_EQ(alpha.defaultAppearance().render(false), "/Helv 0 Tf 0 g");
-    EXPECT_EQ(alpha.defaultResources(), 0);  // a dictionary written in place, kept as text
-    EXPECT_EQ(alpha.defaultResourcesText().rfind("<<", 0), 0u) << alpha.defaultResourcesText();
-    EXPECT_NE(alpha.defaultResourcesText().find("/Font"), std::string::npos) << alpha.defaultResourcesText();
+    EXPECT_EQ(alpha.form().appearance.render(false), "/Helv 0 Tf 0 g");
+    EXPECT_EQ(alpha.form().resources, 0);  // a dictionary written in place, kept as text
+    EXPECT_EQ(alpha.form().resourcesText.rfind("<<", 0), 0u) << alpha.form().resourcesText;
+    EXPECT_NE(alpha.form().resourcesText.find("/Font"), std::string::npos) << alpha.form().resourcesText;
     std::string form;
-    ASSERT_TRUE(alpha.readObject(alpha.acroFormObject(), form));
+    ASSERT_TRUE(alpha.readObject(alpha.form().object, form));
     EXPECT_EQ(form.substr(form.size() - 6), "endobj");
     EXPECT_NE(form.find("/Fields"), std::string::npos);
 
@@ -153,7 +153,7 @@ TEST(OpenInputTest, FormFieldsAsQpdfReadsThem) {
     EXPECT_EQ(many.fieldCount(), 230);
 
     PdfInput beta((Inputs::get() / "beta.pdf").string());
-    EXPECT_EQ(beta.acroFormObject(), -1);
+    EXPECT_EQ(beta.form().object, -1);
     EXPECT_EQ(beta.fieldCount(), 2);
 }
 
@@ -162,8 +162,9 @@ TEST(OpenInputTest, MissingInputIsNotOpen) {
     PdfInput file((folder / "absent.pdf").string());
     EXPECT_FALSE(file.isOpen());
     EXPECT_EQ(file.securityHandler(), nullptr);
-    EXPECT_EQ(file.pageCount(), 0);
-    EXPECT_EQ(file.firstPage(), 0);
+    EXPECT_EQ(file.declaredPageCount(), 0);
+    file.readPageTree();
+    EXPECT_EQ(file.foundPageCount(), 0);
 }
 
 TEST(OpenInputTest, InformationValuesThatAreNotStringsStayEmpty) {
@@ -179,11 +180,11 @@ TEST(OpenInputTest, InformationValuesThatAreNotStringsStayEmpty) {
     }
     PdfInput file(path.string());
     ASSERT_TRUE(file.isOpen());
-    EXPECT_EQ(file.pageCount(), 1);
-    EXPECT_EQ(file.getInfoText("/Title"), "");
-    EXPECT_EQ(file.getInfoText("/Author"), "Ann");
-    EXPECT_EQ(file.getInfoText("/Subject"), "Hello");
-    EXPECT_EQ(file.getInfoText("/Keywords"), "");
+    EXPECT_EQ(file.declaredPageCount(), 1);
+    EXPECT_EQ(file.getInfo("/Title"), "");
+    EXPECT_EQ(file.getInfo("/Author"), "Ann");
+    EXPECT_EQ(file.getInfo("/Subject"), "Hello");
+    EXPECT_EQ(file.getInfo("/Keywords"), "");
 }
 
 struct SmallFileCase {
@@ -295,11 +296,11 @@ TEST(OpenInputTest, SmallFilesWrittenHere) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
         ASSERT_TRUE(file.isOpen());
         EXPECT_EQ(file.pagesObject(), c.pagesObject);
-        EXPECT_EQ(file.pageCount(), c.pageCount);
-        EXPECT_EQ(file.acroFormObject(), c.acroFormObject);
+        EXPECT_EQ(file.declaredPageCount(), c.pageCount);
+        EXPECT_EQ(file.form().object, c.acroFormObject);
         EXPECT_EQ(listedFields(file), c.fields);
         EXPECT_EQ(file.fieldCount(), static_cast<std::int32_t>(c.fields.size()));
-        EXPECT_EQ(file.getInfoText("/Title"), c.title);
+        EXPECT_EQ(file.getInfo("/Title"), c.title);
     }
 }
 
@@ -333,8 +334,8 @@ TEST(OpenInputTest, RootWithoutEndobjGivesAnOpenFileWithoutPages) {
     PdfInput file(path.string());
     ASSERT_TRUE(file.isOpen());
     EXPECT_EQ(file.pagesObject(), 0);
-    EXPECT_EQ(file.pageCount(), 0);
-    EXPECT_EQ(file.getInfoText("/Title"), "");
+    EXPECT_EQ(file.declaredPageCount(), 0);
+    EXPECT_EQ(file.getInfo("/Title"), "");
 }
 
 // ---------------------------------------------------------------------------
@@ -348,14 +349,13 @@ TEST(CreateOutputTest, HeaderAndTableOfANewOutput) {
     EXPECT_FALSE(output.isClosed());
     EXPECT_EQ(output.pagesObject(), 1);
     EXPECT_EQ(output.pageCount(), 0);
-    EXPECT_EQ(output.lastError(), FileError::none);
     EXPECT_EQ(output.securityHandler(), nullptr);
     EXPECT_EQ(output.table().entryCount(), 2);
     EXPECT_EQ(output.table().getType(0), 'f');
     EXPECT_EQ(output.table().getType(1), 'n');
     EXPECT_EQ(output.table().getOffset(1), 0);
     EXPECT_EQ(output.table().getGeneration(1), 0);
-    EXPECT_STREQ(output.table().version(), "1.4");
+    EXPECT_EQ(output.table().version(), "1.4");
     ASSERT_TRUE(output.close());
     EXPECT_EQ(readFile(path).substr(0, 17), std::string("%PDF-1.4\r\n%\xE9\xE0\xE8\xF9\r\n", 17));
 }
@@ -407,6 +407,55 @@ TEST(CreateOutputTest, AnInputThatIsMissingCreatesNothing) {
     EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
+// Inserting a whole file says what came of it: its pages, or why it was
+// not taken in, with nothing inserted.
+TEST(CreateOutputTest, WholeFileInsertionTellsItsPagesOrWhyNot) {
+    ScratchFolder folder;
+    writeFile(folder / "two.pdf", pdf_test_files::flatPdf(2));
+    PdfOutput output((folder / "out.pdf").string());
+    ASSERT_TRUE(output.isOpen());
+    PdfInput missing((folder / "absent.pdf").string());
+    const FileInsertion refused = output.insertFile(missing);
+    EXPECT_FALSE(refused.inserted());
+    EXPECT_EQ(refused.error, FileError::unreadable);
+    EXPECT_EQ(refused.pages, 0);
+    EXPECT_EQ(output.pageCount(), 0);
+
+    PdfInput two((folder / "two.pdf").string());
+    const FileInsertion taken = output.insertFile(two);
+    EXPECT_TRUE(taken.inserted());
+    EXPECT_EQ(taken.pages, 2);
+    EXPECT_EQ(output.pageCount(), 2);
+
+    ASSERT_TRUE(output.close());
+    PdfInput late((folder / "two.pdf").string());
+    EXPECT_EQ(output.insertFile(late).error, FileError::closed);
+}
+
+// The update copy tells whether the input was taken in and whether closing
+// gave the file its name; an input not taken in leaves the output open.
+TEST(CreateOutputTest, UpdateCopyTellsWhatCameOfIt) {
+    ScratchFolder folder;
+    const fs::path path = folder / "file.pdf";
+    writeFile(path, pdf_test_files::flatPdf(2));
+    PdfOutput output(path.string(), path.string() + ".pdfbak");
+    ASSERT_TRUE(output.isOpen());
+    PdfInput missing((folder / "absent.pdf").string());
+    const FileCopy refused = output.copyFile(missing);
+    EXPECT_FALSE(refused.copied);
+    EXPECT_EQ(refused.inputError, FileError::unreadable);
+    EXPECT_EQ(refused.closeFailure, CloseFailure::none);
+    EXPECT_FALSE(output.isClosed());
+
+    PdfInput file(path.string());
+    const FileCopy copy = output.copyFile(file);
+    EXPECT_TRUE(copy.copied);
+    EXPECT_EQ(copy.inputError, FileError::none);
+    EXPECT_EQ(copy.closeFailure, CloseFailure::none);
+    EXPECT_TRUE(output.isClosed());
+    EXPECT_TRUE(fs::exists(path.string() + ".pdfbak"));
+}
+
 TEST(DocumentInformationTest, SetAndGetByTheKeysOfTheTable) {
     ScratchFolder folder;
     PdfOutput output((folder / "out.pdf").string());
@@ -414,28 +463,34 @@ TEST(DocumentInformationTest, SetAndGetByTheKeysOfTheTable) {
     EXPECT_EQ(kInformationKeyCount, 7u);
     for (std::size_t i = 0; i < kInformationKeyCount; ++i) {
         const std::string value = std::string("value ") + kInformationKeys[i];
-        EXPECT_EQ(output.setInfo(kInformationKeys[i], value.data(), static_cast<std::int32_t>(value.size())),
-                  static_cast<std::int32_t>(i));
+        EXPECT_EQ(output.setInfo(kInformationKeys[i], value), static_cast<std::int32_t>(i));
     }
-    char buffer[1049];
-    EXPECT_EQ(output.setInfo("/Title", "Report", 6), 0);
-    EXPECT_EQ(output.getInfo(buffer, sizeof buffer, "/Title"), 6);
-    EXPECT_STREQ(buffer, "Report");
+    EXPECT_EQ(output.setInfo("/Title", "Report"), 0);
+    EXPECT_EQ(output.getInfo("/Title"), "Report");
 
     // Keys outside the table, or written otherwise, change nothing.
     for (const char* key : {"/Producer", "/title", "Title", "/Title ", "/Titl", ""}) {
         SCOPED_TRACE(key);
-        EXPECT_EQ(output.setInfo(key, "other", 5), -1);
-        EXPECT_EQ(output.getInfo(buffer, sizeof buffer, key), 0);
+        EXPECT_EQ(output.setInfo(key, "other"), -1);
+        EXPECT_EQ(output.getInfo(key), "");
     }
-    EXPECT_EQ(output.getInfoText("/Title"), "Report");
+    EXPECT_EQ(output.getInfo("/Title"), "Report");
 
-    // Rendered raw, without escapes; a buffer too small gives the size needed.
-    EXPECT_EQ(output.setInfo("/Subject", "a(b)\\c", 6), 2);
-    EXPECT_EQ(output.getInfo(buffer, sizeof buffer, "/Subject"), 6);
+    // Kept raw, without escapes.
+    EXPECT_EQ(output.setInfo("/Subject", "a(b)\\c"), 2);
+    EXPECT_EQ(output.getInfo("/Subject"), "a(b)\\c");
+}
+
+// Rendered raw into a buffer; a buffer too small gives the size needed.
+TEST(DocumentInformationTest, RenderedIntoABufferOrItsSizeNeeded) {
+    DocumentInformation information;
+    ASSERT_EQ(information.set("/Subject", "a(b)\\c", 6), 2);
+    char buffer[1049];
+    EXPECT_EQ(information.render(buffer, sizeof buffer, "/Subject"), 6);
     EXPECT_STREQ(buffer, "a(b)\\c");
-    EXPECT_EQ(output.getInfo(buffer, 4, "/Subject"), 13);  // room for the escaped form
+    EXPECT_EQ(information.render(buffer, 4, "/Subject"), 13);  // room for the escaped form
     EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(information.render(buffer, sizeof buffer, "/Producer"), 0);
 }
 
 }  // namespace

@@ -35,14 +35,14 @@ TEST(ListingReads, ReadsTheTableAndTheListedObjectsOnly) {
 
     const PdfInput listed(path, PdfInput::Reading::listing);
     ASSERT_TRUE(listed.isOpen());
-    EXPECT_EQ(listed.pageCount(), 1);
-    EXPECT_EQ(listed.getInfoText("/Title"), "Large");
+    EXPECT_EQ(listed.declaredPageCount(), 1);
+    EXPECT_EQ(listed.getInfo("/Title"), "Large");
     EXPECT_GT(listed.bytesRead(), 0u);
     EXPECT_LT(listed.bytesRead(), 64u * 1024) << "of a file of " << size << " bytes";
 
     const PdfInput whole(path);
-    EXPECT_EQ(whole.pageCount(), listed.pageCount());
-    EXPECT_EQ(whole.getInfoText("/Title"), listed.getInfoText("/Title"));
+    EXPECT_EQ(whole.declaredPageCount(), listed.declaredPageCount());
+    EXPECT_EQ(whole.getInfo("/Title"), listed.getInfo("/Title"));
     EXPECT_EQ(whole.bytesRead(), 0u);
 }
 

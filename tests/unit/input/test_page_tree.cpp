@@ -30,9 +30,9 @@ protected:
     }
 
     static std::vector<std::int32_t> walk(PdfInput& input) {
+        input.readPageTree();
         std::vector<std::int32_t> pages;
-        for (std::int32_t page = input.firstPage(); page != 0 && pages.size() < 1000; page = input.nextPage())
-            pages.push_back(page);
+        for (std::int32_t page : input.pages()) pages.push_back(page);
         return pages;
     }
 
@@ -47,18 +47,16 @@ protected:
 
 using Pages = std::vector<std::int32_t>;
 
-TEST_F(PageTree, ThreeKidsWalkedAndRewound) {
+TEST_F(PageTree, ThreeKidsReadOnce) {
     auto input = open(pdf_test_files::flatPdf(3));
     ASSERT_TRUE(input->isOpen());
-    EXPECT_EQ(input->pageCount(), 3);
+    EXPECT_EQ(input->declaredPageCount(), 3);
     EXPECT_FALSE(input->isPageObject(3));  // list not built yet
-    EXPECT_EQ(input->firstPage(), 3);
-    EXPECT_EQ(input->nextPage(), 4);
-    EXPECT_EQ(input->nextPage(), 5);
-    EXPECT_EQ(input->nextPage(), 0);
-    EXPECT_EQ(input->nextPage(), 0);
-    EXPECT_EQ(input->firstPage(), 3);
-    EXPECT_EQ(input->nextPage(), 4);
+    EXPECT_EQ(input->foundPageCount(), 0);
+    EXPECT_EQ(input->pageByIndex(1), 0);
+    EXPECT_EQ(walk(*input), (Pages{3, 4, 5}));
+    EXPECT_EQ(walk(*input), (Pages{3, 4, 5}));  // a second reading changes nothing
+    EXPECT_EQ(input->foundPageCount(), 3);
     EXPECT_TRUE(input->isPageObject(5));
     EXPECT_FALSE(input->isPageObject(2));
     EXPECT_EQ(input->pageByIndex(0), 0);
@@ -68,13 +66,12 @@ TEST_F(PageTree, ThreeKidsWalkedAndRewound) {
     EXPECT_EQ(input->pageByIndex(-1), 0);
 }
 
-TEST_F(PageTree, NextPageAndPageByIndexBuildTheList) {
+TEST_F(PageTree, ReadingBuildsTheListThatPageByIndexReads) {
     auto input = open(pdf_test_files::flatPdf(2));
-    EXPECT_EQ(input->nextPage(), 3);
-    EXPECT_EQ(input->nextPage(), 4);
-    auto other = open(pdf_test_files::flatPdf(2));
-    EXPECT_EQ(other->pageByIndex(2), 4);
-    EXPECT_EQ(other->nextPage(), 4);  // pageByIndex left the cursor at 1
+    input->readPageTree();
+    EXPECT_EQ(input->pageByIndex(2), 4);
+    EXPECT_EQ(input->pageByIndex(1), 3);
+    EXPECT_EQ(input->foundPageCount(), 2);
 }
 
 TEST_F(PageTree, NestedKidsInDocumentOrder) {
@@ -121,10 +118,10 @@ TEST_F(PageTree, CatalogWithoutPages) {
     auto input = open(pdf.text);
     ASSERT_TRUE(input->isOpen());
     EXPECT_EQ(input->pagesObject(), 0);
-    EXPECT_EQ(input->pageCount(), 0);
+    EXPECT_EQ(input->declaredPageCount(), 0);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(input->firstPage(), 0);
-    EXPECT_EQ(input->firstPage(), 0);  // the tree is read once
+    EXPECT_EQ(walk(*input), Pages{});
+    EXPECT_EQ(walk(*input), Pages{});  // the tree is read once
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "offset null 4 !!\r\n");
     EXPECT_EQ(input->pageByIndex(1), 0);
 }
@@ -256,7 +253,7 @@ TEST_F(PageTree, CountDoesNotLimitTheList) {
     for (int n : {3, 4, 5}) pdf.object(n, page());
     pdf.finish();
     auto input = open(pdf.text);
-    EXPECT_EQ(input->pageCount(), 1);
+    EXPECT_EQ(input->declaredPageCount(), 1);
     EXPECT_EQ(walk(*input), (Pages{3, 4, 5}));
     EXPECT_EQ(input->pageByIndex(3), 5);
 
@@ -265,7 +262,7 @@ TEST_F(PageTree, CountDoesNotLimitTheList) {
     huge.object(3, page());
     huge.finish();
     input = open(huge.text);
-    EXPECT_EQ(input->pageCount(), input->table().entryCount());  // clamped
+    EXPECT_EQ(input->declaredPageCount(), input->table().entryCount());  // clamped
     EXPECT_EQ(walk(*input), (Pages{3}));
     EXPECT_EQ(input->pageByIndex(2), 0);
 }
@@ -301,9 +298,9 @@ TEST_F(PageTree, LargeObjectsAreReadWhole) {
     auto input = open(pdf.text);
     ASSERT_TRUE(input->isOpen());
     EXPECT_EQ(input->pagesObject(), 2);
-    EXPECT_TRUE(input->hasNames());
-    EXPECT_EQ(input->pageCount(), 2);
-    EXPECT_EQ(input->getInfoText("/Title"), "Report");
+    EXPECT_TRUE(input->names().present);
+    EXPECT_EQ(input->declaredPageCount(), 2);
+    EXPECT_EQ(input->getInfo("/Title"), "Report");
     EXPECT_EQ(walk(*input), (Pages{3, 4}));
 }
 

@@ -96,7 +96,7 @@ TEST(NewXrefTable, WriteXrefExactBytes) {
     file.write("%PDF-1.4\r\n");
 
     XrefTable& table = file.table();
-    EXPECT_STREQ(table.setVersion(1, 4), "1.4");
+    EXPECT_EQ(table.setVersion(1, 4), "1.4");
     table.addObject(10, 0, 'n');
     table.addObject(1234567, 2, 'n');
     table.addObject(0, 0, 'f');
@@ -142,8 +142,8 @@ TEST(NewXrefTable, ProtectedOutputWritesTheSameIdTwice) {
 
 TEST(NewXrefTable, VersionDigits) {
     XrefTable table;
-    EXPECT_STREQ(table.setVersion(1, 7), "1.7");
-    EXPECT_STREQ(table.version(), "1.7");
+    EXPECT_EQ(table.setVersion(1, 7), "1.7");
+    EXPECT_EQ(table.version(), "1.7");
 }
 
 // ---- the reader ----
@@ -156,7 +156,7 @@ TEST_F(XrefReader, ReadsOneSection) {
     pdf.finish("/Root 1 0 R /Info 4 0 R /ID [<00ff10><00ff10>]");
     auto table = read(pdf.text);
     EXPECT_FALSE(table->isWritable());
-    EXPECT_STREQ(table->version(), "1.6");
+    EXPECT_EQ(table->version(), "1.6");
     EXPECT_EQ(table->entryCount(), 5);
     EXPECT_EQ(table->getOffset(1), static_cast<std::int64_t>(pdf.offsetOf(1)));
     EXPECT_EQ(table->getOffset(2), static_cast<std::int64_t>(pdf.offsetOf(2)));
@@ -196,7 +196,7 @@ TEST_F(XrefReader, NotAPdfOrNoStartxref) {
     noStartxref.replace(0, 8, "%PDF-1.3");
     auto table = read(noStartxref);
     EXPECT_EQ(table->entryCount(), 0);
-    EXPECT_STREQ(table->version(), "1.3");
+    EXPECT_EQ(table->version(), "1.3");
 }
 
 // A file of exactly size bytes whose last bytes are ending (after "%%EOF").
@@ -468,7 +468,8 @@ TEST_F(XrefReader, StartxrefNotAtAClassicTableIsUnreadable) {
         writeFile(path, bytes);
         PdfInput input(path);
         EXPECT_FALSE(input.isOpen()) << c.name;
-        EXPECT_EQ(input.firstPage(), 0) << c.name;
+        input.readPageTree();
+        EXPECT_EQ(input.foundPageCount(), 0) << c.name;
     }
 }
 

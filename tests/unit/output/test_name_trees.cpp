@@ -17,6 +17,7 @@
 #include "output/pdf_output.h"
 #include "pdf_test_files.h"
 #include "test_support.h"
+#include "whole_file_insertion.h"
 #include "written_pdf.h"
 
 namespace {
@@ -137,11 +138,12 @@ protected:
         Joined joined;
         {
             PdfOutput out(path("out.pdf").string());
-            for (const fs::path& input : inputs) EXPECT_GE(out.insertFile(input.string()), 0) << input;
-            joined.keys = keysOf(out.nameTree(category).entries);
-            for (const NameEntry& entry : out.nameTree(category).entries) joined.values.push_back(entry.objectNumber);
+            for (const fs::path& input : inputs) EXPECT_TRUE(insertWholeFile(out, input.string()).inserted()) << input;
+            joined.keys = keysOf(out.names().trees[category].entries);
+            for (const NameEntry& entry : out.names().trees[category].entries)
+                joined.values.push_back(entry.objectNumber);
             joined.pages = out.pages();
-            joined.hadNames = out.hasNames();
+            joined.hadNames = out.names().present;
             EXPECT_TRUE(out.close());
         }
         PdfInput written(path("out.pdf").string());
@@ -164,13 +166,14 @@ TEST_F(NameTrees, LeafEntriesKeepTheFileOrderWithTheirReferences) {
     input.write(path("in.pdf"), "<</Dests " + std::to_string(leaf) + " 0 R>>");
     auto file = open(path("in.pdf"));
     ASSERT_TRUE(file->isOpen());
-    EXPECT_EQ(keysOf(file->nameTree(kDests).entries), (Keys{"Zeta", "Alpha", "Mu"}))
+    EXPECT_EQ(keysOf(file->names().trees[kDests].entries), (Keys{"Zeta", "Alpha", "Mu"}))
         << "read in file order, not sorted";
     std::vector<std::pair<int, int>> references;
-    for (const NameEntry& e : file->nameTree(kDests).entries) references.emplace_back(e.objectNumber, e.generation);
+    for (const NameEntry& e : file->names().trees[kDests].entries)
+        references.emplace_back(e.objectNumber, e.generation);
     EXPECT_EQ(references, (std::vector<std::pair<int, int>>{{21, 0}, {22, 3}, {23, 0}}));
-    EXPECT_EQ(file->nameTree(kDests).treeObject, leaf);
-    for (std::size_t c = 1; c < kNameCategoryCount; ++c) EXPECT_TRUE(file->nameTree(c).entries.empty()) << c;
+    EXPECT_EQ(file->names().trees[kDests].treeObject, leaf);
+    for (std::size_t c = 1; c < kNameCategoryCount; ++c) EXPECT_TRUE(file->names().trees[c].entries.empty()) << c;
 }
 
 TEST_F(NameTrees, KidsAreReadDepthFirstInArrayOrder) {
@@ -183,7 +186,7 @@ TEST_F(NameTrees, KidsAreReadDepthFirstInArrayOrder) {
         input.add("<</Kids [" + std::to_string(left) + " 0 R\r\n" + std::to_string(d) + " 0 R] /Limits [(a) (e)]>>");
     input.write(path("in.pdf"), "<</Dests " + std::to_string(root) + " 0 R>>");
     auto file = open(path("in.pdf"));
-    EXPECT_EQ(keysOf(file->nameTree(kDests).entries), (Keys{"a", "b", "c", "d", "e"}));
+    EXPECT_EQ(keysOf(file->names().trees[kDests].entries), (Keys{"a", "b", "c", "d", "e"}));
 }
 
 TEST_F(NameTrees, KeyGivenAsAReferenceToAStringObject) {
@@ -195,7 +198,7 @@ TEST_F(NameTrees, KeyGivenAsAReferenceToAStringObject) {
                                  input.entry("(Plain)", 3, "x")});
     input.write(path("in.pdf"), "<</Dests " + std::to_string(leaf) + " 0 R>>");
     auto file = open(path("in.pdf"));
-    EXPECT_EQ(keysOf(file->nameTree(kDests).entries), (Keys{"Chapter 1", "Part (2)", "Plain"}));
+    EXPECT_EQ(keysOf(file->names().trees[kDests].entries), (Keys{"Chapter 1", "Part (2)", "Plain"}));
 }
 
 TEST_F(NameTrees, HexKeyKeepsItsKindAndBytes) {
@@ -203,10 +206,10 @@ TEST_F(NameTrees, HexKeyKeepsItsKindAndBytes) {
     const int leaf = input.leaf({input.entry("<4A4b>", 1, "h"), input.entry("(lit)", 2, "l")});
     input.write(path("in.pdf"), "<</Dests " + std::to_string(leaf) + " 0 R>>");
     auto file = open(path("in.pdf"));
-    ASSERT_EQ(file->nameTree(kDests).entries.size(), 2u);
-    EXPECT_EQ(file->nameTree(kDests).entries.front().key.view(), "JK");
-    EXPECT_EQ(file->nameTree(kDests).entries.front().key.kind(), PdfString::Kind::hex);
-    EXPECT_EQ(file->nameTree(kDests).entries.back().key.kind(), PdfString::Kind::literal);
+    ASSERT_EQ(file->names().trees[kDests].entries.size(), 2u);
+    EXPECT_EQ(file->names().trees[kDests].entries.front().key.view(), "JK");
+    EXPECT_EQ(file->names().trees[kDests].entries.front().key.kind(), PdfString::Kind::hex);
+    EXPECT_EQ(file->names().trees[kDests].entries.back().key.kind(), PdfString::Kind::literal);
 }
 
 // Empty arrays add nothing, and reading goes on with the next kid.
@@ -227,7 +230,7 @@ TEST_P(EmptyArrays, AddNoEntryAndTheNextKidIsRead) {
     input.write(path("in.pdf"), "<</Dests " + std::to_string(root) + " 0 R>>");
     auto file = open(path("in.pdf"));
     ASSERT_TRUE(file->isOpen());
-    EXPECT_EQ(keysOf(file->nameTree(kDests).entries), (Keys{"kept"}));
+    EXPECT_EQ(keysOf(file->names().trees[kDests].entries), (Keys{"kept"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(NameTrees, EmptyArrays,
@@ -253,7 +256,7 @@ TEST_F(NameTrees, KidsCyclesEndTheWalk) {
     input.write(path("in.pdf"), "<</Dests " + std::to_string(top) + " 0 R>>");
     auto file = open(path("in.pdf"));
     ASSERT_TRUE(file->isOpen());
-    EXPECT_EQ(keysOf(file->nameTree(kDests).entries), (Keys{"only"}));
+    EXPECT_EQ(keysOf(file->names().trees[kDests].entries), (Keys{"only"}));
 }
 
 // A chain of single kids: a shallow one is read to its leaf; one thousands of
@@ -272,9 +275,9 @@ TEST_F(NameTrees, DeepChainsOfKids) {
         auto opened = open(file);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
         ASSERT_TRUE(opened->isOpen());
-        EXPECT_EQ(opened->pageCount(), 3);
+        EXPECT_EQ(opened->declaredPageCount(), 3);
         const Keys expected = levels == 50 ? Keys{"deep"} : Keys{};
-        EXPECT_EQ(keysOf(opened->nameTree(kDests).entries), expected);
+        EXPECT_EQ(keysOf(opened->names().trees[kDests].entries), expected);
     }
 }
 
@@ -286,11 +289,11 @@ TEST_F(NameTrees, CategoriesGoIntoTheirOwnLists) {
     input.write(path("in.pdf"), "<</URLS " + std::to_string(urls) + " 0 R /JavaScript " + std::to_string(scripts) +
                                     " 0 R /Dests " + std::to_string(dests) + " 0 R>>");
     auto file = open(path("in.pdf"));
-    EXPECT_EQ(keysOf(file->nameTree(kDests).entries), (Keys{"d1", "d2"}));
-    EXPECT_EQ(keysOf(file->nameTree(2).entries), (Keys{"js"}));
-    EXPECT_EQ(keysOf(file->nameTree(kUrls).entries), (Keys{"http://u"}));
-    EXPECT_EQ(file->nameTree(kUrls).treeObject, urls);
-    EXPECT_EQ(file->nameTree(kDests).treeObject, dests);
+    EXPECT_EQ(keysOf(file->names().trees[kDests].entries), (Keys{"d1", "d2"}));
+    EXPECT_EQ(keysOf(file->names().trees[2].entries), (Keys{"js"}));
+    EXPECT_EQ(keysOf(file->names().trees[kUrls].entries), (Keys{"http://u"}));
+    EXPECT_EQ(file->names().trees[kUrls].treeObject, urls);
+    EXPECT_EQ(file->names().trees[kDests].treeObject, dests);
 }
 
 // qpdf encrypts every string of the file; the reader decrypts a node's text,
@@ -311,7 +314,7 @@ TEST_F(NameTrees, KeysOfAProtectedInputAreDecrypted) {
         ASSERT_EQ(readFile(locked).find("Alpha key"), std::string::npos) << "qpdf left the key in the clear";
         auto file = open(locked);
         ASSERT_TRUE(file->isOpen());
-        EXPECT_EQ(keysOf(file->nameTree(kDests).entries), (Keys{"Alpha key", "B(2)", "Hex "}));
+        EXPECT_EQ(keysOf(file->names().trees[kDests].entries), (Keys{"Alpha key", "B(2)", "Hex "}));
     }
 }
 
@@ -360,10 +363,10 @@ TEST_P(InPlace, TreesAreReadWhereverWritten) {
         SCOPED_TRACE(file.filename().string());
         auto opened = open(file);
         ASSERT_TRUE(opened->isOpen());
-        EXPECT_EQ(keysOf(opened->nameTree(kDests).entries), (Keys{"Alpha key", "B(2)", "Hex "}));
-        EXPECT_EQ(keysOf(opened->nameTree(kUrls).entries), (Keys{"web"}));
-        EXPECT_EQ(opened->pageCount(), 3) << "the rest of the catalog is read";
-        EXPECT_EQ(opened->namesObject() == -1, c.namesInCatalog);
+        EXPECT_EQ(keysOf(opened->names().trees[kDests].entries), (Keys{"Alpha key", "B(2)", "Hex "}));
+        EXPECT_EQ(keysOf(opened->names().trees[kUrls].entries), (Keys{"web"}));
+        EXPECT_EQ(opened->declaredPageCount(), 3) << "the rest of the catalog is read";
+        EXPECT_EQ(opened->names().object == -1, c.namesInCatalog);
     }
 }
 
@@ -391,14 +394,14 @@ TEST_F(NameTrees, CatalogDestsAreRead) {
                                    names + " /Dests " + (inPlace ? dests : std::to_string(input.add(dests)) + " 0 R"));
         auto opened = open(file);
         ASSERT_TRUE(opened->isOpen());
-        const CatalogDestinations& read = opened->catalogDestinations();
+        const CatalogDestinations& read = opened->names().catalogDestinations;
         ASSERT_EQ(read.size(), 2u);
         EXPECT_EQ(read[0].name, "One page");
         EXPECT_EQ(read[0].token, "/One#20page");
         EXPECT_EQ(read[0].objectNumber, value);
         EXPECT_EQ(read[1].name, "Two");
         EXPECT_EQ(read[1].directValue, "[5 0 R /XYZ 0 0 0]");
-        EXPECT_EQ(keysOf(opened->nameTree(kDests).entries), (Keys{"tree"}));
+        EXPECT_EQ(keysOf(opened->names().trees[kDests].entries), (Keys{"tree"}));
     }
 }
 
@@ -421,7 +424,7 @@ TEST_F(NameTrees, KeyObjectInHexFormTakesNothingFromOtherObjects) {
         SCOPED_TRACE(file.filename().string());
         auto opened = open(file);
         ASSERT_TRUE(opened->isOpen());
-        for (const std::string& key : keysOf(opened->nameTree(kDests).entries))
+        for (const std::string& key : keysOf(opened->names().trees[kDests].entries))
             EXPECT_TRUE(key == "Chapter 1" || key.empty())
                 << "the key is the hex string of its object (or left empty), not \"" << key << "\"";
     }
@@ -674,9 +677,9 @@ TEST_F(NameTrees, HexAndEscapedKeysAreWrittenInTheirOwnForm) {
     EXPECT_NE(body.find("/Limits [<00ff> (a\\(b\\\\)]"), std::string::npos) << body;
     // Read back, the keys have their bytes and kinds again.
     auto reread = open(path("out.pdf"));
-    ASSERT_EQ(reread->nameTree(kDests).entries.size(), 3u);
-    EXPECT_EQ(keysOf(reread->nameTree(kDests).entries), (Keys{std::string("\0\xFF", 2), "JK", "a(b\\"}));
-    EXPECT_EQ(reread->nameTree(kDests).entries.front().key.kind(), PdfString::Kind::hex);
+    ASSERT_EQ(reread->names().trees[kDests].entries.size(), 3u);
+    EXPECT_EQ(keysOf(reread->names().trees[kDests].entries), (Keys{std::string("\0\xFF", 2), "JK", "a(b\\"}));
+    EXPECT_EQ(reread->names().trees[kDests].entries.front().key.kind(), PdfString::Kind::hex);
 }
 
 TEST_F(NameTrees, CategoriesStandInTableOrder) {
@@ -727,16 +730,17 @@ TEST_P(NoNames, CatalogHasNoNames) {
     {
         PdfOutput out(path("out.pdf").string());
         if (c.whole) {
-            EXPECT_EQ(out.insertFile(path("in.pdf").string()), 3);
+            EXPECT_EQ(insertWholeFile(out, path("in.pdf").string()).pages, 3);
         } else {
             PdfInput in(path("in.pdf").string());
-            ASSERT_EQ(in.nameTree(kDests).entries.size(), 1u);
+            ASSERT_EQ(in.names().trees[kDests].entries.size(), 1u);
+            in.readPageTree();
             ObjectCopier copier = out.copierFor(in);
             EXPECT_EQ(out.insertPage(copier, 1), PageInsertion::inserted);
         }
-        EXPECT_EQ(out.hasNames(), c.hasNames);
+        EXPECT_EQ(out.names().present, c.hasNames);
         EXPECT_TRUE(out.close());
-        EXPECT_EQ(out.namesObject(), 0);
+        EXPECT_EQ(out.names().object, 0);
     }
     WrittenPdf written(readFile(path("out.pdf")));
     EXPECT_EQ(written.body(written.root()).find("/Names"), std::string::npos) << written.body(written.root());

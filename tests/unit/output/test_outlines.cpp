@@ -13,6 +13,7 @@
 #include "output/pdf_output.h"
 #include "pdf_test_files.h"
 #include "test_support.h"
+#include "whole_file_insertion.h"
 #include "written_pdf.h"
 
 namespace {
@@ -70,14 +71,14 @@ protected:
 template <typename File>
 std::vector<std::int32_t> itemNumbers(const File& file) {
     std::vector<std::int32_t> numbers;
-    for (const OutlineItem& item : file.outlineItems()) numbers.push_back(item.objectNumber);
+    for (const OutlineItem& item : file.outline().items) numbers.push_back(item.objectNumber);
     return numbers;
 }
 
 template <typename File>
 std::vector<std::string> itemTitles(const File& file) {
     std::vector<std::string> titles;
-    for (const OutlineItem& item : file.outlineItems()) titles.emplace_back(item.title.view());
+    for (const OutlineItem& item : file.outline().items) titles.emplace_back(item.title.view());
     return titles;
 }
 
@@ -87,10 +88,10 @@ std::vector<std::string> itemTitles(const File& file) {
 TEST_F(Outlines, InputOutlineIsReadDepthFirst) {
     auto file = openBytes(outlineFile(kThreeTopLevel));
     ASSERT_TRUE(file->isOpen());
-    EXPECT_EQ(file->outlinesObject(), 10);
-    EXPECT_EQ(file->outlineFirst(), 11);
-    EXPECT_EQ(file->outlineLast(), 15);
-    EXPECT_EQ(file->outlineCount(), 5);
+    EXPECT_EQ(file->outline().root, 10);
+    EXPECT_EQ(file->outline().first, 11);
+    EXPECT_EQ(file->outline().last, 15);
+    EXPECT_EQ(file->outline().count, 5);
     EXPECT_EQ(itemNumbers(*file), (std::vector<std::int32_t>{11, 12, 13, 14, 15, 16}))
         << "each bookmark, then the bookmarks below it, then its next sibling";
     EXPECT_EQ(itemTitles(*file),
@@ -104,9 +105,9 @@ TEST_F(Outlines, InputOutlineIsReadDepthFirst) {
         {10, 0, 14, 12, 13, 2, 3, 0}, {11, 0, 13, 0, 0, 0, 4, 0},    {11, 12, 0, 0, 0, 0, 5, 0},
         {10, 11, 15, 0, 0, 0, 0, 21}, {10, 14, 0, 16, 16, -1, 7, 0}, {15, 0, 0, 0, 0, 0, 6, 0},
     };
-    ASSERT_EQ(file->outlineItems().size(), static_cast<std::size_t>(6));
+    ASSERT_EQ(file->outline().items.size(), static_cast<std::size_t>(6));
     for (std::size_t k = 0; k < expected.size(); ++k) {
-        const OutlineItem& item = file->outlineItems()[k];
+        const OutlineItem& item = file->outline().items[k];
         const Links got{item.parent,          item.prev,  item.next, item.first, item.last, item.count,
                         item.destinationPage, item.action};
         EXPECT_TRUE(got == expected[k]) << "bookmark " << item.objectNumber;
@@ -148,8 +149,8 @@ TEST_P(OneItem, TitleAndTargetOfEveryForm) {
     auto file = openBytes(bytes);
     const std::string printed = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(file->isOpen());
-    ASSERT_EQ(file->outlineItems().size(), static_cast<std::size_t>(1)) << "the bookmark is read whatever its target";
-    const OutlineItem& item = file->outlineItems()[0];
+    ASSERT_EQ(file->outline().items.size(), static_cast<std::size_t>(1)) << "the bookmark is read whatever its target";
+    const OutlineItem& item = file->outline().items[0];
     EXPECT_EQ(item.title.view(), c.title);
     EXPECT_EQ(item.destinationPage, c.destinationPage);
     EXPECT_EQ(item.destinationView, c.view);
@@ -190,7 +191,7 @@ TEST_F(Outlines, RootWithoutFirstHasNoBookmarks) {
     auto file =
         openBytes(outlineFile({{10, "<</Type /Outlines /Count 0>>"}, {11, "<</Title (Orphan) /Parent 10 0 R>>"}}));
     ASSERT_TRUE(file->isOpen());
-    EXPECT_TRUE(file->outlineItems().empty());
+    EXPECT_TRUE(file->outline().items.empty());
 }
 
 // Links that lead back to a bookmark already read end the walk; every
@@ -212,7 +213,7 @@ TEST_P(Cycles, EveryBookmarkReadOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     ASSERT_TRUE(file->isOpen());
     EXPECT_EQ(itemNumbers(*file), c.read);
-    EXPECT_EQ(file->pageCount(), 5) << "the rest of the file is still read";
+    EXPECT_EQ(file->declaredPageCount(), 5) << "the rest of the file is still read";
 }
 
 const std::string kRoot = "<</Type /Outlines /First 11 0 R /Last 12 0 R>>";
@@ -254,12 +255,12 @@ TEST_F(Outlines, LongChainsAreReadWhole) {
         }
         auto file = openBytes(outlineFile(objects), nested ? "nested.pdf" : "siblings.pdf");
         ASSERT_TRUE(file->isOpen());
-        ASSERT_EQ(file->outlineItems().size(), static_cast<std::size_t>(kCount));
+        ASSERT_EQ(file->outline().items.size(), static_cast<std::size_t>(kCount));
         for (int k = 0; k < kCount; k += 997) {
-            EXPECT_EQ(file->outlineItems()[k].objectNumber, 11 + k);
-            EXPECT_EQ(file->outlineItems()[k].title.view(), std::string("b").append(n(k + 1)));
+            EXPECT_EQ(file->outline().items[k].objectNumber, 11 + k);
+            EXPECT_EQ(file->outline().items[k].title.view(), std::string("b").append(n(k + 1)));
         }
-        EXPECT_EQ(file->outlineItems()[kCount - 1].objectNumber, 10 + kCount);
+        EXPECT_EQ(file->outline().items[kCount - 1].objectNumber, 10 + kCount);
     }
 }
 
@@ -268,14 +269,14 @@ TEST_F(Outlines, LongChainsAreReadWhole) {
 
 template <typename File>
 std::int32_t numberOf(const File& file, const std::string& title) {
-    for (const OutlineItem& item : file.outlineItems())
+    for (const OutlineItem& item : file.outline().items)
         if (item.title.view() == title) return item.objectNumber;
     return -1;
 }
 
 template <typename File>
 const OutlineItem& itemOf(const File& file, const std::string& title) {
-    for (const OutlineItem& item : file.outlineItems())
+    for (const OutlineItem& item : file.outline().items)
         if (item.title.view() == title) return item;
     static const OutlineItem none;
     ADD_FAILURE() << "no bookmark " << title;
@@ -305,23 +306,23 @@ TEST_F(Outlines, ImportChainsTheTopLevelBookmarksOfTheInputs) {
     {
         PdfOutput out(path("out.pdf").string());
         out.setCarryOutlines(true);
-        ASSERT_EQ(out.insertFile(path("one.pdf").string()), 3);
-        ASSERT_EQ(out.insertFile(path("two.pdf").string()), 3);
+        ASSERT_EQ(insertWholeFile(out, path("one.pdf").string()).pages, 3);
+        ASSERT_EQ(insertWholeFile(out, path("two.pdf").string()).pages, 3);
         pages = out.pages();
-        ASSERT_EQ(out.outlineItems().size(), static_cast<std::size_t>(6));
+        ASSERT_EQ(out.outline().items.size(), static_cast<std::size_t>(6));
         EXPECT_TRUE(out.outlinesLoaded());
-        EXPECT_NE(out.outlinesObject(), 0);
+        EXPECT_NE(out.outline().root, 0);
         EXPECT_EQ(itemTitles(out),
                   (std::vector<std::string>{"One A", "One child", "One B", "Two A", "Two child", "Two B"}));
-        EXPECT_EQ(out.outlineFirst(), numberOf(out, "One A"));
-        EXPECT_EQ(out.outlineLast(), numberOf(out, "Two B"));
-        EXPECT_EQ(out.outlineCount(), 0);
+        EXPECT_EQ(out.outline().first, numberOf(out, "One A"));
+        EXPECT_EQ(out.outline().last, numberOf(out, "Two B"));
+        EXPECT_EQ(out.outline().count, 0);
         EXPECT_EQ(itemOf(out, "One B").next, numberOf(out, "Two A"));
         EXPECT_EQ(itemOf(out, "Two A").prev, numberOf(out, "One B"));
         EXPECT_EQ(itemOf(out, "One A").next, numberOf(out, "One B"));
         EXPECT_EQ(itemOf(out, "Two B").next, 0);
         for (const char* top : {"One A", "One B", "Two A", "Two B"})
-            EXPECT_EQ(itemOf(out, top).parent, out.outlinesObject()) << top;
+            EXPECT_EQ(itemOf(out, top).parent, out.outline().root) << top;
         EXPECT_EQ(itemOf(out, "Two child").parent, numberOf(out, "Two A"));
         EXPECT_EQ(itemOf(out, "Two A").first, numberOf(out, "Two child"));
         EXPECT_EQ(itemOf(out, "Two A").count, 1);
@@ -337,7 +338,7 @@ TEST_F(Outlines, ImportChainsTheTopLevelBookmarksOfTheInputs) {
     WrittenPdf written(readFile(path("out.pdf")));
     // The actions were copied with the pages they name.
     PdfInput reread(path("out.pdf").string());
-    ASSERT_EQ(reread.outlineItems().size(), static_cast<std::size_t>(6));
+    ASSERT_EQ(reread.outline().items.size(), static_cast<std::size_t>(6));
     const std::vector<std::string> tags = {"One", "Two"};
     for (int f = 0; f < 2; ++f) {
         const std::int32_t action = itemOf(reread, tags[f] + " B").action;
@@ -346,9 +347,9 @@ TEST_F(Outlines, ImportChainsTheTopLevelBookmarksOfTheInputs) {
         EXPECT_NE(body.find("[" + n(pages[2 + 3 * f]) + " 0 R /Fit]"), std::string::npos) << body;
     }
     EXPECT_NE(
-        written.body(written.root()).find("/PageMode /UseOutlines\r\n/Outlines " + n(reread.outlinesObject()) + " 0 R"),
+        written.body(written.root()).find("/PageMode /UseOutlines\r\n/Outlines " + n(reread.outline().root) + " 0 R"),
         std::string::npos);
-    for (const OutlineItem& item : reread.outlineItems()) EXPECT_EQ(written.copies(item.objectNumber), 1u);
+    for (const OutlineItem& item : reread.outline().items) EXPECT_EQ(written.copies(item.objectNumber), 1u);
 }
 
 // Each form of target is written as the input gives it, its references
@@ -370,7 +371,7 @@ TEST_F(Outlines, ImportWritesEveryTargetForm) {
     {
         PdfOutput out(path("out.pdf").string());
         out.setCarryOutlines(true);
-        ASSERT_EQ(out.insertFile(path("in.pdf").string()), 5);
+        ASSERT_EQ(insertWholeFile(out, path("in.pdf").string()).pages, 5);
         pages = out.pages();
         for (const char* title : {"View", "Named", "Name", "Web", "GoTo", "Object"})
             numbers[title] = numberOf(out, title);
@@ -401,8 +402,8 @@ TEST_F(Outlines, NoImportWithoutTheFlag) {
     writeFile(path("one.pdf"), twoTopLevel("One"));
     {
         PdfOutput out(path("out.pdf").string());
-        ASSERT_EQ(out.insertFile(path("one.pdf").string()), 3);
-        EXPECT_EQ(out.outlineItems().size(), static_cast<std::size_t>(0));
+        ASSERT_EQ(insertWholeFile(out, path("one.pdf").string()).pages, 3);
+        EXPECT_EQ(out.outline().items.size(), static_cast<std::size_t>(0));
         EXPECT_FALSE(out.writeOutlines());
         EXPECT_TRUE(out.close());
     }
@@ -432,7 +433,7 @@ protected:
     std::unique_ptr<PdfOutput> outputOfFourPages() {
         writeFile(path("four.pdf"), pdf_test_files::flatPdf(4));
         auto out = std::make_unique<PdfOutput>(path("out.pdf").string());
-        EXPECT_EQ(out->insertFile(path("four.pdf").string()), 4);
+        EXPECT_EQ(insertWholeFile(*out, path("four.pdf").string()).pages, 4);
         return out;
     }
 };
@@ -460,9 +461,9 @@ TEST_P(BookmarkFile, LoadedLinkedAndWrittenOnce) {
         auto out = outputOfFourPages();
         ASSERT_TRUE(out->loadOutlines(path("marks.txt").string()));
         EXPECT_TRUE(out->outlinesLoaded());
-        ASSERT_EQ(out->outlineItems().size(), c.items.size());
+        ASSERT_EQ(out->outline().items.size(), c.items.size());
         items = itemNumbers(*out);
-        root = out->outlinesObject();
+        root = out->outline().root;
         pages = out->pages();
         EXPECT_TRUE(out->writeOutlines());
         EXPECT_FALSE(out->writeOutlines()) << "written once";
@@ -609,7 +610,7 @@ TEST_F(Outlines, BookmarkFilesThatMakeNoTree) {
         for (const bool carried : {false, true}) {
             PdfOutput out(path("out.pdf").string());
             out.setCarryOutlines(carried);
-            ASSERT_TRUE(out.insertFile(path(carried ? "one.pdf" : "four.pdf").string()));
+            ASSERT_TRUE(insertWholeFile(out, path(carried ? "one.pdf" : "four.pdf").string()).inserted());
             const std::vector<std::string> before = itemTitles(out);
             ::testing::internal::CaptureStdout();
             EXPECT_TRUE(out.loadOutlines(path("marks.txt").string())) << "the file was read";
@@ -631,14 +632,14 @@ TEST_F(Outlines, BookmarkFileFollowsImportedBookmarks) {
     writeFile(path("marks.txt"), "1 0 1 1 Intro\r\n2 0 2 3 Body\r\n3 2 1 2 Detail\r\n");
     PdfOutput out(path("out.pdf").string());
     out.setCarryOutlines(true);
-    ASSERT_EQ(out.insertFile(path("one.pdf").string()), 3);
-    const std::int32_t root = out.outlinesObject();
+    ASSERT_EQ(insertWholeFile(out, path("one.pdf").string()).pages, 3);
+    const std::int32_t root = out.outline().root;
     ASSERT_TRUE(out.loadOutlines(path("marks.txt").string()));
-    EXPECT_EQ(out.outlinesObject(), root) << "the root reserved by the import is kept";
+    EXPECT_EQ(out.outline().root, root) << "the root reserved by the import is kept";
     EXPECT_EQ(itemTitles(out), (std::vector<std::string>{"One A", "One child", "One B", "Intro", "Body", "Detail"}));
-    EXPECT_EQ(out.outlineFirst(), numberOf(out, "One A"));
-    EXPECT_EQ(out.outlineLast(), numberOf(out, "Body"));
-    EXPECT_EQ(out.outlineCount(), 2);
+    EXPECT_EQ(out.outline().first, numberOf(out, "One A"));
+    EXPECT_EQ(out.outline().last, numberOf(out, "Body"));
+    EXPECT_EQ(out.outline().count, 2);
     EXPECT_EQ(itemOf(out, "Intro").prev, numberOf(out, "One B"));
     EXPECT_EQ(itemOf(out, "One B").next, numberOf(out, "Intro"));
     EXPECT_EQ(itemOf(out, "Intro").next, numberOf(out, "Body"));
@@ -655,8 +656,8 @@ TEST_F(Outlines, LoadRefusals) {
     EXPECT_FALSE(out.loadOutlines(""));
     EXPECT_FALSE(out.loadOutlines(path("missing.txt").string()));
     EXPECT_FALSE(out.outlinesLoaded());
-    EXPECT_EQ(out.outlinesObject(), 0);
-    EXPECT_EQ(out.outlineItems().size(), static_cast<std::size_t>(0));
+    EXPECT_EQ(out.outline().root, 0);
+    EXPECT_EQ(out.outline().items.size(), static_cast<std::size_t>(0));
     EXPECT_FALSE(out.writeOutlines()) << "nothing loaded";
     EXPECT_TRUE(out.close());
     EXPECT_FALSE(out.loadOutlines(path("marks.txt").string()) && out.writeOutlines()) << "closed";

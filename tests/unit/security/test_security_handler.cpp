@@ -203,15 +203,15 @@ TEST(ProtectedInputTest, DecryptsInformationStringsAsQpdfDoes) {
         const std::string& user = c.protection.user;
         PdfInput file(path.string());
         ASSERT_TRUE(file.isOpen());
-        EXPECT_EQ(file.pageCount(), 3);
+        EXPECT_EQ(file.declaredPageCount(), 3);
         if (user.empty()) {
             // Decrypted while opening.
             std::map<std::string, std::string> expected = fx::qpdfInfo(path);
-            for (const char* key : keys) EXPECT_EQ(file.getInfoText(key), expected[key]) << key;
-            EXPECT_EQ(file.getInfoText("/Title"), kTitle);
+            for (const char* key : keys) EXPECT_EQ(file.getInfo(key), expected[key]) << key;
+            EXPECT_EQ(file.getInfo("/Title"), kTitle);
         } else {
             // Not decrypted while the password is unknown.
-            EXPECT_NE(file.getInfoText("/Title"), kTitle);
+            EXPECT_NE(file.getInfo("/Title"), kTitle);
             file.securityHandler()->setUserPassword(user.c_str());
             ASSERT_TRUE(file.securityHandler()->authenticate());
             std::string info = decryptedObject(file, file.table().infoObject());
@@ -255,7 +255,7 @@ TEST(ProtectedInputTest, DecryptsTheFormWhileOpening) {
     REQUIRE_LIBRARY();
     PdfInput plain(Library::get().plain().string());
     ASSERT_TRUE(plain.isOpen());
-    const std::string appearance = plain.defaultAppearance().render(false);
+    const std::string appearance = plain.form().appearance.render(false);
     EXPECT_EQ(appearance, "/Helv 0 Tf 0 g");
     for (const char* name : {"rc4-40-owner-only", "rc4-128-owner-only"}) {
         SCOPED_TRACE(name);
@@ -265,7 +265,7 @@ TEST(ProtectedInputTest, DecryptsTheFormWhileOpening) {
         const std::vector<std::int32_t> fields = file.fields();
         EXPECT_EQ(fields, fx::qpdfFormFields(path));
         EXPECT_EQ(fields.size(), 2u);
-        EXPECT_EQ(file.defaultAppearance().render(false), appearance);
+        EXPECT_EQ(file.form().appearance.render(false), appearance);
     }
 }
 
@@ -289,8 +289,8 @@ TEST(ProtectedInputTest, AesIsNeverAuthenticated) {
         EXPECT_FALSE(handler.authenticate());
         EXPECT_TRUE(handler.needsUserPassword());
         // Nothing was decrypted with a wrong key: the title stays as written.
-        EXPECT_NE(file.getInfoText("/Title"), kTitle);
-        EXPECT_EQ(file.pageCount(), 3);
+        EXPECT_NE(file.getInfo("/Title"), kTitle);
+        EXPECT_EQ(file.declaredPageCount(), 3);
     }
 }
 
@@ -304,8 +304,8 @@ TEST(ProtectedInputTest, UnprotectedInputHasNothingToDecrypt) {
     EXPECT_EQ(handler.keyBits(), 0);
     EXPECT_EQ(handler.filterName(), "");
     EXPECT_EQ(handler.permissions(), SecurityHandler::kNothingWithheld);
-    EXPECT_EQ(file.getInfoText("/Title"), kTitle);
-    EXPECT_EQ(file.getInfoText("/Author"), kAuthor);
+    EXPECT_EQ(file.getInfo("/Title"), kTitle);
+    EXPECT_EQ(file.getInfo("/Author"), kAuthor);
 }
 
 // A generated file with one byte-for-byte patch of its /Encrypt dictionary.
@@ -410,7 +410,7 @@ TEST(EncryptionDictionaryTest, ReadsTheDictionarysOwnKeys) {
         EXPECT_EQ(handler.filterName(), c.filter);
         EXPECT_EQ(handler.isSupported(), c.supported);
         EXPECT_FALSE(file.securityHandler()->authenticate());
-        EXPECT_EQ(file.pageCount(), 1);
+        EXPECT_EQ(file.declaredPageCount(), 1);
     }
 }
 
