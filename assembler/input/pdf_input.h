@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 #include <optional>
-#include <ranges>
 #include <unordered_map>
 #include <vector>
 
@@ -114,8 +113,13 @@ public:
     // that is not open.
     void readPageTree();
     // The pages the tree holds, as object numbers in document order.
-    auto pages() const {
-        return pageList | std::views::transform([](const PageNode* node) { return node->objectNumber; });
+    // (A plain vector: clang 14, which builds the fuzz targets, cannot read
+    // libstdc++ 12's range adaptors.)
+    std::vector<std::int32_t> pages() const {
+        std::vector<std::int32_t> numbers;
+        numbers.reserve(pageList.size());
+        for (const PageNode* node : pageList) numbers.push_back(node->objectNumber);
+        return numbers;
     }
     // Page n (from 1), 0 when there is none.
     std::int32_t pageByIndex(std::int32_t n) const;
