@@ -68,7 +68,6 @@ public:
     PdfOutput& operator=(const PdfOutput&) = delete;
 
     bool isOpen() const { return created; }
-    bool isClosed() const { return closed; }
     const std::string& path() const { return filePath; }
     // Whether path names the file this output is being written into.
     bool isWriting(const std::string& path) const { return file.isWriting(path); }
@@ -86,7 +85,6 @@ public:
     std::int32_t setInfo(std::string_view key, std::string_view value) {
         return information.set(key, value.data(), static_cast<std::int32_t>(value.size()));
     }
-    std::string getInfo(std::string_view key) const { return information.text(key); }
     const PdfString& info(std::size_t index) const { return information.value(index); }
 
     // The copier of one input into this output.
@@ -126,19 +124,13 @@ public:
     void discard();
 
     // What the output holds so far.
-    std::int32_t pagesObject() const { return pageTreeRoot; }
     std::int32_t pageCount() const { return static_cast<std::int32_t>(pageObjects.size()); }
-    const std::vector<std::int32_t>& pages() const { return pageObjects; }
     const FormFields& form() const { return formFields; }
     const Outline& outline() const { return bookmarks; }
-    bool outlinesLoaded() const { return outlinesGathered; }
-    bool outlinesWritten() const { return outlinesDone; }
     const NameTreeSet& names() {
         putNamesInKeyOrder();
         return nameTrees;
     }
-    const SecurityHandler* securityHandler() const { return encrypt.get(); }
-    const XrefTable& table() const { return file.table(); }
 
 private:
     void start(ObjectWriter::Existing existing);

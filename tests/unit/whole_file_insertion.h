@@ -2,7 +2,9 @@
 // hands it to the output.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "input/pdf_input.h"
 #include "output/pdf_output.h"
@@ -10,4 +12,12 @@
 inline FileInsertion insertWholeFile(PdfOutput& output, const std::string& path) {
     PdfInput input(path);
     return output.insertFile(input);
+}
+
+// The page objects of the file written at path, as its page tree lists them.
+inline std::vector<std::int32_t> writtenPages(const std::string& path) {
+    PdfInput written(path);
+    written.readPageTree();
+    const auto pages = written.pages();
+    return {pages.begin(), pages.end()};
 }

@@ -46,8 +46,8 @@ void checkChildren(const std::map<std::int32_t, const OutlineItem*>& items, std:
 
 void checkTree(const PdfOutput& output) {
     const std::vector<OutlineItem>& outline = output.outline().items;
-    if (!output.outlinesLoaded()) {
-        require(outline.empty());
+    if (outline.empty()) {
+        require(output.outline().root == 0);
         return;
     }
     require(output.outline().root != 0 && output.outline().first != 0 && output.outline().last != 0);
@@ -75,7 +75,8 @@ void fuzz_targets::bookmarkFile(const std::uint8_t* data, std::size_t size) {
         output.insertFile(input);
         require(output.loadOutlines(marks.path()));
         checkTree(output);
-        output.writeOutlines();
+        // Bookmarks are written exactly when there are some.
+        require(output.writeOutlines() == !output.outline().items.empty());
         output.close();
     }
 }

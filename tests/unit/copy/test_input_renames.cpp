@@ -187,11 +187,12 @@ TEST(FieldNames, RootFieldsOfALaterFileAreRenamed) {
         for (const char* name : {"in1.pdf", "in2.pdf", "in3.pdf", "in4.pdf"})
             ASSERT_EQ(insertWholeFile(out, (folder / name).string()).pages, 1) << name;
         fields = out.form().fields;
-        pages = out.pages();
         resources = out.form().resourcesText;
         EXPECT_EQ(out.form().resources, 0) << "the first file's /DR, in place, wins";
         ASSERT_TRUE(out.close());
     }
+    pages = writtenPages((folder / "out.pdf").string());
+    ASSERT_EQ(pages.size(), 4u);
     ASSERT_EQ(fields.size(), 8u);
     written_pdf::WrittenPdf written(testing_support::readFile(folder / "out.pdf"));
     auto title = [&](std::size_t k) {

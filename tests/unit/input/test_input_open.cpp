@@ -346,18 +346,23 @@ TEST(CreateOutputTest, HeaderAndTableOfANewOutput) {
     const fs::path path = folder / "out.pdf";
     PdfOutput output(path.string());
     ASSERT_TRUE(output.isOpen());
-    EXPECT_FALSE(output.isClosed());
-    EXPECT_EQ(output.pagesObject(), 1);
+    PdfInput missing((folder / "absent.pdf").string());
+    EXPECT_EQ(output.insertFile(missing).error, FileError::unreadable) << "open, not closed";
     EXPECT_EQ(output.pageCount(), 0);
-    EXPECT_EQ(output.securityHandler(), nullptr);
-    EXPECT_EQ(output.table().entryCount(), 2);
-    EXPECT_EQ(output.table().getType(0), 'f');
-    EXPECT_EQ(output.table().getType(1), 'n');
-    EXPECT_EQ(output.table().getOffset(1), 0);
-    EXPECT_EQ(output.table().getGeneration(1), 0);
-    EXPECT_EQ(output.table().version(), "1.4");
     ASSERT_TRUE(output.close());
     EXPECT_EQ(readFile(path).substr(0, 17), std::string("%PDF-1.4\r\n%\xE9\xE0\xE8\xF9\r\n", 17));
+
+    // The file written: object 1, reserved at the start, is its page tree.
+    PdfInput written(path.string());
+    ASSERT_TRUE(written.isOpen());
+    EXPECT_EQ(written.pagesObject(), 1);
+    EXPECT_EQ(written.declaredPageCount(), 0);
+    EXPECT_FALSE(written.isProtected());
+    EXPECT_EQ(readFile(path).find("/Encrypt"), std::string::npos) << "no security handler";
+    EXPECT_EQ(written.table().getType(0), 'f');
+    EXPECT_EQ(written.table().getType(1), 'n');
+    EXPECT_EQ(written.table().getGeneration(1), 0);
+    EXPECT_EQ(written.table().version(), "1.4");
 }
 
 // The name is taken whole, however long; a name the system refuses (a file
@@ -445,14 +450,15 @@ TEST(CreateOutputTest, UpdateCopyTellsWhatCameOfIt) {
     EXPECT_FALSE(refused.copied);
     EXPECT_EQ(refused.inputError, FileError::unreadable);
     EXPECT_EQ(refused.closeFailure, CloseFailure::none);
-    EXPECT_FALSE(output.isClosed());
+    EXPECT_FALSE(fs::exists(path.string() + ".pdfbak")) << "not closed";
+    EXPECT_EQ(output.insertFile(missing).error, FileError::unreadable) << "still open";
 
     PdfInput file(path.string());
     const FileCopy copy = output.copyFile(file);
     EXPECT_TRUE(copy.copied);
     EXPECT_EQ(copy.inputError, FileError::none);
     EXPECT_EQ(copy.closeFailure, CloseFailure::none);
-    EXPECT_TRUE(output.isClosed());
+    EXPECT_EQ(output.insertFile(file).error, FileError::closed);
     EXPECT_TRUE(fs::exists(path.string() + ".pdfbak"));
 }
 
@@ -465,20 +471,23 @@ TEST(DocumentInformationTest, SetAndGetByTheKeysOfTheTable) {
         const std::string value = std::string("value ") + kInformationKeys[i];
         EXPECT_EQ(output.setInfo(kInformationKeys[i], value), static_cast<std::int32_t>(i));
     }
+    const auto rawValue = [&output](std::size_t index) { return output.info(index).render(false); };
     EXPECT_EQ(output.setInfo("/Title", "Report"), 0);
-    EXPECT_EQ(output.getInfo("/Title"), "Report");
+    EXPECT_EQ(rawValue(0), "Report");
 
     // Keys outside the table, or written otherwise, change nothing.
     for (const char* key : {"/Producer", "/title", "Title", "/Title ", "/Titl", ""}) {
         SCOPED_TRACE(key);
         EXPECT_EQ(output.setInfo(key, "other"), -1);
-        EXPECT_EQ(output.getInfo(key), "");
+        EXPECT_EQ(rawValue(0), "Report");
+        for (std::size_t i = 1; i < kInformationKeyCount; ++i) {
+            EXPECT_EQ(rawValue(i), std::string("value ") + kInformationKeys[i]) << kInformationKeys[i];
+        }
     }
-    EXPECT_EQ(output.getInfo("/Title"), "Report");
 
     // Kept raw, without escapes.
     EXPECT_EQ(output.setInfo("/Subject", "a(b)\\c"), 2);
-    EXPECT_EQ(output.getInfo("/Subject"), "a(b)\\c");
+    EXPECT_EQ(rawValue(2), "a(b)\\c");
 }
 
 // Rendered raw into a buffer; a buffer too small gives the size needed.

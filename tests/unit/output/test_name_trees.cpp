@@ -142,10 +142,10 @@ protected:
             joined.keys = keysOf(out.names().trees[category].entries);
             for (const NameEntry& entry : out.names().trees[category].entries)
                 joined.values.push_back(entry.objectNumber);
-            joined.pages = out.pages();
             joined.hadNames = out.names().present;
             EXPECT_TRUE(out.close());
         }
+        joined.pages = writtenPages(path("out.pdf").string());
         PdfInput written(path("out.pdf").string());
         for (std::int32_t n : joined.values) {
             std::string text;

@@ -303,15 +303,15 @@ TEST_F(Outlines, ImportChainsTheTopLevelBookmarksOfTheInputs) {
     writeFile(path("one.pdf"), twoTopLevel("One"));
     writeFile(path("two.pdf"), twoTopLevel("Two"));
     std::vector<std::int32_t> pages;
+    std::int32_t root = 0;
     {
         PdfOutput out(path("out.pdf").string());
         out.setCarryOutlines(true);
         ASSERT_EQ(insertWholeFile(out, path("one.pdf").string()).pages, 3);
         ASSERT_EQ(insertWholeFile(out, path("two.pdf").string()).pages, 3);
-        pages = out.pages();
         ASSERT_EQ(out.outline().items.size(), static_cast<std::size_t>(6));
-        EXPECT_TRUE(out.outlinesLoaded());
         EXPECT_NE(out.outline().root, 0);
+        root = out.outline().root;
         EXPECT_EQ(itemTitles(out),
                   (std::vector<std::string>{"One A", "One child", "One B", "Two A", "Two child", "Two B"}));
         EXPECT_EQ(out.outline().first, numberOf(out, "One A"));
@@ -326,16 +326,20 @@ TEST_F(Outlines, ImportChainsTheTopLevelBookmarksOfTheInputs) {
         EXPECT_EQ(itemOf(out, "Two child").parent, numberOf(out, "Two A"));
         EXPECT_EQ(itemOf(out, "Two A").first, numberOf(out, "Two child"));
         EXPECT_EQ(itemOf(out, "Two A").count, 1);
+        EXPECT_NE(itemOf(out, "One B").action, 0);
+        EXPECT_NE(itemOf(out, "One B").action, itemOf(out, "Two B").action);
+        EXPECT_TRUE(out.close());
+        pages = writtenPages(path("out.pdf").string());
+        ASSERT_EQ(pages.size(), 6u);
         EXPECT_EQ(itemOf(out, "One A").destinationPage, pages[0]);
         EXPECT_EQ(itemOf(out, "One child").destinationPage, pages[1]);
         EXPECT_EQ(itemOf(out, "Two A").destinationPage, pages[3]);
         EXPECT_EQ(itemOf(out, "Two child").destinationPage, pages[4]);
-        EXPECT_NE(itemOf(out, "One B").action, 0);
-        EXPECT_NE(itemOf(out, "One B").action, itemOf(out, "Two B").action);
-        EXPECT_TRUE(out.close());
-        EXPECT_TRUE(out.outlinesWritten());
     }
     WrittenPdf written(readFile(path("out.pdf")));
+    // Imported bookmarks are written by the closing, and the catalog names them.
+    EXPECT_NE(written.body(written.root()).find("/PageMode /UseOutlines\r\n/Outlines " + n(root) + " 0 R\r\n"),
+              std::string::npos);
     // The actions were copied with the pages they name.
     PdfInput reread(path("out.pdf").string());
     ASSERT_EQ(reread.outline().items.size(), static_cast<std::size_t>(6));
@@ -366,17 +370,17 @@ TEST_F(Outlines, ImportWritesEveryTargetForm) {
                   {16, "<</Title (Object) /Parent 10 0 R /Prev 15 0 R /A 21 0 R>>"},
                   {21, "<</S /GoTo /D [6 0 R /Fit]>>"},
               }));
-    std::vector<std::int32_t> pages;
     std::map<std::string, std::int32_t> numbers;
     {
         PdfOutput out(path("out.pdf").string());
         out.setCarryOutlines(true);
         ASSERT_EQ(insertWholeFile(out, path("in.pdf").string()).pages, 5);
-        pages = out.pages();
         for (const char* title : {"View", "Named", "Name", "Web", "GoTo", "Object"})
             numbers[title] = numberOf(out, title);
         EXPECT_TRUE(out.close());
     }
+    const std::vector<std::int32_t> pages = writtenPages(path("out.pdf").string());
+    ASSERT_EQ(pages.size(), 5u);
     WrittenPdf written(readFile(path("out.pdf")));
     auto has = [&](const std::string& title, const std::string& line) {
         const std::string body = written.body(numbers.at(title));
@@ -456,19 +460,18 @@ TEST_P(BookmarkFile, LoadedLinkedAndWrittenOnce) {
     writeFile(path("marks.txt"), c.file);
     std::vector<std::int32_t> items;
     std::int32_t root = 0;
-    std::vector<std::int32_t> pages;
     {
         auto out = outputOfFourPages();
         ASSERT_TRUE(out->loadOutlines(path("marks.txt").string()));
-        EXPECT_TRUE(out->outlinesLoaded());
         ASSERT_EQ(out->outline().items.size(), c.items.size());
         items = itemNumbers(*out);
         root = out->outline().root;
-        pages = out->pages();
-        EXPECT_TRUE(out->writeOutlines());
+        EXPECT_TRUE(out->writeOutlines()) << "loaded, so written";
         EXPECT_FALSE(out->writeOutlines()) << "written once";
         EXPECT_TRUE(out->close());
     }
+    const std::vector<std::int32_t> pages = writtenPages(path("out.pdf").string());
+    ASSERT_EQ(pages.size(), 4u);
     WrittenPdf written(readFile(path("out.pdf")));
     EXPECT_EQ(
         written.whole(root),
@@ -616,8 +619,7 @@ TEST_F(Outlines, BookmarkFilesThatMakeNoTree) {
             EXPECT_TRUE(out.loadOutlines(path("marks.txt").string())) << "the file was read";
             EXPECT_EQ(::testing::internal::GetCapturedStdout(), expected);
             EXPECT_EQ(itemTitles(out), before) << "nothing taken from the file";
-            EXPECT_EQ(out.outlinesLoaded(), carried);
-            EXPECT_EQ(out.writeOutlines(), carried);
+            EXPECT_EQ(out.writeOutlines(), carried) << "only the imported bookmarks are there to write";
             EXPECT_TRUE(out.close());
             WrittenPdf written(readFile(path("out.pdf")));
             EXPECT_EQ(written.bytes.find("/Outlines") != std::string::npos, carried);
@@ -645,9 +647,11 @@ TEST_F(Outlines, BookmarkFileFollowsImportedBookmarks) {
     EXPECT_EQ(itemOf(out, "Intro").next, numberOf(out, "Body"));
     EXPECT_EQ(itemOf(out, "Intro").parent, root);
     EXPECT_EQ(itemOf(out, "Detail").parent, numberOf(out, "Body"));
-    EXPECT_EQ(itemOf(out, "Detail").destinationPage, out.pages()[1]);
     EXPECT_TRUE(out.writeOutlines());
     EXPECT_TRUE(out.close());
+    const std::vector<std::int32_t> pages = writtenPages(path("out.pdf").string());
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(itemOf(out, "Detail").destinationPage, pages[1]);
 }
 
 TEST_F(Outlines, LoadRefusals) {
@@ -655,7 +659,6 @@ TEST_F(Outlines, LoadRefusals) {
     PdfOutput out(path("out.pdf").string());
     EXPECT_FALSE(out.loadOutlines(""));
     EXPECT_FALSE(out.loadOutlines(path("missing.txt").string()));
-    EXPECT_FALSE(out.outlinesLoaded());
     EXPECT_EQ(out.outline().root, 0);
     EXPECT_EQ(out.outline().items.size(), static_cast<std::size_t>(0));
     EXPECT_FALSE(out.writeOutlines()) << "nothing loaded";
