@@ -210,7 +210,7 @@ private:
         return listedPageCount(listed);
     }
 
-    // The Part's masks on the temporary folder itself, and a joined file an
+    // The clean-up masks on the temporary folder itself, and a joined file an
     // earlier request left there.
     void cleanTempFolder() {
         deleteFilesByMask(folders.tempFolder, key + "*.pdf");
