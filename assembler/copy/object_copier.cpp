@@ -231,11 +231,11 @@ std::string ObjectCopier::copyReferences(std::string_view value) {
     std::size_t pos = lexer::skipBeforePlainValue(value, 0);
     const std::vector<TextEdit> edits = renameEdits(value, pos, renames, 0);
     auto edit = edits.begin();
-    const std::vector<std::size_t> blanks = lexer::referenceBlanks(value, pos, value.size());
-    auto blank = blanks.begin();
+    const std::vector<ReferenceMark> marks = referenceMarks(value, pos, value.size());
+    auto mark = marks.begin();
     while (pos < value.size()) {
-        while (blank != blanks.end() && *blank < pos) ++blank;
-        const std::size_t found = blank == blanks.end() ? std::string_view::npos : *blank;
+        while (mark != marks.end() && mark->blank < pos) ++mark;
+        const std::size_t found = mark == marks.end() ? std::string_view::npos : mark->blank;
         if (edit != edits.end() && (found == std::string_view::npos || found >= edit->begin)) {
             // A renamed name comes before the next " R": it is written in its new form.
             result.append(value.substr(pos, edit->begin - pos));
@@ -248,11 +248,9 @@ std::string ObjectCopier::copyReferences(std::string_view value) {
             result.append(value.substr(pos));
             break;
         }
-        const std::size_t back = lexer::referenceStartDistance(value, found);
-        if (back > 0 && found - back >= pos) {
-            std::size_t numberStart = found - back;
-            result.append(value.substr(pos, numberStart - pos));
-            result += referenceText(copyObject(lexer::readObjectNumber(value.substr(numberStart))));
+        if (mark->isReference && mark->numberStart >= pos) {
+            result.append(value.substr(pos, mark->numberStart - pos));
+            result += referenceText(copyObject(mark->objectNumber));
         } else {
             result.append(value.substr(pos, found + 2 - pos));
         }

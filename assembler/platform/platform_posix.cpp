@@ -154,12 +154,11 @@ bool readWholeFile(const std::string& path, FileBytes& bytes) {
 }
 
 bool isReadableFile(const std::string& path) {
-    const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (file < 0) return false;
-    struct stat info {};
-    const bool regular = fstat(file, &info) == 0 && S_ISREG(info.st_mode);
+    int file = -1;
+    std::int64_t size = 0;
+    if (!openRegularFile(path, file, size)) return false;
     close(file);
-    return regular;
+    return true;
 }
 
 bool removeFile(const std::string& path) { return std::remove(path.c_str()) == 0; }
