@@ -8,7 +8,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-bash scripts/build.sh
+# The two programs, the stand-in service and the driver of the window; the
+# tests are left to scripts/test.sh.
+bash scripts/build.sh folvane kelvora kelvora_service_standin kelvora_demo_driver
 
 demo=$PWD/build/demo
 rm -rf "$demo"

@@ -7,10 +7,10 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-bash scripts/build.sh
+bash scripts/build.sh all
 (cd build && ctest --output-on-failure -j "$jobs")
 
-bash scripts/build.sh sanitize
+bash scripts/build.sh sanitize all
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-sanitize && ctest --output-on-failure -j "$jobs")
