@@ -39,7 +39,8 @@ constexpr int kRepaintSettleMs = 100;
 constexpr int kRepaintPollMs = 5;
 constexpr int kSmallestOfficeFontPixels = 8;
 constexpr int kCounterFontPixels = 11;
-constexpr int kSmallestCounterFontPixels = 7;
+constexpr int kSmallestCounterFontPixels = 6;
+constexpr int kCounterGap = 2;  // between a label pushed aside and the one before it, and before the button
 // The counter's labels in their own places; numbers of up to two digits fit.
 constexpr std::array<QPoint, 4> kCounterPlaces = {QPoint(87, 270), QPoint(181, 271), QPoint(195, 270),
                                                   QPoint(207, 271)};
@@ -390,13 +391,13 @@ void MainWindow::showPageCount(const std::string& text) {
     layOutCounter();
 }
 
-// Each label of the counter stands at its own place, or right after the one
-// before it when that one has grown into it. A row that then passes the
+// Each label of the counter stands at its own place, or a little after the
+// one before it when that one has grown into it. A row that then passes the
 // window's right edge moves left, as far as the button allows, and the
 // numbers take a smaller font until the row fits. The area is repainted at
 // once, since the request blocks the window's thread.
 void MainWindow::layOutCounter() {
-    const int room = kCounterPlaces[0].x() - (getPatentButton->geometry().right() + 1);
+    const int room = kCounterPlaces[0].x() - (getPatentButton->geometry().right() + 1 + kCounterGap);
     for (int pixels = kCounterFontPixels; pixels >= kSmallestCounterFontPixels; --pixels) {
         setNumberFont(currentPageLabel, pixels);
         setNumberFont(pageCountLabel, pixels);
@@ -417,7 +418,8 @@ int MainWindow::placeCounterRow(int shift) {
     for (std::size_t i = 0; i < counterRow.size(); ++i) {
         QLabel* label = counterRow[i];
         const bool number = label == currentPageLabel || label == pageCountLabel;
-        const int x = std::max(kCounterPlaces[i].x() - shift, end);
+        const int place = kCounterPlaces[i].x() - shift;
+        const int x = end > place ? end + kCounterGap : place;
         const int y = number ? baseline - label->fontMetrics().ascent() : kCounterPlaces[i].y();
         label->move(x, y);
         end = x + label->width();
