@@ -275,6 +275,34 @@ private slots:
         QCOMPARE(kelvora_test::qpdfPageCount(t.output / "EP1234567.pdf"), 2);
     }
 
+    // The counter as the X server shows it, for a count of three and of four
+    // digits: every label whole, none over another.
+    void pageCounterOnTheScreen_data() {
+        QTest::addColumn<QString>("count");
+        QTest::newRow("150") << "150";
+        QTest::newRow("5000") << "5000";
+    }
+    void pageCounterOnTheScreen() {
+        QFETCH(QString, count);
+        WindowOnXServer t(std::chrono::milliseconds(0), [] {});
+        QVERIFY(t.open());
+        t.window->requestView().showPageCount(count.toStdString());
+        t.window->requestView().showCurrentPage(count.toStdString());
+        QWidget* client = t.window->centralWidget();
+        QTest::qWait(300);
+        const QImage counter = grabFromXServer(QRect(client->mapToGlobal(QPoint(0, 244)), QSize(client->width(), 43)));
+        QVERIFY(!counter.isNull());
+        save(counter, "counter-" + count + "-x11");
+        QRect previous;
+        for (const char* name : {"Label7", "LblCurrentpg", "Label8", "LblEndpg"}) {
+            auto* label = t.window->findChild<QLabel*>(name);
+            QVERIFY(client->rect().contains(label->geometry()));
+            QVERIFY(label->width() >= label->sizeHint().width());
+            QVERIFY2(label->x() > previous.right(), name);
+            previous = label->geometry();
+        }
+    }
+
     // The box stays within 800 pixels and its label holds the whole text,
     // a 300-digit number wrapped inside it.
     void messageBoxWrapsAnUnbrokenKeyInsideItsEdge() {
