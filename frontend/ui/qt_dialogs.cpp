@@ -30,7 +30,8 @@ void appendRun(QString& out, const QString& run, const QFontMetrics& metrics) {
     }
     for (qsizetype i = 0; i < run.size(); ++i) {
         out += run[i];
-        if (!run[i].isHighSurrogate() && i + 1 < run.size()) out += kZeroWidthSpace;
+        // Never between the halves of a surrogate pair or before a combining mark.
+        if (i + 1 < run.size() && !run[i].isHighSurrogate() && !run[i + 1].isMark()) out += kZeroWidthSpace;
     }
 }
 
