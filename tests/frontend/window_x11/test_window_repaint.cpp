@@ -4,19 +4,20 @@
 // itself (what a user sees), on a connection of its own, while the
 // stand-in service holds page 1 and the window's thread is blocked. A
 // window manager's close sent during a request closes the window once the
-// request is over, and a message box keeps a long text inside its edge.
+// request is over, the page counter shows wide numbers whole, and a message
+// box keeps a long text inside its edge.
 // Screenshots go to SCREENSHOT_FOLDER.
 #include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QLabel>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
