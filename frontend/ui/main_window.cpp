@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@
 
 #include "app_icon.h"
 #include "bevel_widgets.h"
+#include "close_request_watch.h"
 #include "folder_tree.h"
 #include "messages.h"
 #include "patent_request.h"
@@ -36,6 +38,12 @@ constexpr int kHelpPanelHeight = 241;
 constexpr int kRepaintSettleMs = 100;
 constexpr int kRepaintPollMs = 5;
 constexpr int kSmallestOfficeFontPixels = 8;
+constexpr int kCounterFontPixels = 11;
+constexpr int kSmallestCounterFontPixels = 6;
+constexpr int kCounterGap = 2;  // between a label pushed aside and the one before it, and before the button
+// The counter's labels in their own places; numbers of up to two digits fit.
+constexpr std::array<QPoint, 4> kCounterPlaces = {QPoint(87, 270), QPoint(181, 271), QPoint(195, 270),
+                                                  QPoint(207, 271)};
 
 const QStringList kOfficeCodes = {
     text::kOfficeCodePlaceholder, "CA", "DE", "DK", "EP", "GB", "HU", "JP", "NL", "RU", "US", "WO"};
@@ -141,10 +149,11 @@ void fitLongestItem(QComboBox* box, const QString& longest) {
     }
 }
 
-void setLabelText(QLabel* label, const std::string& text) {
-    label->setText(QString::fromStdString(text));
+void setNumberFont(QLabel* label, int pixels) {
+    QFont font = label->font();
+    font.setPixelSize(pixels);
+    label->setFont(font);
     label->adjustSize();
-    label->repaint();
 }
 
 }  // namespace
@@ -162,8 +171,11 @@ MainWindow::MainWindow(WindowServices windowServices, QWidget* parent)
     buildClientArea();
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     move(224, 194);
+    closeWatch = std::make_unique<CloseRequestWatch>(this, [this] { return holdCloseWhileBusy(); });
     readSettingsAtStart();
 }
+
+MainWindow::~MainWindow() = default;
 
 void MainWindow::buildClientArea() {
     auto* client = new QWidget(this);
@@ -206,7 +218,7 @@ void MainWindow::buildInputs(QWidget* client) {
     outputFolderTree->setGeometry(8, 96, 217, 145);
 
     getPatentButton = makeButton(client, "Button1", "Get Patent", QRect(8, 251, 75, 25));
-    connect(getPatentButton, &QPushButton::clicked, this, [this] { runHandler([this] { getPatent(); }); });
+    connect(getPatentButton, &QPushButton::clicked, this, [this] { runRequest(); });
     officeCodeBox->setFocus();
 }
 
@@ -218,10 +230,13 @@ void MainWindow::buildCounter(QWidget* client) {
     progressBar->setValue(0);
     progressBar->setTextVisible(false);
 
-    makeLabel(client, "Label7", "Downloading page", QPoint(87, 270));
-    currentPageLabel = makeStyledLabel(client, "LblCurrentpg", "0", QPoint(181, 271), boldFont(11), Qt::red);
-    makeLabel(client, "Label8", "of", QPoint(195, 270));
-    pageCountLabel = makeStyledLabel(client, "LblEndpg", "0", QPoint(207, 271), boldFont(11), kDarkBlue);
+    QLabel* downloading = makeLabel(client, "Label7", "Downloading page", kCounterPlaces[0]);
+    currentPageLabel =
+        makeStyledLabel(client, "LblCurrentpg", "0", kCounterPlaces[1], boldFont(kCounterFontPixels), Qt::red);
+    QLabel* of = makeLabel(client, "Label8", "of", kCounterPlaces[2]);
+    pageCountLabel =
+        makeStyledLabel(client, "LblEndpg", "0", kCounterPlaces[3], boldFont(kCounterFontPixels), kDarkBlue);
+    counterRow = {downloading, currentPageLabel, of, pageCountLabel};
 }
 
 void MainWindow::buildAboutPanel(QWidget* client) {
@@ -310,6 +325,30 @@ void MainWindow::readSettingsAtStart() {
 
 void MainWindow::editFolderSettings() { chooseAndStoreFolders(services.settings, services.dialogs, folderSettings); }
 
+// The handler runs with the window marked busy; a close asked for
+// meanwhile is carried out once it has ended and cleaned up.
+void MainWindow::runRequest() {
+    requestRunning = true;
+    runHandler([this] { getPatent(); });
+    requestRunning = false;
+    if (!closeWanted) return;
+    closeWanted = false;
+    close();
+}
+
+bool MainWindow::holdCloseWhileBusy() {
+    if (requestRunning) closeWanted = true;
+    return requestRunning;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (holdCloseWhileBusy()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
 void MainWindow::getPatent() {
     RequestServices request{*this, services.dialogs, services.downloader, services.launcher};
     requestPatent(folderSettings, request, services.serviceBaseUrl);
@@ -342,9 +381,51 @@ void MainWindow::repaintWindow() {
     repaint();
 }
 
-void MainWindow::showCurrentPage(const std::string& text) { setLabelText(currentPageLabel, text); }
+void MainWindow::showCurrentPage(const std::string& text) {
+    currentPageLabel->setText(QString::fromStdString(text));
+    layOutCounter();
+}
 
-void MainWindow::showPageCount(const std::string& text) { setLabelText(pageCountLabel, text); }
+void MainWindow::showPageCount(const std::string& text) {
+    pageCountLabel->setText(QString::fromStdString(text));
+    layOutCounter();
+}
+
+// Each label of the counter stands at its own place, or a little after the
+// one before it when that one has grown into it. A row that then passes the
+// window's right edge moves left, as far as the button allows, and the
+// numbers take a smaller font until the row fits. The area is repainted at
+// once, since the request blocks the window's thread.
+void MainWindow::layOutCounter() {
+    const int room = kCounterPlaces[0].x() - (getPatentButton->geometry().right() + 1 + kCounterGap);
+    for (int pixels = kCounterFontPixels; pixels >= kSmallestCounterFontPixels; --pixels) {
+        setNumberFont(currentPageLabel, pixels);
+        setNumberFont(pageCountLabel, pixels);
+        const int overflow = placeCounterRow(0) - kClientWidth;
+        if (overflow <= 0) break;
+        placeCounterRow(std::min(overflow, room));
+        if (overflow <= room) break;
+    }
+    const int left = getPatentButton->geometry().right() + 1;
+    const int top = progressBar->geometry().bottom() + 1;
+    centralWidget()->repaint(QRect(left, top, kClientWidth - left, kClientHeight - top));
+}
+
+// Places the row shift pixels left of its own places; returns its right end.
+int MainWindow::placeCounterRow(int shift) {
+    const int baseline = kCounterPlaces[1].y() + QFontMetrics(boldFont(kCounterFontPixels)).ascent();
+    int end = 0;
+    for (std::size_t i = 0; i < counterRow.size(); ++i) {
+        QLabel* label = counterRow[i];
+        const bool number = label == currentPageLabel || label == pageCountLabel;
+        const int place = kCounterPlaces[i].x() - shift;
+        const int x = end > place ? end + kCounterGap : place;
+        const int y = number ? baseline - label->fontMetrics().ascent() : kCounterPlaces[i].y();
+        label->move(x, y);
+        end = x + label->width();
+    }
+    return end;
+}
 
 void MainWindow::showProgress(int position) {
     progressBar->setValue(position);

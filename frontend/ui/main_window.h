@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QMainWindow>
+#include <array>
+#include <memory>
 #include <string>
 
 #include "dialogs.h"
@@ -14,6 +16,7 @@
 #include "request_view.h"
 #include "settings_store.h"
 
+class QCloseEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -23,6 +26,7 @@ class QPushButton;
 
 namespace kelvora {
 
+class CloseRequestWatch;
 class FolderTree;
 
 struct WindowServices {
@@ -38,8 +42,16 @@ public:
     // Builds the window and reads the folder settings; a missing setting is
     // told before the window is shown.
     explicit MainWindow(WindowServices windowServices, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     const FolderSettings& folders() const { return folderSettings; }
+
+    // What a request drives: the inputs, the page counter and the bar.
+    RequestView& requestView() { return *this; }
+
+protected:
+    // A close asked for while a request runs waits for its end.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildClientArea();
@@ -53,6 +65,10 @@ private:
     void readSettingsAtStart();
     void editFolderSettings();
     void getPatent();
+    void runRequest();
+    bool holdCloseWhileBusy();
+    void layOutCounter();
+    int placeCounterRow(int shift);
     void showPanel(QWidget* panel, QPushButton* okButton);
 
     // Runs one handler; a failure that ends it is shown in the application's
@@ -78,11 +94,17 @@ private:
     QProgressBar* progressBar = nullptr;
     QLabel* currentPageLabel = nullptr;
     QLabel* pageCountLabel = nullptr;
+    // "Downloading page", the current page, "of", the page count.
+    std::array<QLabel*, 4> counterRow{};
     QWidget* aboutPanel = nullptr;
     QPushButton* aboutOkButton = nullptr;
     QWidget* helpPanel = nullptr;
     QPushButton* helpOkButton = nullptr;
     QMenu* optionsPopup = nullptr;
+
+    bool requestRunning = false;
+    bool closeWanted = false;
+    std::unique_ptr<CloseRequestWatch> closeWatch;
 };
 
 }  // namespace kelvora

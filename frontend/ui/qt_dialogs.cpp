@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
@@ -12,10 +14,54 @@ namespace kelvora {
 
 namespace {
 
+// A message box wraps its text at blanks only; a run of other characters
+// wider than this (a long key, say) gets a break opportunity after each of
+// its characters, so that it wraps inside the box instead of running past
+// its edge.
+constexpr int kLongestUnbrokenRunPixels = 360;
+constexpr QChar kZeroWidthSpace(0x200B);
+
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
+void appendRun(QString& out, const QString& run, const QFontMetrics& metrics) {
+    if (metrics.horizontalAdvance(run) <= kLongestUnbrokenRunPixels) {
+        out += run;
+        return;
+    }
+    for (qsizetype i = 0; i < run.size(); ++i) {
+        out += run[i];
+        // Never between the halves of a surrogate pair or before a combining mark.
+        if (i + 1 < run.size() && !run[i].isHighSurrogate() && !run[i + 1].isMark()) out += kZeroWidthSpace;
+    }
+}
+
+QString wrappableText(const QString& text, const QFont& font) {
+    const QFontMetrics metrics(font);
+    QString out;
+    QString run;
+    for (const QChar c : text) {
+        if (!c.isSpace()) {
+            run += c;
+            continue;
+        }
+        appendRun(out, run, metrics);
+        run.clear();
+        out += c;
+    }
+    appendRun(out, run, metrics);
+    return out;
+}
+
+// The box's own label gets the text, in the font it draws it with.
+void setWrappableText(QMessageBox& box, const std::string& text) {
+    const QString shown = fromUtf8(text);
+    const auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+    box.setText(wrappableText(shown, label ? label->font() : box.font()));
+}
+
 void showBox(QMessageBox::Icon icon, const std::string& title, const std::string& text, QWidget* owner) {
-    QMessageBox box(icon, fromUtf8(title), fromUtf8(text), QMessageBox::Ok, owner);
+    QMessageBox box(icon, fromUtf8(title), QString(), QMessageBox::Ok, owner);
+    setWrappableText(box, text);
     box.exec();
 }
 
@@ -43,8 +89,8 @@ QMessageBox::StandardButtons standardButtons(ButtonSet buttons) {
 DialogAnswer QtDialogs::messageDialog(MessageKind kind, const std::string& text, ButtonSet buttons) {
     const bool error = kind == MessageKind::error;
     QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Information,
-                    error ? text::kErrorTitle : text::kInformationTitle, fromUtf8(text), standardButtons(buttons),
-                    owner);
+                    error ? text::kErrorTitle : text::kInformationTitle, QString(), standardButtons(buttons), owner);
+    setWrappableText(box, text);
     if (buttons == ButtonSet::yesNo) {
         // Escape and the close box would count as No; they close the
         // question through a button of their own instead.

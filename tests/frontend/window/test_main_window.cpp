@@ -3,6 +3,7 @@
 // dialogs. Screenshots go to SCREENSHOT_FOLDER.
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFileDialog>
@@ -22,6 +23,7 @@
 #include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWindow>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -109,6 +111,54 @@ public:
         return kelvora::DownloadResult::stored;
     }
 };
+
+// Hands every download on to the real one, calling before with its URL first.
+class WatchedDownloader : public kelvora::Downloader {
+public:
+    WatchedDownloader(kelvora::Downloader& real, std::function<void(const std::string&)> beforeEach)
+        : inner(real), before(std::move(beforeEach)) {}
+    kelvora::DownloadResult download(const std::string& url, const fs::path& file, std::uint64_t bound) override {
+        before(url);
+        return inner.download(url, file, bound);
+    }
+
+private:
+    kelvora::Downloader& inner;
+    std::function<void(const std::string&)> before;
+};
+
+// Notes, as the window hides, whether the request's folders were clean and
+// the result delivered by then.
+class HideRecorder : public QObject {
+public:
+    HideRecorder(QWidget* window, std::function<bool()> isCleanedUp) : cleanedUp(std::move(isCleanedUp)) {
+        window->installEventFilter(this);
+    }
+    int hides = 0;
+    bool cleanAtHide = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide) {
+            ++hides;
+            cleanAtHide = cleanedUp();
+        }
+        return false;
+    }
+
+private:
+    std::function<bool()> cleanedUp;
+};
+
+// The window system's close of a window as Qt hands it on: to the window's
+// QWindow, which closes the widget.
+void closeAsTheWindowSystemDoes(QWidget* window) {
+    QCloseEvent close;
+    QApplication::sendEvent(window->windowHandle(), &close);
+}
+
+const QStringList kCounterNames = {"Label7", "LblCurrentpg", "Label8", "LblEndpg"};
+const QList<QPoint> kCounterPlaces = {QPoint(87, 270), QPoint(181, 271), QPoint(195, 270), QPoint(207, 271)};
 
 }  // namespace
 
@@ -577,6 +627,161 @@ private slots:
 
         whenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
         QVERIFY(!dialogs.chooseFolder("Which folder?", start.toStdString()).has_value());
+    }
+
+    // Wider numbers push the labels after them aside and, where the row
+    // would pass the window's edge, shrink; up to two digits nothing moves.
+    void pageCounterLabelsNeverOverlap_data() {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("screenshot");
+        QTest::newRow("9") << "9"
+                           << "9"
+                           << "";
+        QTest::newRow("99") << "99"
+                            << "99"
+                            << "";
+        QTest::newRow("150") << "150"
+                             << "150"
+                             << "counter-150";
+        QTest::newRow("3327 of 5000") << "3327"
+                                      << "5000"
+                                      << "counter-3327-of-5000";
+        QTest::newRow("5000") << "5000"
+                              << "5000"
+                              << "counter-5000";
+        QTest::newRow("99999") << "99999"
+                               << "99999"
+                               << "counter-99999";
+    }
+    void pageCounterLabelsNeverOverlap() {
+        QFETCH(QString, current);
+        QFETCH(QString, count);
+        QFETCH(QString, screenshot);
+        WindowUnderTest t;
+        t.open();
+        kelvora::RequestView& view = t.window->requestView();
+        view.showPageCount(count.toStdString());
+        view.showCurrentPage(current.toStdString());
+
+        QList<QLabel*> row;
+        for (const QString& name : kCounterNames) row << t.find<QLabel>(name.toUtf8().constData());
+        QCOMPARE(row[1]->text(), current);
+        QCOMPARE(row[3]->text(), count);
+        for (int i = 0; i < row.size(); ++i) {
+            QVERIFY(row[i]->width() >= row[i]->sizeHint().width());  // the whole text shows
+            QVERIFY2(t.client()->rect().contains(row[i]->geometry()), qPrintable(kCounterNames[i]));
+            QVERIFY(!row[i]->geometry().intersects(t.find<QWidget>("Button1")->geometry()));
+            QVERIFY(!row[i]->geometry().intersects(t.find<QWidget>("ProgressBar1")->geometry()));
+            for (int j = i + 1; j < row.size(); ++j) {
+                QVERIFY2(!row[i]->geometry().intersects(row[j]->geometry()),
+                         qPrintable(kCounterNames[i] + " overlaps " + kCounterNames[j]));
+            }
+            if (current.size() <= 2 && count.size() <= 2) QCOMPARE(row[i]->pos(), kCounterPlaces[i]);
+        }
+        if (!screenshot.isEmpty()) saveScreenshot(t.window.get(), screenshot);
+
+        // Back at "0" the counter stands as at start.
+        view.showCurrentPage("0");
+        view.showPageCount("0");
+        for (int i = 0; i < row.size(); ++i) QCOMPARE(row[i]->pos(), kCounterPlaces[i]);
+        QCOMPARE(row[1]->font().pixelSize(), 11);
+        QCOMPARE(row[3]->font().pixelSize(), 11);
+    }
+
+    // A close that reaches the window while a request runs is carried out
+    // once the request has ended and cleaned up, not before and not never.
+    void closeDuringARequestIsCarriedOutAfterIt_data() {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("at the question") << "question";
+        QTest::newRow("while a page downloads") << "page";
+        QTest::newRow("at the report") << "report";
+    }
+    void closeDuringARequestIsCarriedOutAfterIt() {
+        QFETCH(QString, when);
+        WindowUnderTest t;
+        const fs::path work = t.scratch.folder("work"), temp = t.scratch.folder("temp");
+        const fs::path output = t.scratch.folder("output");
+        fs::create_symlink(FOLVANE_PROGRAM, work / "folvane");
+        t.storeFolders(work.string(), temp.string());
+        kelvora_test::PatentServiceStandIn service(kelvora_test::StandInPatent{kelvora_test::testPages(2)});
+        WatchedDownloader watched(t.curlDownloader, [&](const std::string& url) {
+            if (when == "page" && url.find("PGN=1") != std::string::npos) closeAsTheWindowSystemDoes(t.window.get());
+        });
+        t.downloader = &watched;
+        t.open(service.baseUrl());
+        QVERIFY(kelvora_test::rightClickFolder(t.window.get(), QString::fromStdString(output.string())));
+
+        const fs::path result = output / "EP1234567.pdf";
+        HideRecorder recorder(t.window.get(),
+                              [&] { return kelvora_test::namesIn(temp).empty() && fs::exists(result); });
+        bool visibleAtReport = false;
+        t.dialogs.whileShown = [&] {
+            const bool report = t.dialogs.shown.back().find("has been saved") != std::string::npos;
+            if ((when == "question" && !report) || (when == "report" && report)) {
+                closeAsTheWindowSystemDoes(t.window.get());
+            }
+            if (report) visibleAtReport = t.window->isVisible();
+        };
+        kelvora_test::requestThroughWindow(t.window.get(), "EP", "1234567");
+
+        QCOMPARE(t.dialogs.shown.size(), std::size_t(2));
+        QVERIFY(visibleAtReport);
+        QVERIFY(!t.window->isVisible());
+        QCOMPARE(recorder.hides, 1);
+        QVERIFY(recorder.cleanAtHide);
+        QCOMPARE(kelvora_test::qpdfPageCount(result), 2);
+
+        // Without a request a close is carried out at once.
+        t.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(t.window.get()));
+        closeAsTheWindowSystemDoes(t.window.get());
+        QVERIFY(!t.window->isVisible());
+    }
+
+    // A message box wraps a long text inside its edge, an unbroken key too;
+    // the text reads as given.
+    void longTextsWrapInsideTheMessageBox_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("unchanged");
+        QTest::addColumn<QString>("screenshot");
+        const QString key = "EP" + QString(300, '7');
+        QTest::newRow("unbroken key") << "Patent (" + key + ") can not be retrieved, please check spelling." << false
+                                      << "dialog-long-key";
+        QTest::newRow("many words") << QString("The Patent EP1234567 has been saved to ").repeated(8) << true
+                                    << "dialog-many-words";
+        QTest::newRow("short") << "Fill in a PatentNumber" << true << "";
+    }
+    void longTextsWrapInsideTheMessageBox() {
+        QFETCH(QString, text);
+        QFETCH(bool, unchanged);
+        QFETCH(QString, screenshot);
+        kelvora::QtDialogs dialogs;
+        QRect boxRect, labelRect;
+        QSize labelNeeds;
+        int heightNeeded = 0;
+        QString shown;
+        whenShown<QMessageBox>([&](QMessageBox* box) {
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+            QVERIFY(label);
+            boxRect = box->rect();
+            labelRect = label->geometry();
+            labelNeeds = label->minimumSizeHint();
+            heightNeeded = label->heightForWidth(label->width());
+            shown = box->text();
+            if (!screenshot.isEmpty()) saveScreenshot(box, screenshot);
+            box->button(QMessageBox::Ok)->click();
+        });
+        dialogs.messageDialog(kelvora::MessageKind::error, text.toStdString(), kelvora::ButtonSet::ok);
+
+        QVERIFY2(boxRect.width() <= 800, qPrintable(QString::number(boxRect.width())));
+        QVERIFY(boxRect.contains(labelRect));
+        QVERIFY2(labelNeeds.width() <= labelRect.width(),
+                 qPrintable(QString("needs %1, has %2").arg(labelNeeds.width()).arg(labelRect.width())));
+        QVERIFY(heightNeeded <= labelRect.height());
+        QCOMPARE(QString(shown).remove(QChar(0x200B)), text);
+        if (unchanged) QCOMPARE(shown, text);
     }
 };
 

@@ -2,20 +2,26 @@
 // window is redrawn at once, so that no part of the dialog stays painted
 // over it while the pages download. The screen is read from the X server
 // itself (what a user sees), on a connection of its own, while the
-// stand-in service holds page 1 and the window's thread is blocked.
+// stand-in service holds page 1 and the window's thread is blocked. A
+// window manager's close sent during a request closes the window once the
+// request is over, the page counter shows wide numbers whole, and a message
+// box keeps a long text inside its edge.
 // Screenshots go to SCREENSHOT_FOLDER.
 #include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -65,6 +71,39 @@ QImage grabFromXServer(const QRect& area) {
     return image;
 }
 
+xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    xcb_atom_t atom = XCB_ATOM_NONE;
+    if (reply) atom = reply->atom;
+    std::free(reply);
+    return atom;
+}
+
+// Asks the window's client to close it, as a window manager does when the
+// user clicks the close box: WM_DELETE_WINDOW, sent on a connection of the
+// caller's own. False when it could not be sent.
+bool sendWindowManagerClose(xcb_window_t window) {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    bool sent = false;
+    if (!xcb_connection_has_error(connection)) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = atomNamed(connection, "WM_PROTOCOLS");
+        event.data.data32[0] = atomNamed(connection, "WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_generic_error_t* error =
+            xcb_request_check(connection, xcb_send_event_checked(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                                                                 reinterpret_cast<const char*>(&event)));
+        sent = error == nullptr;
+        std::free(error);
+    }
+    xcb_disconnect(connection);
+    return sent;
+}
+
 int differingPixels(const QImage& a, const QImage& b) {
     if (a.size() != b.size()) return a.width() * a.height() + 1;
     int count = 0;
@@ -80,10 +119,13 @@ void save(const QImage& image, const QString& name) {
 }
 
 // Answers every message box as it comes up: the question Yes, once its
-// picture is taken; any other OK, its text kept.
+// picture is taken; any other OK, its text kept. Each waits on the screen
+// until the call made for it has returned.
 class BoxAnswerer {
 public:
-    BoxAnswerer(std::function<void()> whenAsked) : atQuestion(std::move(whenAsked)) {
+    BoxAnswerer(
+        std::function<void()> whenAsked, std::function<void()> whenTold = [] {})
+        : atQuestion(std::move(whenAsked)), atOtherBox(std::move(whenTold)) {
         QObject::connect(&pollTimer, &QTimer::timeout, [this] { answerOpenBox(); });
         pollTimer.start(20);
     }
@@ -101,12 +143,54 @@ private:
             atQuestion();
             yes->click();
         } else if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+            atOtherBox();
             ok->click();
         }
     }
 
     std::function<void()> atQuestion;
+    std::function<void()> atOtherBox;
     QTimer pollTimer;
+};
+
+// A window with its folders set, on a stand-in service of its own that
+// serves two pages and holds page 1.
+struct WindowOnXServer {
+    kelvora_test::ScratchFolder scratch;
+    fs::path work = scratch.folder("work"), temp = scratch.folder("temp"), output = scratch.folder("out");
+    kelvora::RegistryFile settings{scratch.path() / "registry.reg"};
+    kelvora_test::StandInPatent patent{kelvora_test::testPages(2)};
+    std::unique_ptr<kelvora_test::PatentServiceStandIn> service;
+    kelvora::QtDialogs dialogs;
+    kelvora::CurlDownloader downloader{kelvora::DownloadBounds{std::chrono::seconds(5), std::chrono::seconds(20)}};
+    kelvora::PosixLauncher launcher;
+    std::unique_ptr<kelvora::MainWindow> window;
+
+    WindowOnXServer(std::chrono::milliseconds pageHeldFor, std::function<void()> whileHeld) {
+        fs::create_symlink(FOLVANE_PROGRAM, work / "folvane");
+        std::unique_ptr<kelvora::SettingsKey> key = settings.openKey("Software\\Kelvora\\Work");
+        key->writeText("Workdirs", work.string());
+        key->writeText("TempoDir", temp.string());
+        patent.heldPage = 1;
+        patent.heldFor = pageHeldFor;
+        patent.whileHeld = std::move(whileHeld);
+        service = std::make_unique<kelvora_test::PatentServiceStandIn>(patent);
+    }
+    // Shows the window with EP1234567 typed in and the output folder chosen.
+    bool open() {
+        window = std::make_unique<kelvora::MainWindow>(
+            kelvora::WindowServices{dialogs, settings, downloader, launcher, service->baseUrl()});
+        dialogs.setOwner(window.get());
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get())) return false;
+        if (!kelvora_test::rightClickFolder(window.get(), QString::fromStdString(output.string()))) return false;
+        auto* office = window->findChild<QComboBox*>("PatentServer");
+        office->setCurrentIndex(office->findText("EP"));
+        window->findChild<QLineEdit*>("PatentNumber")->setText("1234567");
+        window->findChild<QPushButton*>("Button1")->setFocus();
+        return true;
+    }
+    void clickGetPatent() { QTest::mouseClick(window->findChild<QPushButton*>("Button1"), Qt::LeftButton); }
 };
 
 }  // namespace
@@ -121,50 +205,22 @@ private slots:
     }
 
     void windowIsRedrawnAtOnceAfterTheQuestion() {
-        kelvora_test::ScratchFolder scratch;
-        const fs::path work = scratch.folder("work"), temp = scratch.folder("temp"), output = scratch.folder("out");
-        fs::create_symlink(FOLVANE_PROGRAM, work / "folvane");
-        kelvora::RegistryFile settings(scratch.path() / "registry.reg");
-        {
-            std::unique_ptr<kelvora::SettingsKey> key = settings.openKey("Software\\Kelvora\\Work");
-            key->writeText("Workdirs", work.string());
-            key->writeText("TempoDir", temp.string());
-        }
-
         QRect upperPart;
         QImage whileHeld;
-        kelvora_test::StandInPatent patent{kelvora_test::testPages(2)};
-        patent.heldPage = 1;
-        patent.heldFor = std::chrono::milliseconds(2000);
-        patent.whileHeld = [&] {
+        WindowOnXServer t(std::chrono::milliseconds(2000), [&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(1000));
             whileHeld = grabFromXServer(upperPart);
-        };
-        kelvora_test::PatentServiceStandIn service(patent);
-
-        kelvora::QtDialogs dialogs;
-        kelvora::CurlDownloader downloader(kelvora::DownloadBounds{std::chrono::seconds(5), std::chrono::seconds(20)});
-        kelvora::PosixLauncher launcher;
-        kelvora::MainWindow window({dialogs, settings, downloader, launcher, service.baseUrl()});
-        dialogs.setOwner(&window);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QWidget* client = window.centralWidget();
+        });
+        QVERIFY(t.open());
+        QWidget* client = t.window->centralWidget();
         upperPart = QRect(client->mapToGlobal(QPoint(0, 0)), QSize(client->width(), kUpperPartHeight));
-
-        QVERIFY(kelvora_test::rightClickFolder(&window, QString::fromStdString(output.string())));
-        auto* office = window.findChild<QComboBox*>("PatentServer");
-        office->setCurrentIndex(office->findText("EP"));
-        window.findChild<QLineEdit*>("PatentNumber")->setText("1234567");
-        auto* getPatent = window.findChild<QPushButton*>("Button1");
-        getPatent->setFocus();
         QTest::qWait(500);
         const QImage before = grabFromXServer(upperPart);
         QVERIFY(!before.isNull());
 
         QImage atQuestion;
         BoxAnswerer answerer([&] { atQuestion = grabFromXServer(upperPart); });
-        QTest::mouseClick(getPatent, Qt::LeftButton);
+        t.clickGetPatent();
 
         save(before, "repaint-before-question");
         save(atQuestion, "repaint-question");
@@ -175,7 +231,114 @@ private slots:
         // so the screen read is the one the user sees.
         QVERIFY(differingPixels(before, atQuestion) > 1000);
         QCOMPARE(differingPixels(before, whileHeld), 0);
-        QCOMPARE(kelvora_test::qpdfPageCount(output / "EP1234567.pdf"), 2);
+        QCOMPARE(kelvora_test::qpdfPageCount(t.output / "EP1234567.pdf"), 2);
+    }
+
+    // Wherever in the request the window manager's close comes, the request
+    // runs to its end, its report included, and then the window closes.
+    void windowManagersCloseDuringARequestClosesTheWindowAfterIt_data() {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("at the question") << "question";
+        QTest::newRow("while page 1 is held") << "page";
+        QTest::newRow("at the report") << "report";
+    }
+    void windowManagersCloseDuringARequestClosesTheWindowAfterIt() {
+        QFETCH(QString, when);
+        xcb_window_t windowId = 0;
+        std::atomic<bool> sent{false};
+        WindowOnXServer t(std::chrono::milliseconds(1000), [&] {
+            if (when == "page") sent = sendWindowManagerClose(windowId);
+        });
+        QVERIFY(t.open());
+        windowId = static_cast<xcb_window_t>(t.window->winId());
+        // Sent while the box is up, and given time to arrive there.
+        auto closeAt = [&](const QString& box) {
+            if (when != box) return;
+            sent = sendWindowManagerClose(windowId);
+            QTest::qWait(300);
+        };
+        bool visibleAtReport = false;
+        QImage reportShot;
+        BoxAnswerer answerer([&] { closeAt("question"); },
+                             [&] {
+                                 closeAt("report");
+                                 QTest::qWait(100);
+                                 visibleAtReport = t.window->isVisible();
+                             });
+        t.clickGetPatent();
+
+        QVERIFY(sent);
+        QCOMPARE(answerer.texts.size(), 2);
+        QVERIFY(answerer.texts[1].startsWith("The Patent EP1234567 has been saved to"));
+        QVERIFY(visibleAtReport);
+        QVERIFY(!t.window->isVisible());  // closed as the click's handler returned
+        QVERIFY(kelvora_test::namesIn(t.temp).empty());
+        QCOMPARE(kelvora_test::qpdfPageCount(t.output / "EP1234567.pdf"), 2);
+    }
+
+    // The counter as the X server shows it, for a count of three and of four
+    // digits: every label whole, none over another.
+    void pageCounterOnTheScreen_data() {
+        QTest::addColumn<QString>("count");
+        QTest::newRow("150") << "150";
+        QTest::newRow("5000") << "5000";
+    }
+    void pageCounterOnTheScreen() {
+        QFETCH(QString, count);
+        WindowOnXServer t(std::chrono::milliseconds(0), [] {});
+        QVERIFY(t.open());
+        t.window->requestView().showPageCount(count.toStdString());
+        t.window->requestView().showCurrentPage(count.toStdString());
+        QWidget* client = t.window->centralWidget();
+        QTest::qWait(300);
+        const QImage counter = grabFromXServer(QRect(client->mapToGlobal(QPoint(0, 244)), QSize(client->width(), 43)));
+        QVERIFY(!counter.isNull());
+        save(counter, "counter-" + count + "-x11");
+        QRect previous;
+        for (const char* name : {"Label7", "LblCurrentpg", "Label8", "LblEndpg"}) {
+            auto* label = t.window->findChild<QLabel*>(name);
+            QVERIFY(client->rect().contains(label->geometry()));
+            QVERIFY(label->width() >= label->sizeHint().width());
+            QVERIFY2(label->x() > previous.right(), name);
+            previous = label->geometry();
+        }
+    }
+
+    // The box stays within 800 pixels and its label holds the whole text,
+    // a 300-digit number wrapped inside it.
+    void messageBoxWrapsAnUnbrokenKeyInsideItsEdge() {
+        const QString text = "Patent (EP" + QString(300, '7') + ") can not be retrieved, please check spelling.";
+        kelvora::QtDialogs dialogs;
+        QImage shot;
+        QRect labelRect;
+        QSize labelNeeds;
+        int boxWidth = 0;
+        int heightNeeded = 0;
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            poll->stop();
+            poll->deleteLater();
+            if (!QTest::qWaitForWindowExposed(box)) qWarning("the box never showed");
+            QTest::qWait(300);
+            shot = grabFromXServer(QRect(box->mapToGlobal(QPoint(0, 0)), box->size()));
+            auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+            boxWidth = box->width();
+            labelRect = label ? label->geometry() : QRect();
+            labelNeeds = label ? label->minimumSizeHint() : QSize();
+            heightNeeded = label ? label->heightForWidth(label->width()) : 0;
+            box->button(QMessageBox::Ok)->click();
+        });
+        poll->start(20);
+        dialogs.messageDialog(kelvora::MessageKind::error, text.toStdString(), kelvora::ButtonSet::ok);
+
+        QVERIFY(!shot.isNull());
+        save(shot, "dialog-long-key-x11");
+        QVERIFY2(boxWidth <= 800, qPrintable(QString::number(boxWidth)));
+        QVERIFY(labelRect.right() < boxWidth);
+        QVERIFY(labelNeeds.width() <= labelRect.width());
+        QVERIFY(heightNeeded <= labelRect.height());
     }
 };
 
