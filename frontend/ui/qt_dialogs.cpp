@@ -52,10 +52,13 @@ QString wrappableText(const QString& text, const QFont& font) {
     return out;
 }
 
-// The box's own label gets the text, in the font it draws it with.
+// The box's own label gets the text, in the font it draws it with. The text
+// is always plain: it carries folder names and patent numbers, which must
+// never be taken for markup.
 void setWrappableText(QMessageBox& box, const std::string& text) {
     const QString shown = fromUtf8(text);
     const auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+    box.setTextFormat(Qt::PlainText);
     box.setText(wrappableText(shown, label ? label->font() : box.font()));
 }
 

@@ -751,6 +751,8 @@ private slots:
         QTest::newRow("many words") << QString("The Patent EP1234567 has been saved to ").repeated(8) << true
                                     << "dialog-many-words";
         QTest::newRow("short") << "Fill in a PatentNumber" << true << "";
+        QTest::newRow("markup shown as typed")
+            << "The Patent EP1 has been saved to /tmp/<b>x</b>/EP1.pdf." << true << "dialog-markup";
     }
     void longTextsWrapInsideTheMessageBox() {
         QFETCH(QString, text);
@@ -761,6 +763,7 @@ private slots:
         QSize labelNeeds;
         int heightNeeded = 0;
         QString shown;
+        Qt::TextFormat format = Qt::AutoText;
         whenShown<QMessageBox>([&](QMessageBox* box) {
             QVERIFY(QTest::qWaitForWindowExposed(box));
             auto* label = box->findChild<QLabel*>("qt_msgbox_label");
@@ -770,6 +773,7 @@ private slots:
             labelNeeds = label->minimumSizeHint();
             heightNeeded = label->heightForWidth(label->width());
             shown = box->text();
+            format = label->textFormat();
             if (!screenshot.isEmpty()) saveScreenshot(box, screenshot);
             box->button(QMessageBox::Ok)->click();
         });
@@ -782,6 +786,7 @@ private slots:
         QVERIFY(heightNeeded <= labelRect.height());
         QCOMPARE(QString(shown).remove(QChar(0x200B)), text);
         if (unchanged) QCOMPARE(shown, text);
+        QCOMPARE(format, Qt::PlainText);
     }
 };
 
