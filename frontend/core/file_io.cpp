@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 
@@ -12,30 +14,50 @@ namespace kelvora {
 
 namespace {
 
-std::optional<std::string> readToEnd(int fd) {
+// Reads to the end, or until more than maxBytes came.
+BoundedRead readToEnd(int fd, std::size_t maxBytes) {
+    BoundedRead read;
     std::string bytes;
     char buffer[65536];
     for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        const std::size_t room = maxBytes - bytes.size();
+        const std::size_t wanted = room < sizeof buffer ? room + 1 : sizeof buffer;
+        ssize_t got = ::read(fd, buffer, wanted);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return std::nullopt;
-        if (got == 0) return bytes;
+        if (got < 0) return read;
+        if (got == 0) break;
+        if (static_cast<std::size_t>(got) > room) {
+            read.tooLarge = true;
+            return read;
+        }
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
+    read.bytes = std::move(bytes);
+    return read;
 }
 
 }  // namespace
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& file) {
+    return readFileUpTo(file, SIZE_MAX).bytes;
+}
+
+BoundedRead readFileUpTo(const std::filesystem::path& file, std::size_t maxBytes) {
     // Opened without blocking and read only when regular: a FIFO or a
     // device would hold the caller, a folder has no bytes.
+    BoundedRead read;
     int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) return read;
     struct stat status {};
-    std::optional<std::string> bytes;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) bytes = readToEnd(fd);
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        if (static_cast<std::uint64_t>(status.st_size) > maxBytes) {
+            read.tooLarge = true;
+        } else {
+            read = readToEnd(fd, maxBytes);
+        }
+    }
     ::close(fd);
-    return bytes;
+    return read;
 }
 
 bool writeAll(int fd, const char* data, std::size_t size) {
@@ -49,6 +71,11 @@ bool writeAll(int fd, const char* data, std::size_t size) {
         size -= static_cast<std::size_t>(written);
     }
     return true;
+}
+
+std::size_t fileNameLimit(const std::string& folder) {
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
 }
 
 std::string systemErrorText() { return std::strerror(errno); }

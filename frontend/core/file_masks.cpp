@@ -26,26 +26,6 @@ std::vector<std::filesystem::path> filesMatching(const std::filesystem::path& fo
     return found;
 }
 
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : ownedFd(fd) {}
-    ~Descriptor() {
-        if (ownedFd >= 0) ::close(ownedFd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return ownedFd; }
-    bool close() {
-        int fd = ownedFd;
-        ownedFd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int ownedFd;
-};
-
 bool copyBytes(int from, int to) {
     std::vector<char> buffer(64 * 1024);
     for (;;) {

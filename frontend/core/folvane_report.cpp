@@ -1,6 +1,7 @@
 #include "folvane_report.h"
 
 #include <algorithm>
+#include <climits>
 #include <string_view>
 
 namespace kelvora {
@@ -8,7 +9,8 @@ namespace kelvora {
 namespace {
 
 constexpr std::string_view kRefusedLine = "error with file ";
-constexpr std::string_view kInsertedMark = " inserted";
+constexpr std::string_view kInsertedMark = " inserted (";
+constexpr std::string_view kPageCountEnd = " page(s)).";
 constexpr std::string_view kLastLine = "end of process";
 constexpr std::string_view kPdfExtension = ".pdf";
 
@@ -51,6 +53,19 @@ std::optional<int> pageOfFileName(std::string_view name, const std::string& key)
     return std::stoi(std::string(digits));
 }
 
+// "./EP1pg03.pdf inserted (2 page(s))." gives 2.
+std::optional<int> insertedPageCount(std::string_view line) {
+    const std::size_t mark = line.find(kInsertedMark);
+    if (mark == std::string_view::npos) return std::nullopt;
+    std::string_view rest = line.substr(mark + kInsertedMark.size());
+    if (rest.size() <= kPageCountEnd.size() || rest.substr(rest.size() - kPageCountEnd.size()) != kPageCountEnd) {
+        return std::nullopt;
+    }
+    const std::string_view digits = rest.substr(0, rest.size() - kPageCountEnd.size());
+    if (!allDigits(digits)) return std::nullopt;
+    return std::stoi(std::string(digits));
+}
+
 }  // namespace
 
 std::optional<int> listedPageCount(const std::string& listOutput) {
@@ -62,9 +77,11 @@ std::optional<int> listedPageCount(const std::string& listOutput) {
     return std::stoi(std::string(digits));
 }
 
-std::vector<int> refusedPages(const std::string& joinReport, const std::string& key, int pageCount) {
-    std::vector<bool> inserted(static_cast<std::size_t>(std::max(pageCount, 0)) + 1, false);
-    std::vector<int> namedRefused;
+JoinOutcome readJoinReport(const std::string& joinReport, const std::string& key, int pageCount) {
+    const std::size_t pages = static_cast<std::size_t>(std::max(pageCount, 0));
+    // Index page - 1: the pages inserted from the file, when it is named so.
+    std::vector<std::optional<int>> inserted(pages);
+    std::vector<bool> namedRefused(pages, false);
     bool whole = false;
     for (std::string_view line : linesOf(joinReport)) {
         if (line.substr(0, kLastLine.size()) == kLastLine) whole = true;
@@ -72,22 +89,26 @@ std::vector<int> refusedPages(const std::string& joinReport, const std::string& 
         if (refusedLine) line.remove_prefix(kRefusedLine.size());
         std::optional<int> page = pageOfFileName(line, key);
         if (!page || *page < 1 || *page > pageCount) continue;
+        const std::size_t at = static_cast<std::size_t>(*page - 1);
         if (refusedLine) {
-            namedRefused.push_back(*page);
-        } else if (line.find(kInsertedMark) != std::string_view::npos) {
-            inserted[static_cast<std::size_t>(*page)] = true;
+            namedRefused[at] = true;
+        } else if (std::optional<int> count = insertedPageCount(line)) {
+            // A file named twice is no one-page file; the sum saturates.
+            inserted[at] = static_cast<int>(std::min<long long>(INT_MAX, 0LL + inserted[at].value_or(0) + *count));
         }
     }
-    std::vector<int> pages;
-    if (whole) {
-        for (int page = 1; page <= pageCount; ++page) {
-            if (!inserted[static_cast<std::size_t>(page)]) pages.push_back(page);
+    JoinOutcome outcome;
+    for (std::size_t at = 0; at < pages; ++at) {
+        const int page = static_cast<int>(at) + 1;
+        if (inserted[at] == 1) {
+            ++outcome.pagesJoinedAsOne;
+        } else if (inserted[at]) {
+            outcome.faults.push_back({page, inserted[at]});
+        } else if (whole || namedRefused[at]) {
+            outcome.faults.push_back({page, std::nullopt});
         }
-        return pages;
     }
-    std::sort(namedRefused.begin(), namedRefused.end());
-    namedRefused.erase(std::unique(namedRefused.begin(), namedRefused.end()), namedRefused.end());
-    return namedRefused;
+    return outcome;
 }
 
 }  // namespace kelvora

@@ -6,22 +6,46 @@ namespace kelvora::text {
 
 namespace {
 
-// The longest list of page numbers a message spells out.
-constexpr std::size_t kListedPagesAtMost = 20;
+// The longest list of pages a message spells out.
+constexpr std::size_t kListedItemsAtMost = 20;
 
 std::string notSaved(const std::string& key) { return "The Patent " + key + " has not been saved: "; }
 
-std::string pageList(const std::vector<int>& pages) {
+// Items joined by commas; past the first few, the rest counted in words,
+// since the sentence ends after the list.
+std::string listed(const std::vector<std::string>& items) {
     std::string list;
-    for (std::size_t i = 0; i < pages.size() && i < kListedPagesAtMost; ++i) {
+    for (std::size_t i = 0; i < items.size() && i < kListedItemsAtMost; ++i) {
         if (i > 0) list += ", ";
-        list += std::to_string(pages[i]);
+        list += items[i];
     }
-    if (pages.size() > kListedPagesAtMost) list += ", ...";
+    if (items.size() > kListedItemsAtMost)
+        list += " and " + std::to_string(items.size() - kListedItemsAtMost) + " more";
     return list;
 }
 
+std::string pageList(const std::vector<int>& pages) {
+    std::vector<std::string> numbers;
+    for (int page : pages) numbers.push_back(std::to_string(page));
+    return listed(numbers);
+}
+
+// "page 2 was refused", "page 1 holds 2 pages", "page 3 holds no page".
+std::string faultText(const PageFileFault& fault) {
+    const std::string page = "page " + std::to_string(fault.page);
+    if (!fault.pagesInserted) return page + " was refused";
+    if (*fault.pagesInserted == 0) return page + " holds no page";
+    return page + " holds " + std::to_string(*fault.pagesInserted) + " pages";
+}
+
 }  // namespace
+
+std::string keyTooLong(const std::string& file, std::size_t nameBytes, const std::string& folder,
+                       std::size_t limitBytes) {
+    return "The office code and the patent number are too long: the name of " + file + " would have " +
+           std::to_string(nameBytes) + " bytes, and a file name in " + folder + " may have at most " +
+           std::to_string(limitBytes) + " bytes.";
+}
 
 std::string saveQuestion(const std::string& outputFolder) {
     return "Do you want to save the patent to " + outputFolder + " ? If not press No and select an output directory";
@@ -58,11 +82,18 @@ std::string noJoinedFile(const std::string& key, const std::string& joinedFile) 
 }
 
 std::string pagesNotJoined(const std::string& key, int joinedPages, int pageCount,
-                           const std::vector<int>& refusedPages) {
+                           const std::vector<PageFileFault>& faults) {
     std::string message =
         notSaved(key) + std::to_string(joinedPages) + " of " + std::to_string(pageCount) + " pages could be joined";
-    if (!refusedPages.empty()) message += "; Folvane refused: " + pageList(refusedPages);
+    std::vector<std::string> faultTexts;
+    for (const PageFileFault& fault : faults) faultTexts.push_back(faultText(fault));
+    if (!faultTexts.empty()) message += ": " + listed(faultTexts);
     return message + ".";
+}
+
+std::string joinedPagesDiffer(const std::string& key, const std::string& joinedFile, int joinedPages, int pageCount) {
+    return notSaved(key) + "Folvane's joined file " + joinedFile + " holds " + std::to_string(joinedPages) +
+           " pages, not the " + std::to_string(pageCount) + " served.";
 }
 
 std::string joinedFileUnchecked(const std::string& key, const std::string& joinedFile) {
@@ -90,6 +121,10 @@ std::string navigationUnreadable(const std::string& file) { return "The navigati
 
 std::string settingsFileNotRegular(const std::string& file) {
     return "The settings file " + file + " cannot be read: it is not a regular file.";
+}
+
+std::string settingsFileTooLarge(const std::string& file, std::size_t maxBytes) {
+    return "The settings file " + file + " cannot be read: it is larger than " + std::to_string(maxBytes) + " bytes.";
 }
 
 }  // namespace kelvora::text

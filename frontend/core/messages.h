@@ -1,9 +1,12 @@
 // Every text the front end shows, in one place.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "folvane_report.h"
 
 namespace kelvora::text {
 
@@ -27,6 +30,8 @@ inline constexpr char kKeyRefused[] =
     "The office code and the patent number may only hold the letters A to Z and a to z "
     "and the digits 0 to 9, and the number may not be empty.";
 
+std::string keyTooLong(const std::string& file, std::size_t nameBytes, const std::string& folder,
+                       std::size_t limitBytes);
 std::string saveQuestion(const std::string& outputFolder);
 std::string notRetrievable(const std::string& key);
 std::string savedReport(const std::string& key, const std::string& outputFolder);
@@ -37,7 +42,8 @@ std::string targetExists(const std::string& key, const std::string& target);
 std::string targetNotWritable(const std::string& key, const std::string& target, const std::string& reason);
 std::string noJoinedFile(const std::string& key, const std::string& joinedFile);
 std::string pagesNotJoined(const std::string& key, int joinedPages, int pageCount,
-                           const std::vector<int>& refusedPages);
+                           const std::vector<PageFileFault>& faults);
+std::string joinedPagesDiffer(const std::string& key, const std::string& joinedFile, int joinedPages, int pageCount);
 std::string joinedFileUnchecked(const std::string& key, const std::string& joinedFile);
 std::string requestFolderNotMade(const std::string& key, const std::string& tempFolder, const std::string& reason);
 std::string navigationTooLarge(const std::string& key, std::uint64_t maxBytes);
@@ -46,5 +52,6 @@ std::string settingNotText(const std::string& name);
 std::string settingNotWritten(const std::string& name, const std::string& reason);
 std::string navigationUnreadable(const std::string& file);
 std::string settingsFileNotRegular(const std::string& file);
+std::string settingsFileTooLarge(const std::string& file, std::size_t maxBytes);
 
 }  // namespace kelvora::text

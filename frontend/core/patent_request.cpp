@@ -1,12 +1,11 @@
 #include "patent_request.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <tuple>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "folvane_report.h"
 #include "messages.h"
 #include "patent_service.h"
+#include "request_folder.h"
 
 namespace kelvora {
 
@@ -26,7 +26,6 @@ constexpr char kNavigationFile[] = "Patent.tmp";
 constexpr char kNavigationMask[] = "patent*.tmp";
 constexpr char kPdfSignature[] = "%PDF-";
 constexpr char kFolvaneProgram[] = "folvane";
-constexpr char kRequestFolderTemplate[] = "kelvora-request-XXXXXX";
 
 void addTrailingSeparator(std::string& folder) {
     if (folder.empty() || folder.back() != '/') folder += '/';
@@ -40,35 +39,6 @@ bool beginsWithPdfSignature(const std::filesystem::path& file) {
     return in.gcount() == static_cast<std::streamsize>(length) && std::memcmp(head, kPdfSignature, length) == 0;
 }
 
-// A fresh folder of one request inside the temporary folder, removed with
-// all it holds when the object goes. Two windows sharing the temporary
-// folder each work in their own.
-class RequestFolder {
-public:
-    RequestFolder() = default;
-    ~RequestFolder() {
-        std::error_code ignored;
-        if (!folderPath.empty()) std::filesystem::remove_all(folderPath, ignored);
-    }
-    RequestFolder(const RequestFolder&) = delete;
-    RequestFolder& operator=(const RequestFolder&) = delete;
-
-    // False, with the system's reason, when it cannot be made.
-    bool make(const std::string& tempFolder, std::string& reason) {
-        std::string name = tempFolder + kRequestFolderTemplate;
-        if (!::mkdtemp(name.data())) {
-            reason = systemErrorText();
-            return false;
-        }
-        folderPath = name + "/";
-        return true;
-    }
-    const std::string& path() const { return folderPath; }
-
-private:
-    std::string folderPath;
-};
-
 class PatentRequest {
 public:
     PatentRequest(FolderSettings& settings, const RequestServices& requestServices, const std::string& serviceBaseUrl,
@@ -78,13 +48,21 @@ public:
     void run() {
         officeCode = services.view.officeCode();
         patentNumber = services.view.patentNumber();
+        key = officeCode + patentNumber;
+        outputFolder = services.view.selectedFolder();
         if (!inputsAccepted() || !outputFolderConfirmed()) return;
         services.view.repaintWindow();
         addTrailingSeparator(folders.folvaneFolder);
         addTrailingSeparator(folders.tempFolder);
         addTrailingSeparator(outputFolder);
-        key = officeCode + patentNumber;
+        // Told before any download; the copy at the end still never
+        // overwrites a result that appears meanwhile.
+        if (resultExists()) {
+            showError(text::targetExists(key, resultPath()));
+            return;
+        }
 
+        removeStaleRequestFolders(folders.tempFolder);
         std::string reason;
         if (!requestFolder.make(folders.tempFolder, reason)) {
             showError(text::requestFolderNotMade(key, folders.tempFolder, reason));
@@ -107,11 +85,33 @@ private:
         if (officeCode == text::kOfficeCodePlaceholder) return showError(text::kFillInOfficeCode);
         if (patentNumber == text::kPatentNumberPlaceholder) return showError(text::kFillInPatentNumber);
         if (!isAcceptedKey(officeCode, patentNumber)) return showError(text::kKeyRefused);
+        return fileNamesFit();
+    }
+
+    // The key names the page files in the temporary folder and the result
+    // in the output folder: a name past a folder's limit would make every
+    // download fail, so the key is refused before anything is asked.
+    bool fileNamesFit() {
+        const std::string longestPage = pageFileName(key, kMaxPageCount, kMaxPageCount);
+        const std::string result = key + ".pdf";
+        for (const auto& [name, folder, file] : {std::tuple{&longestPage, &folders.tempFolder, "a page file"},
+                                                 std::tuple{&result, &outputFolder, "the result"}}) {
+            const std::string shownFolder = folder->empty() ? "/" : *folder;
+            const std::size_t limit = fileNameLimit(shownFolder);
+            if (name->size() > limit) return showError(text::keyTooLong(file, name->size(), shownFolder, limit));
+        }
         return true;
     }
 
+    std::string resultPath() const { return outputFolder + key + ".pdf"; }
+
+    // A link that leads nowhere counts: the copy would not replace it either.
+    bool resultExists() const {
+        std::error_code error;
+        return std::filesystem::exists(std::filesystem::symlink_status(resultPath(), error));
+    }
+
     bool outputFolderConfirmed() {
-        outputFolder = services.view.selectedFolder();
         DialogAnswer answer = services.dialogs.messageDialog(MessageKind::information, text::saveQuestion(outputFolder),
                                                              ButtonSet::yesNo);
         return answer != DialogAnswer::no;
@@ -184,20 +184,25 @@ private:
         return services.launcher.runAndWait(folvaneProgram(), arguments, requestFolder.path(), &report);
     }
 
-    // True when the joined file holds every page served. Its exit value
-    // cannot tell (a status keeps 8 bits), so Folvane's list mode counts the
-    // pages of the file; its report names the pages it refused.
+    // True when every page file was inserted with exactly one page, as
+    // Folvane's report names each file with its page count, and the joined
+    // file holds the pages served: two faults that balance (a page of two
+    // pages, a page refused) must not pass. The exit value cannot tell (a
+    // status keeps 8 bits), so Folvane's list mode counts the file's pages.
     bool joinedWhole(int count, const std::string& joinReport) {
         const std::string joined = inRequestFolder(key + ".cpd");
-        const std::vector<int> refused = refusedPages(joinReport, key, count);
+        const JoinOutcome outcome = readJoinReport(joinReport, key, count);
         std::error_code error;
         if (!std::filesystem::is_regular_file(joined, error)) {
-            return showError(refused.empty() ? text::noJoinedFile(key, joined)
-                                             : text::pagesNotJoined(key, 0, count, refused));
+            return showError(outcome.faults.empty() ? text::noJoinedFile(key, joined)
+                                                    : text::pagesNotJoined(key, 0, count, outcome.faults));
+        }
+        if (outcome.pagesJoinedAsOne != count) {
+            return showError(text::pagesNotJoined(key, outcome.pagesJoinedAsOne, count, outcome.faults));
         }
         std::optional<int> joinedPages = countJoinedPages();
         if (!joinedPages) return showError(text::joinedFileUnchecked(key, joined));
-        if (*joinedPages != count) return showError(text::pagesNotJoined(key, *joinedPages, count, refused));
+        if (*joinedPages != count) return showError(text::joinedPagesDiffer(key, joined, *joinedPages, count));
         return true;
     }
 
@@ -221,7 +226,7 @@ private:
 
     void deliver() {
         const std::filesystem::path joined = inRequestFolder(key + ".cpd");
-        const std::string target = outputFolder + key + ".pdf";
+        const std::string target = resultPath();
         const CopyOutcome outcome = copyWithoutOverwrite(joined, target);
         switch (outcome.result) {
             case CopyResult::copied:

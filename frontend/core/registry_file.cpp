@@ -138,7 +138,8 @@ void setValue(RegistryKeyContent& key, RegistryValue value) {
 
 // The file's content: empty when there is no file yet, nothing when it
 // cannot be read or is not well formed. Throws SettingsError when it is not
-// a regular file (a folder, a FIFO, a device), before anything is read.
+// a regular file (a folder, a FIFO, a device) or larger than its bound,
+// before anything is read.
 std::optional<RegistryContent> loadContent(const std::filesystem::path& file) {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(file, error);
@@ -147,9 +148,10 @@ std::optional<RegistryContent> loadContent(const std::filesystem::path& file) {
         return RegistryContent{};
     }
     if (!std::filesystem::is_regular_file(status)) throw SettingsError(text::settingsFileNotRegular(file.string()));
-    std::optional<std::string> text = readWholeFile(file);
-    if (!text) return std::nullopt;
-    return parseRegistryText(*text);
+    BoundedRead read = readFileUpTo(file, kMaxSettingsFileBytes);
+    if (read.tooLarge) throw SettingsError(text::settingsFileTooLarge(file.string(), kMaxSettingsFileBytes));
+    if (!read.bytes) return std::nullopt;
+    return parseRegistryText(*read.bytes);
 }
 
 class RegistryFileKey : public SettingsKey {

@@ -11,6 +11,7 @@
 // a line feed, a carriage return and a tab.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -20,6 +21,10 @@
 #include "settings_store.h"
 
 namespace kelvora {
+
+// Two folders take a few hundred bytes: a larger file is no settings file
+// of ours and is not read.
+inline constexpr std::size_t kMaxSettingsFileBytes = 1024 * 1024;
 
 enum class RegistryValueType { text, expandableText, number };
 

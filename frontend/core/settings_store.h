@@ -34,7 +34,7 @@ public:
 
     // Opens the key of the current user, creating it when it is missing.
     // Returns nothing when the store cannot be read or the key not created.
-    // Throws SettingsError when the store is no regular file.
+    // Throws SettingsError when the store is no regular file or too large.
     virtual std::unique_ptr<SettingsKey> openKey(const std::string& path) = 0;
 };
 

@@ -40,6 +40,14 @@ const std::string kBadCount =
     "Error [OK Cancel]: Patent (EP1234567) can not be retrieved: the patent server gave no page count from 1 to "
     "5000.";
 const std::string kKeyRefused = std::string("Error [OK]: ") + text::kKeyRefused;
+const std::string kTargetExists =
+    "Error [OK]: The Patent EP1234567 has not been saved: {out}/EP1234567.pdf exists already.";
+const std::string kPageNameTooLong =
+    "Error [OK]: The office code and the patent number are too long: the name of a page file would have ";
+const std::string kPageNameOf312Bytes =
+    kPageNameTooLong + "312 bytes, and a file name in {temp} may have at most 255 bytes.";
+const std::string kPageNameOf256Bytes =
+    kPageNameTooLong + "256 bytes, and a file name in {temp} may have at most 255 bytes.";
 const Lines kReset = {"bar 0", "page 0", "count 0"};
 
 // The view's log of downloading count pages, each step the given share.
@@ -219,6 +227,48 @@ std::vector<std::string> aesProtectedThird() {
     return pages;
 }
 
+// Folvane that makes the result in the output folder as it ends.
+void makeResultAsFolvaneEnds(const Folders& f) {
+    fs::remove(f.work / "folvane");
+    const std::string folvane = FOLVANE_PROGRAM;
+    writeStubFolvane(f.work, "'" + folvane + "' \"$@\"\nstatus=$?\nprintf 'made meanwhile' > '" +
+                                 (f.output / kOutputFile).string() + "'\nexit $status\n");
+}
+
+// Files as a killed request leaves them; its lock file is held by no one.
+void writeRequestFiles(const fs::path& folder, const Lines& names) {
+    fs::create_directory(folder);
+    for (const std::string& name : names) writeBytes(folder / name, "left by a killed request");
+}
+
+void makeStaleRequestFolders(const Folders& f) {
+    writeRequestFiles(f.temp / "kelvora-request-Stale1", {"owner.lock", "Patent.tmp", "EP9pg01.pdf", "EP9pg02.pdf",
+                                                          "EP9.cpd", "EP9.cpd.Ab12Cd", "owner.lock.new"});
+    // Without a lock file: gone once it has not changed for an hour.
+    writeRequestFiles(f.temp / "kelvora-request-Old000", {"Patent.tmp", "EP9pg1.pdf"});
+    fs::last_write_time(f.temp / "kelvora-request-Old000", fs::file_time_type::clock::now() - std::chrono::hours(2));
+    writeRequestFiles(f.temp / "kelvora-request-New000", {"Patent.tmp"});
+    // Files no request makes, a folder and a link keep theirs.
+    writeRequestFiles(f.temp / "kelvora-request-Extra1", {"owner.lock", "EP9pg01.pdf", "notes.txt"});
+    fs::create_directory(f.temp / "kelvora-request-Extra1" / "sub");
+    writeBytes(f.work / "precious.pdf", "not the request's");
+    fs::create_symlink(f.work / "precious.pdf", f.temp / "kelvora-request-Extra1" / "EP9pg03.pdf");
+    // A link to a folder that looks like a request's is not followed.
+    writeRequestFiles(f.work / "linked", {"owner.lock", "Patent.tmp"});
+    fs::create_directory_symlink(f.work / "linked", f.temp / "kelvora-request-Link01");
+    // Names of another shape.
+    writeRequestFiles(f.temp / "kelvora-request-Short", {"owner.lock", "Patent.tmp"});
+    writeBytes(f.temp / "kelvora-request-File01", "a file");
+}
+
+void expectStaleRequestFoldersCleared(const Folders& f) {
+    EXPECT_EQ(namesIn(f.temp / "kelvora-request-Extra1"), (Lines{"EP9pg03.pdf", "notes.txt", "sub"}));
+    EXPECT_EQ(readBytes(f.work / "precious.pdf"), "not the request's");
+    EXPECT_EQ(namesIn(f.work / "linked"), (Lines{"Patent.tmp", "owner.lock"}));
+    EXPECT_EQ(namesIn(f.temp / "kelvora-request-New000"), Lines{"Patent.tmp"});
+    EXPECT_EQ(namesIn(f.temp / "kelvora-request-Short"), (Lines{"Patent.tmp", "owner.lock"}));
+}
+
 const RequestCase kCases[] = {
     // Ends before anything is asked or changed.
     {.name = "BothPlaceholders",
@@ -353,17 +403,16 @@ const RequestCase kCases[] = {
      .requests = 6,
      .delivers = true},
 
-    // Joined but not delivered.
+    // A result that stands already is told before any download.
     {.name = "TargetExists",
      .pages = 2,
      .prepare = [](const Folders& f) { writeBytes(f.output / kOutputFile, "the earlier result"); },
-     .messages = {kQuestion,
-                  "Error [OK]: The Patent EP1234567 has not been saved: {out}/EP1234567.pdf exists "
-                  "already."},
-     .viewLog = plus(downloadLog(2, 50), kReset),
+     .messages = {kQuestion, kTargetExists},
+     .viewLog = {"repaint"},
      .outputFilesAfter = {kOutputFile},
-     .requests = 3,
      .verify = [](const Folders& f) { EXPECT_EQ(readBytes(f.output / kOutputFile), "the earlier result"); }},
+
+    // Joined but not delivered.
     {.name = "OutputFolderGone",
      .pages = 2,
      .outputSubfolder = "gone",
@@ -399,16 +448,16 @@ const RequestCase kCases[] = {
      .pages = 3,
      .servedPages = [] { return pagesWithCrossReferenceStreams(3, {2}); },
      .messages = {kQuestion,
-                  "Error [OK]: The Patent EP1234567 has not been saved: 2 of 3 pages could be joined; "
-                  "Folvane refused: 2."},
+                  "Error [OK]: The Patent EP1234567 has not been saved: 2 of 3 pages could be joined: "
+                  "page 2 was refused."},
      .viewLog = plus(downloadLog(3, 34), kReset),
      .requests = 4},
     {.name = "AesProtectedPage",
      .pages = 3,
      .servedPages = aesProtectedThird,  // refused without "error with file"
      .messages = {kQuestion,
-                  "Error [OK]: The Patent EP1234567 has not been saved: 2 of 3 pages could be joined; "
-                  "Folvane refused: 3."},
+                  "Error [OK]: The Patent EP1234567 has not been saved: 2 of 3 pages could be joined: "
+                  "page 3 was refused."},
      .viewLog = plus(downloadLog(3, 34), kReset),
      .requests = 4},
     {.name = "EveryPageRefused",
@@ -418,8 +467,8 @@ const RequestCase kCases[] = {
              return pagesWithCrossReferenceStreams(3, {1, 2, 3});
          },
      .messages = {kQuestion,
-                  "Error [OK]: The Patent EP1234567 has not been saved: 0 of 3 pages could be joined; "
-                  "Folvane refused: 1, 2, 3."},
+                  "Error [OK]: The Patent EP1234567 has not been saved: 0 of 3 pages could be joined: "
+                  "page 1 was refused, page 2 was refused, page 3 was refused."},
      .viewLog = plus(downloadLog(3, 34), kReset),
      .requests = 4},
 
@@ -487,6 +536,104 @@ const RequestCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, PatentRequestTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<RequestCase>& info) { return info.param.name; });
 
+// The checks around the downloads: names that fit, a result that stands,
+// page files that each give one page, folders killed windows left.
+const RequestCase kCheckCases[] = {
+    // The longest page file name, EP + number + "pg" + four digits + ".pdf",
+    // must fit the temporary folder's limit of 255 bytes.
+    {.name = "RefusedKeyTooLongForAFileName",
+     .number = std::string(300, '7'),
+     .messages = {kPageNameOf312Bytes},
+     .foldersConfirmed = false},
+    {.name = "RefusedKeyOneByteTooLong",
+     .number = std::string(244, '7'),
+     .messages = {kPageNameOf256Bytes},
+     .foldersConfirmed = false},
+
+    // A result that stands, a link that leads nowhere too, is told before
+    // any download; one made meanwhile is told at the copy.
+    {.name = "TargetIsALinkToNothing",
+     .pages = 2,
+     .prepare = [](const Folders& f) { fs::create_symlink(f.output / "nowhere", f.output / kOutputFile); },
+     .messages = {kQuestion, kTargetExists},
+     .viewLog = {"repaint"},
+     .outputFilesAfter = {kOutputFile},
+     .verify = [](const Folders& f) { EXPECT_TRUE(fs::is_symlink(f.output / kOutputFile)); }},
+    {.name = "TargetAppearsMeanwhile",  // made as Folvane ends: the copy still does not overwrite it
+     .pages = 2,
+     .prepare = makeResultAsFolvaneEnds,
+     .messages = {kQuestion, kTargetExists},
+     .viewLog = plus(downloadLog(2, 50), kReset),
+     .outputFilesAfter = {kOutputFile},
+     .requests = 3,
+     .verify = [](const Folders& f) { EXPECT_EQ(readBytes(f.output / kOutputFile), "made meanwhile"); }},
+
+    // Page files that do not each give one page: faults that balance in the
+    // total (2 + 0 + 1 = 3 of 3) are told all the same.
+    {.name = "TwoPagePageAndRefusedPage",
+     .pages = 3,
+     .servedPages =
+         [] {
+             std::vector<std::string> pages = pagesWithCrossReferenceStreams(3, {2});
+             pages[0] = kelvora_test::testPdfOfPages({"first half", "second half"});
+             return pages;
+         },
+     .messages = {kQuestion,
+                  "Error [OK]: The Patent EP1234567 has not been saved: 1 of 3 pages could be joined: "
+                  "page 1 holds 2 pages, page 2 was refused."},
+     .viewLog = plus(downloadLog(3, 34), kReset),
+     .requests = 4},
+    {.name = "NoPagePageBesideTwoPagePage",
+     .pages = 2,
+     .servedPages =
+         [] {
+             return std::vector<std::string>{kelvora_test::testPdfOfPages({}),
+                                             kelvora_test::testPdfOfPages({"first half", "second half"})};
+         },
+     .messages = {kQuestion,
+                  "Error [OK]: The Patent EP1234567 has not been saved: 0 of 2 pages could be joined: "
+                  "page 1 holds no page, page 2 holds 2 pages."},
+     .viewLog = plus(downloadLog(2, 50), kReset),
+     .requests = 3},
+    {.name = "ThreePagePageAlone",
+     .pages = 1,
+     .servedPages =
+         [] {
+             return std::vector<std::string>{kelvora_test::testPdfOfPages({"a", "b", "c"})};
+         },
+     .messages = {kQuestion,
+                  "Error [OK]: The Patent EP1234567 has not been saved: 0 of 1 pages could be joined: "
+                  "page 1 holds 3 pages."},
+     .viewLog = plus(downloadLog(1, 100), kReset),
+     .requests = 2},
+    {.name = "ManyPagesNotPdf",  // the list stops at 20 numbers; the sentence at one full stop
+     .pages = 22,
+     .servedPages = [] { return std::vector<std::string>(22, "not a PDF file"); },
+     .messages = {kQuestion,
+                  "Error [OK]: The Patent EP1234567 has not been saved: 22 of 22 pages could not be "
+                  "downloaded as PDF files: 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, "
+                  "19, 20 and 2 more."},
+     .viewLog = plus(downloadLog(22, 5), kReset),
+     .requests = 23},
+
+    // Request folders that killed windows left: those with no living owner go
+    // with the files a request makes; links, strangers and anything else stay.
+    {.name = "StaleRequestFolders",
+     .pages = 2,
+     .prepare = makeStaleRequestFolders,
+     .messages = {kQuestion, kSaved},
+     .viewLog = plus(downloadLog(2, 50), kReset),
+     .tempFilesAfter = {"kelvora-request-Extra1", "kelvora-request-File01", "kelvora-request-Link01",
+                        "kelvora-request-New000", "kelvora-request-Short"},
+     .outputFilesAfter = {kOutputFile},
+     .requests = 3,
+     .delivers = true,
+     .verify = expectStaleRequestFoldersCleared},
+};
+
+INSTANTIATE_TEST_SUITE_P(Checks, PatentRequestTest, ::testing::ValuesIn(kCheckCases),
+                         [](const ::testing::TestParamInfo<RequestCase>& info) { return info.param.name; });
+
 // A downloader that reports success and stores nothing.
 class SilentDownloader : public Downloader {
 public:
@@ -547,9 +694,33 @@ TEST(PatentRequestSpecial, ATemporaryFolderThatIsMissingEndsTheRequestBeforeAnyD
     EXPECT_TRUE(namesIn(view.folder).empty());
 }
 
+// The longest key whose names fit: its page files have 253 bytes for one
+// page and would have 255 for 5000; Folvane cuts the name of its scratch file.
+TEST(PatentRequestSpecial, AKeyWhoseNamesJustFitIsFetchedWhole) {
+    ScratchFolder scratch;
+    const fs::path work = scratch.folder("work"), temp = scratch.folder("temp");
+    fs::create_symlink(FOLVANE_PROGRAM, work / "folvane");
+    FolderSettings settings{work.string(), temp.string()};
+    ScriptedDialogs dialogs;
+    RecordingView view;
+    view.number = std::string(243, '7');
+    view.folder = scratch.folder("output").string();
+    CurlDownloader downloader;
+    PosixLauncher launcher;
+    PatentServiceStandIn service(StandInPatent{kelvora_test::testPages(1)});
+    requestPatent(settings, RequestServices{view, dialogs, downloader, launcher}, service.baseUrl());
+    const std::string key = "EP" + view.number;
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[1],
+              "Information [OK]: The Patent " + key + " has been saved to " + view.folder + "/" + key + ".pdf.");
+    EXPECT_EQ(kelvora_test::qpdfPageCount(fs::path(view.folder) / (key + ".pdf")), 1);
+    EXPECT_TRUE(namesIn(temp).empty());
+}
+
 // Two windows sharing one temporary folder, both asking for the same key:
-// the first is held at its first page while the second runs whole. Each
-// delivers its own pages, and nothing is left.
+// the first is held at its first page while the second runs whole. The
+// second's start removes a folder a killed window left, but not the first's,
+// whose owner lives. Each delivers its own pages, and nothing is left.
 TEST(PatentRequestSpecial, TwoRequestsSharingATemporaryFolderKeepToTheirOwnFiles) {
     ScratchFolder scratch;
     const fs::path work = scratch.folder("work"), temp = scratch.folder("temp");
@@ -579,9 +750,13 @@ TEST(PatentRequestSpecial, TwoRequestsSharingATemporaryFolderKeepToTheirOwnFiles
 
     std::thread firstRequest([&] { first.request(firstService.baseUrl()); });
     const bool wasHeld = held.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    const fs::path left = temp / "kelvora-request-Killed";
+    writeRequestFiles(left, {"owner.lock", "Patent.tmp", "EP1234567pg01.pdf"});
     if (wasHeld) second.request(secondService.baseUrl());
+    const bool leftRemoved = !fs::exists(left);
     firstRequest.join();
     ASSERT_TRUE(wasHeld);
+    EXPECT_TRUE(leftRemoved);
 
     for (auto [window, pages] : {std::pair{&first, 3}, std::pair{&second, 5}}) {
         ASSERT_EQ(window->dialogs.shown.size(), 2u);

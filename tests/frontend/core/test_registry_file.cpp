@@ -139,6 +139,44 @@ TEST(RegistryFile, AFailedWriteIsReportedAndChangesNothing) {
     EXPECT_EQ(key->readText("Workdirs"), "/first/");
 }
 
+// A settings file past its bound is refused by its size, before a byte of it
+// is read, and left as it is; one at the bound still reads.
+TEST(RegistryFile, AFileLargerThanItsBoundIsRefusedUnread) {
+    ScratchFolder scratch;
+    const fs::path file = scratch.path() / "registry.reg";
+    const std::string settings = "[Software\\Kelvora\\Work]\n\"Workdirs\"=text:\"/opt/kelvora/\"\n";
+    const std::string refused =
+        "The settings file " + file.string() + " cannot be read: it is larger than 1048576 bytes.";
+    struct Case {
+        std::uintmax_t size;
+        bool reads;
+    };
+    for (const Case c :
+         {Case{kMaxSettingsFileBytes, true}, Case{kMaxSettingsFileBytes + 1, false}, Case{120u * 1024 * 1024, false}}) {
+        // Comment lines pad the file; the larger sizes leave a sparse hole.
+        std::string padded = settings;
+        while (padded.size() < std::min<std::uintmax_t>(c.size, kMaxSettingsFileBytes)) {
+            padded += std::string(std::min<std::size_t>(kMaxSettingsFileBytes - padded.size(), 80) - 1, ';') + "\n";
+        }
+        writeBytes(file, padded);
+        fs::resize_file(file, c.size);
+        RegistryFile registry(file);
+        if (c.reads) {
+            std::unique_ptr<SettingsKey> key = registry.openKey("Software\\Kelvora\\Work");
+            ASSERT_TRUE(key) << c.size;
+            EXPECT_EQ(key->readText("Workdirs"), "/opt/kelvora/");
+            continue;
+        }
+        try {
+            registry.openKey("Software\\Kelvora\\Work");
+            ADD_FAILURE() << c.size << " bytes were read";
+        } catch (const SettingsError& error) {
+            EXPECT_EQ(error.what(), refused);
+        }
+        EXPECT_EQ(fs::file_size(file), c.size);
+    }
+}
+
 TEST(RegistryFile, NoKeyWhereNoFileCanBeMade) {
     ScratchFolder scratch;
     writeBytes(scratch.path() / "plain-file", "x");

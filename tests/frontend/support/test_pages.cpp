@@ -34,16 +34,30 @@ std::string testPageText(int page, int count) {
     return "Kelvora test page " + std::to_string(page) + " of " + std::to_string(count);
 }
 
-std::string testPagePdf(int page, int count) {
-    const std::string content = "BT /F1 24 Tf 72 720 Td (" + testPageText(page, count) + ") Tj ET\n";
-    const std::vector<std::string> objects = {
+std::string testPagePdf(int page, int count) { return testPdfOfPages({testPageText(page, count)}); }
+
+std::string testPdfOfPages(const std::vector<std::string>& pageTexts) {
+    // Objects 1 to 3: catalog, page tree, font; then a page and its contents
+    // for each text.
+    std::string kids;
+    for (std::size_t i = 0; i < pageTexts.size(); ++i) {
+        if (i > 0) kids += ' ';
+        kids += std::to_string(4 + 2 * i);
+        kids += " 0 R";
+    }
+    std::vector<std::string> objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> "
-        "/Contents 5 0 R >>",
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pageTexts.size()) + " >>",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
     };
+    for (std::size_t i = 0; i < pageTexts.size(); ++i) {
+        const std::string content = "BT /F1 24 Tf 72 720 Td (" + pageTexts[i] + ") Tj ET\n";
+        objects.push_back(
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> "
+            ">> /Contents " +
+            std::to_string(5 + 2 * i) + " 0 R >>");
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
+    }
     std::string pdf = "%PDF-1.4\n";
     std::string xref = "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
     for (std::size_t i = 0; i < objects.size(); ++i) {

@@ -10,6 +10,10 @@ namespace kelvora_test {
 // A one-page PDF whose only text is "Kelvora test page <page> of <count>".
 std::string testPagePdf(int page, int count);
 
+// A PDF with one page for each text, each page showing its text; no text
+// gives a file with an empty page tree.
+std::string testPdfOfPages(const std::vector<std::string>& pageTexts);
+
 // The text of page n of testPages, as pdftotext gives it.
 std::string testPageText(int page, int count);
 
