@@ -200,11 +200,18 @@ TEST_F(ListMode, InformationValuesNeverEndOrSplitTheTable) {
 // The values of a file that cannot be decrypted with the empty user
 // password are not known: they are listed empty, never as ciphertext.
 TEST_F(ListMode, ValuesThatCannotBeDecryptedAreEmpty) {
+    auto protectedBy = [](const char* user, int bits, bool aes = false) {
+        fx::Protection protection;
+        protection.user = user;
+        protection.bits = bits;
+        protection.aes = aes;
+        return protection;
+    };
     const std::pair<const char*, fx::Protection> made[] = {
-        {"p40-user.pdf", fx::Protection{"pw", "owner", 40}},
-        {"p128-empty.pdf", fx::Protection{"", "owner", 128}},
-        {"p128-user.pdf", fx::Protection{"secret", "owner", 128}},
-        {"p128-aes.pdf", fx::Protection{"", "owner", 128, true}},
+        {"p40-user.pdf", protectedBy("pw", 40)},
+        {"p128-empty.pdf", protectedBy("", 128)},
+        {"p128-user.pdf", protectedBy("secret", 128)},
+        {"p128-aes.pdf", protectedBy("", 128, true)},
     };
     for (const auto& [name, protection] : made) {
         ASSERT_TRUE(fx::protectPdf(folder / "a.pdf", folder / name, protection)) << name;
