@@ -59,7 +59,7 @@ TEST(ListingReads, ReadsALargeTableOnce) {
     bodies.resize(60000, "null");
     const std::string pdf = fx::buildPdf(bodies, 1, 4);
     writeFile(path, pdf);
-    const std::size_t table = pdf.size() - pdf.rfind("xref");
+    const std::size_t table = pdf.size() - (pdf.rfind("\nxref") + 1);
     ASSERT_GT(table, 1000000u);
 
     PdfInput listed(path, PdfInput::Reading::listing);
