@@ -39,3 +39,19 @@ void passOn(std::FILE* stream, std::string_view bytes) {
     if (stream == nullptr || bytes.empty()) return;
     std::fwrite(bytes.data(), 1, bytes.size(), stream);
 }
+
+std::string withControlEscapes(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20) {
+            shown += c;
+            continue;
+        }
+        shown += "\\x";
+        shown += "0123456789abcdef"[byte >> 4];
+        shown += "0123456789abcdef"[byte & 0x0F];
+    }
+    return shown;
+}

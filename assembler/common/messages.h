@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 // Folder option
@@ -132,3 +133,6 @@ void notice(const char* format, ...) FOLVANE_PRINTF_LIKE(1);
 void diagnostic(const char* format, ...) FOLVANE_PRINTF_LIKE(1);
 // Bytes passed on as they are (the help file); nothing when stream is null.
 void passOn(std::FILE* stream, std::string_view bytes);
+// text with each control character (a byte below 0x20) written as \xNN, two
+// lowercase hexadecimal digits, so that it shows on one line.
+std::string withControlEscapes(std::string_view text);

@@ -58,6 +58,7 @@ void PdfInput::open(const std::string& name, Reading reading) {
     } else {
         source = FileSource::onDemand(name);
         fileRead = source.isOpen();
+        readInWindows = true;
     }
     xref = std::make_unique<XrefTable>(XrefTable::readFrom(source));
     if (xref->entryCount() == 0) {
@@ -310,7 +311,9 @@ bool PdfInput::readPageCount() {
 }
 
 void PdfInput::readInfo() {
-    if (xref->infoObject() == 0) return;
+    // The values of a file that cannot be decrypted are not known: its
+    // strings are ciphertext.
+    if (xref->infoObject() == 0 || (isProtected() && !decryptsObjects())) return;
     std::string text;
     if (!readDecryptedObject(xref->infoObject(), text)) return;
     const std::size_t limit = lexer::firstOccurrence(text, "endobj");

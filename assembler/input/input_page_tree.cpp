@@ -59,11 +59,12 @@ bool PdfInput::isPageObject(std::int32_t objectNumber) const {
     return pageObjectsBeyond.contains(objectNumber);
 }
 
-bool PdfInput::markPageObject(std::int32_t number) {
-    if (static_cast<std::size_t>(number) >= pageObjects.size()) return pageObjectsBeyond.insert(number).second;
-    const bool firstListing = !pageObjects[static_cast<std::size_t>(number)];
+void PdfInput::markPageObject(std::int32_t number) {
+    if (static_cast<std::size_t>(number) >= pageObjects.size()) {
+        pageObjectsBeyond.insert(number);
+        return;
+    }
     pageObjects[static_cast<std::size_t>(number)] = true;
-    return firstListing;
 }
 
 const lexer::OwnKeys* PdfInput::pageDictionary(std::int32_t n) const {
@@ -96,8 +97,21 @@ void PdfInput::walkPageTree() {
     std::vector<PendingNode> stack;
     std::set<std::int32_t> walked;
 
+    auto listPage = [&](std::int32_t number, PageNode* above) {
+        auto node = std::make_unique<PageNode>();
+        node->objectNumber = number;
+        node->parent = above;
+        node->kind = PageNodeKind::page;
+        pageList.push_back(node.get());
+        return node;
+    };
     auto readNode = [&](std::int32_t number, std::unique_ptr<PageNode>& into, PageNode* above) {
         into.reset();
+        // A page listed again is the same page: its object is not read again.
+        if (isPageObject(number)) {
+            into = listPage(number, above);
+            return;
+        }
         if (objectOffset(number) == 0) {
             diagnostic(kDiagnosticKidWithoutOffset);
             return;
@@ -114,16 +128,17 @@ void PdfInput::walkPageTree() {
             (!keyValue(dictionary, "/Count", countPos) || !keyValue(dictionary, "/Kids", kidsPos)))
             return;
 
+        if (kind == PageNodeKind::page) {
+            into = listPage(number, above);
+            markPageObject(number);
+            // A walk of bytes read in windows would outlive them.
+            if (!readInWindows) keepPageDictionary(*into, dictionary, !scratch.empty());
+            return;
+        }
         auto node = std::make_unique<PageNode>();
         node->objectNumber = number;
         node->parent = above;
         node->kind = kind;
-        if (kind == PageNodeKind::page) {
-            pageList.push_back(node.get());
-            if (markPageObject(number)) keepPageDictionary(*node, dictionary, !scratch.empty());
-            into = std::move(node);
-            return;
-        }
         std::vector<std::int32_t> kidNumbers = kidsOf(body, kidsPos);
         node->childCount = static_cast<std::int32_t>(kidNumbers.size());
         node->children.resize(kidNumbers.size());
@@ -150,6 +165,8 @@ void PdfInput::walkPageTree() {
         // The node itself and its ancestors are among the walked nodes.
         if (walked.count(kid) != 0) continue;
         readNode(kid, owner->children[index], owner);
+        // Nothing read for the node is viewed any more.
+        source.releaseWindows();
     }
 }
 

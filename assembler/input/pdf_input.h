@@ -103,6 +103,7 @@ public:
     // The catalog.
     std::int32_t pagesObject() const { return pagesRoot; }
     // The page count the page tree's root declares, at most the object count.
+    // The modes count the pages the tree holds instead (foundPageCount).
     std::int32_t declaredPageCount() const { return declaredPages; }
 
     // A document-information value's raw bytes; empty for none or another key.
@@ -187,8 +188,9 @@ private:
 
     std::string filePath;
     platform::FileBytes fileBytes;
-    FileSource source;      // fileBytes, or the file read in windows
-    bool fileRead = false;  // the file could be opened for reading
+    FileSource source;           // fileBytes, or the file read in windows
+    bool fileRead = false;       // the file could be opened for reading
+    bool readInWindows = false;  // a listing's opening: views of its bytes die with its windows
     XrefTable::Failure tableFailure = XrefTable::Failure::none;
     // Where each object header stands, made by one scan at the first offset
     // of the table that opens no header of the object asked for.
@@ -207,8 +209,7 @@ private:
     // apart (numbers far beyond the others) in pageObjectsBeyond.
     std::vector<bool> pageObjects;
     std::set<std::int32_t> pageObjectsBeyond;
-    // Records object number as a page; false when it was one already.
-    bool markPageObject(std::int32_t number);
+    void markPageObject(std::int32_t number);
     std::size_t keptPageKeys = 0;  // keys of the page dictionaries kept in the nodes
     bool pageTreeRead = false;
 

@@ -241,3 +241,56 @@ char escapeChar(int byte) {
     }
     return 0;
 }
+
+bool isUtf16Text(std::string_view bytes) {
+    return bytes.size() >= 2 && byteAt(bytes, 0) == 0xFE && byteAt(bytes, 1) == 0xFF;
+}
+
+namespace {
+
+constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
+
+void appendUtf8(std::string& text, std::uint32_t code) {
+    if (code < 0x80) {
+        text += static_cast<char>(code);
+    } else if (code < 0x800) {
+        text += static_cast<char>(0xC0 | (code >> 6));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        text += static_cast<char>(0xE0 | (code >> 12));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (code >> 18));
+        text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+bool isHighSurrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+}  // namespace
+
+std::string utf16TextAsUtf8(std::string_view bytes) {
+    std::string text;
+    if (!isUtf16Text(bytes)) return text;
+    const std::size_t units = (bytes.size() - 2) / 2;
+    auto unitAt = [&](std::size_t k) {
+        return static_cast<std::uint32_t>(byteAt(bytes, 2 + 2 * k)) << 8 | byteAt(bytes, 3 + 2 * k);
+    };
+    for (std::size_t k = 0; k < units; ++k) {
+        const std::uint32_t unit = unitAt(k);
+        if (isHighSurrogate(unit) && k + 1 < units && isLowSurrogate(unitAt(k + 1))) {
+            appendUtf8(text, 0x10000 + ((unit - 0xD800) << 10) + (unitAt(k + 1) - 0xDC00));
+            ++k;
+        } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+            appendUtf8(text, kReplacementCharacter);
+        } else {
+            appendUtf8(text, unit);
+        }
+    }
+    if (bytes.size() % 2 != 0) appendUtf8(text, kReplacementCharacter);
+    return text;
+}

@@ -84,3 +84,9 @@ char hexDigit(int value);
 int unescapeChar(int c);
 // Escape letter of a byte; 0 when the byte has none.
 char escapeChar(int byte);
+
+// Whether a text string's bytes are UTF-16BE: they begin with its byte-order mark FE FF.
+bool isUtf16Text(std::string_view bytes);
+// A UTF-16BE text string (its byte-order mark first) as UTF-8 text, the mark
+// left out. A surrogate without its partner, and a last odd byte, give U+FFFD.
+std::string utf16TextAsUtf8(std::string_view bytes);

@@ -64,6 +64,54 @@ std::optional<std::string_view> trailerDictionary(const FileSource& file, std::i
     }
 }
 
+constexpr std::size_t kFirstSectionRead = 4096;
+// Room an estimate of a section's size leaves for its header lines and its
+// keyword "trailer".
+constexpr std::size_t kSectionRoom = 512;
+
+// The bytes a section's first subsection header says its lines take: count
+// lines of 20 bytes after "xref" and "first count" at the start of view.
+std::size_t estimatedSectionSize(std::string_view view) {
+    std::size_t pos = lexer::skipWhiteSpace(view, 0);
+    if (view.substr(pos, 4) != "xref") return 0;
+    pos = lexer::skipWhiteSpace(view, pos + 4);
+    lexer::readDigits(view, pos);
+    pos = lexer::skipWhiteSpace(view, pos);
+    const std::uint64_t count = std::min<std::uint64_t>(lexer::readDigits(view, pos), XrefTable::kMaxObjectNumber + 1);
+    return static_cast<std::size_t>(count) * 20 + kSectionRoom;
+}
+
+// The bytes at offset as far as the first marker (included), found tells
+// whether it was met; without it the view runs to the end of the file. Each
+// byte is read once: a section larger than the first window is read on at
+// the end of what was read, into joined, first as far as its subsection
+// header says it reaches, then in pieces that double.
+std::string_view sectionThrough(const FileSource& file, std::int64_t offset, std::string_view marker,
+                                std::string& joined, bool& found) {
+    found = false;
+    const std::string_view first = file.window(offset, kFirstSectionRead);
+    if (std::size_t at = lexer::firstOccurrence(first, marker); at != lexer::npos) {
+        found = true;
+        return first.substr(0, at + marker.size());
+    }
+    // Bytes held whole come whole in the first window.
+    if (offset + static_cast<std::int64_t>(first.size()) >= file.size()) return first;
+    joined.assign(first);
+    std::size_t piece = std::max(estimatedSectionSize(first), joined.size() * 2) - joined.size();
+    while (true) {
+        const std::string_view more = file.window(offset + static_cast<std::int64_t>(joined.size()), piece);
+        // A marker may begin in the last bytes before the new ones.
+        const std::size_t from = joined.size() >= marker.size() ? joined.size() - marker.size() + 1 : 0;
+        joined.append(more.substr(0, piece));
+        if (std::size_t at = lexer::firstOccurrence(joined, marker, from); at != lexer::npos) {
+            found = true;
+            return std::string_view(joined).substr(0, at + marker.size());
+        }
+        if (more.size() < piece || more.empty()) return joined;
+        piece *= 2;
+    }
+}
+
 // Whether the object at offset is a cross-reference stream, which a file of
 // PDF 1.5 or later may give in place of a table.
 bool isCrossReferenceStream(const FileSource& file, std::int64_t offset) {
@@ -193,8 +241,13 @@ bool XrefTable::readSection(const FileSource& file, std::int64_t sectionOffset, 
     // that a section is read (and searched) no further than it reaches.
     // A section whose keyword is damaged ends at the "startxref" after it.
     bool hasTrailer = false;
-    std::string_view view = viewThrough(file, sectionOffset, "trailer", 0, hasTrailer);
-    if (!hasTrailer) view = viewThrough(file, sectionOffset, "startxref", 0, hasTrailer);
+    std::string joined;
+    std::string_view view = sectionThrough(file, sectionOffset, "trailer", joined, hasTrailer);
+    if (!hasTrailer) {
+        const std::string_view all = view;
+        const std::size_t at = lexer::firstOccurrence(all, "startxref");
+        view = at == lexer::npos ? all : all.substr(0, at + 9);
+    }
 
     // Only classic tables are read: the section must open with "xref".
     std::size_t pos = 0;

@@ -14,21 +14,6 @@ bool holdsControlCharacter(const std::string& text) {
     return std::any_of(text.begin(), text.end(), isControlCharacter);
 }
 
-// name with each control character written as \xNN, so that it shows on one line.
-std::string shownWithEscapes(const std::string& name) {
-    std::string shown;
-    for (char c : name) {
-        if (!isControlCharacter(c)) {
-            shown += c;
-            continue;
-        }
-        char escape[8];
-        std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-        shown += escape;
-    }
-    return shown;
-}
-
 // Unsigned bytes, a proper beginning first.
 bool nameBefore(const std::string& left, const std::string& right) {
     const std::size_t common = std::min(left.size(), right.size());
@@ -125,7 +110,7 @@ void FileList::scanFolder(const std::string& folderText, const FolderIdentity& i
         // A listed name ends at its first control character, so a name that
         // holds one is left out rather than handed on as another name.
         if (holdsControlCharacter(entry.name)) {
-            diagnostic(kDiagnosticNameWithControlCharacter, shownWithEscapes(folderText + entry.name).c_str());
+            diagnostic(kDiagnosticNameWithControlCharacter, withControlEscapes(folderText + entry.name).c_str());
             continue;
         }
         listedNames.push_back(folderText + entry.name);

@@ -171,7 +171,7 @@ std::int32_t insertPageList(std::string_view spec, PdfOutput& output, ObjectCopi
                             std::int32_t room, std::FILE* stream, std::int64_t* lastPosition) {
     copier.input().readPageTree();
     PageWalk walk(output, copier, startIndex, room < 1 ? kUnlimitedRoom : room, stream);
-    SpecReader reader(spec, copier.input().declaredPageCount());
+    SpecReader reader(spec, copier.input().foundPageCount());
     reader.skipSeparators();
     bool roomLeft = true;
     while (roomLeft && !reader.atEnd()) {

@@ -6,6 +6,7 @@
 #include "run/file_list.h"
 #include "common/messages.h"
 #include "input/pdf_input.h"
+#include "lexer/pdf_string.h"
 #include "output/pdf_output.h"
 #include "platform/platform.h"
 #include "run/run_modes.h"
@@ -38,13 +39,24 @@ std::string headerLine(std::int32_t columns) {
     return line + "\r\n";
 }
 
+// An information value as the table shows it: UTF-16 text as UTF-8, other
+// values' bytes as they are; control characters escaped, so that no value
+// ends or splits its line.
+std::string shownValue(const std::string& value) {
+    return withControlEscapes(isUtf16Text(value) ? utf16TextAsUtf8(value) : value);
+}
+
 std::string fileLine(const std::string& name, std::int32_t columns) {
     std::string line;
     if (columns & kColumnFileName) line += name + ";";
     PdfInput file(name, PdfInput::Reading::listing);
-    if (columns & kColumnPages) line += std::to_string(file.declaredPageCount()) + ";";
+    if (columns & kColumnPages) {
+        // The pages the tree holds, as every mode counts them.
+        file.readPageTree();
+        line += std::to_string(file.foundPageCount()) + ";";
+    }
     for (const InfoColumn& column : kInfoColumns) {
-        if (columns & column.bit) line += file.getInfo(column.key) + ";";
+        if (columns & column.bit) line += shownValue(file.getInfo(column.key)) + ";";
     }
     if (columns & kColumnSecurity) {
         SecurityHandler* handler = file.securityHandler();

@@ -149,6 +149,79 @@ TEST(PrevChain, BackToItsOwnSectionKeepsThePages) {
     EXPECT_EQ(listed.out, "3;\r\n");
 }
 
+// A page tree whose root lists kid objects (numbers) under a /Count: object 3
+// is a page, object 4 (when listed) an intermediate node of two kids 3.
+std::string pageTreeFile(const std::vector<int>& rootKids, int declaredCount) {
+    std::string kids;
+    for (int kid : rootKids) {
+        kids += ' ';
+        kids += std::to_string(kid);
+        kids += " 0 R";
+    }
+    return fx::buildPdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                         "<< /Type /Pages /Kids [" + kids + " ] /Count " + std::to_string(declaredCount) + " >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>",
+                         "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R 3 0 R] /Count 2 >>"},
+                        1, 0);
+}
+
+struct PageTreeCase {
+    const char* name;
+    std::vector<int> rootKids;
+    int declaredCount;
+    int pages;          // what every mode counts: the pages the tree lists
+    bool countIsRight;  // /Count agrees, so qpdf --show-npages and MuPDF give the same
+    bool qpdfWalks;     // qpdf lists the tree's pages (it refuses a subtree listed twice)
+};
+
+void PrintTo(const PageTreeCase& c, std::ostream* os) { *os << c.name; }
+
+class PageTreeCounts : public ::testing::TestWithParam<PageTreeCase> {};
+
+// List mode, a whole join and the page-wise joins "*" and "L" count the same
+// pages: those of the tree as qpdf lists them.
+TEST_P(PageTreeCounts, AreTheSameInEveryMode) {
+    FOLVANE_SKIP_WITHOUT("qpdf");
+    const PageTreeCase& c = GetParam();
+    ScratchFolder folder;
+    const fs::path input = folder / "x.pdf";
+    writeFile(input, pageTreeFile(c.rootKids, c.declaredCount));
+    if (c.qpdfWalks) {
+        EXPECT_EQ(fx::qpdfPageObjects(input).size(), static_cast<std::size_t>(c.pages));
+    }
+    if (c.countIsRight) {
+        EXPECT_EQ(pageCountOf(input), c.pages) << "qpdf --show-npages";
+        const ProcessResult mupdf = runProgram(
+            fx::kPython, {"-c", "import sys, fitz\nprint(fitz.open(sys.argv[1]).page_count)", input.string()});
+        if (mupdf.exitCode == 0) {
+            EXPECT_EQ(std::atoi(mupdf.out.c_str()), c.pages) << "MuPDF";
+        }
+    }
+
+    EXPECT_EQ(runFolvane(folder.path(), {"-gN", "-m^x\\.pdf$"}).out, std::to_string(c.pages) + ";\r\n");
+    for (const std::vector<std::string>& pageSpec : {std::vector<std::string>{}, {"-p*"}}) {
+        std::vector<std::string> args = {"-S", "-m^x\\.pdf$", "-dout.pdf"};
+        args.insert(args.end(), pageSpec.begin(), pageSpec.end());
+        const ProcessResult joined = runFolvane(folder.path(), args);
+        EXPECT_EQ(joined.exitCode, exitStatusFor(c.pages)) << joined.err;
+        EXPECT_TRUE(checksClean(folder / "out.pdf"));
+        EXPECT_EQ(pageCountOf(folder / "out.pdf"), c.pages) << (pageSpec.empty() ? "whole" : pageSpec[0]);
+    }
+    const ProcessResult last = runFolvane(folder.path(), {"-m^x\\.pdf$", "-dout.pdf", "-pL"});
+    EXPECT_NE(last.out.find("page " + std::to_string(c.pages) + " of file ./x.pdf inserted"), std::string::npos)
+        << last.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, PageTreeCounts,
+                         ::testing::Values(PageTreeCase{"OnePageListedAThousandTimes", std::vector<int>(1000, 3), 1000,
+                                                        1000, true, true},
+                                           PageTreeCase{"CountBelowTheKids", {3, 3, 3}, 1, 3, false, true},
+                                           PageTreeCase{"CountAboveTheKids", {3, 3, 3}, 5, 3, false, true},
+                                           // A subtree listed twice is walked once: a tree of
+                                           // repeated subtrees cannot grow beyond its own size.
+                                           PageTreeCase{"SubtreeListedTwice", {4, 4}, 4, 2, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 constexpr const char* kNoPageWritten = "no page inserted: out.pdf is not written <--------------\r\n";
 
 struct Refused {

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixtures.h"
@@ -141,6 +142,86 @@ TEST_F(ListMode, SecurityFieldsOfProtectedFiles) {
                                                          fx::qpdfInfoEntry(folder / "b.pdf", "/Title").value_or("?") +
                                                          ";\r\n")
         << "the information of a protected file is decrypted";
+}
+
+// A file of one page whose /Title and /Author are both the given string text.
+std::string fileWithInformation(const std::string& value) {
+    return fx::buildPdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>", "<< /Title " + value + " /Author " + value + " >>"},
+        1, 4);
+}
+
+// The value after "Title:" in pdfinfo's report (UTF-8), empty when absent.
+std::string pdfinfoTitle(const fs::path& file) {
+    const ProcessResult info = runProgram("pdfinfo", {"-enc", "UTF-8", file.string()});
+    const std::size_t at = info.out.find("Title:");
+    if (at == std::string::npos) return "";
+    const std::size_t start = info.out.find_first_not_of(' ', at + 6);
+    return info.out.substr(start, info.out.find('\n', start) - start);
+}
+
+// Each information value keeps the table's lines whole: UTF-16 text shows
+// as UTF-8, as pdfinfo shows it; control characters as \xNN; other bytes as
+// they are. Every file after such a value still gets its line.
+TEST_F(ListMode, InformationValuesNeverEndOrSplitTheTable) {
+    FOLVANE_SKIP_WITHOUT("pdfinfo");
+    struct Value {
+        const char* file;
+        std::string text;   // as written in the file
+        std::string shown;  // in the table
+        bool pdfinfoShowsIt;
+    };
+    const Value values[] = {
+        {"v1.pdf", "<FEFF005400690074007200E9D83DDE00>", "Titr\xC3\xA9\xF0\x9F\x98\x80", true},
+        {"v2.pdf", "<FEFF0041000D000A0042>", "A\\x0d\\x0aB", false},
+        {"v3.pdf", "<feff00000041>", "\\x00A", false},
+        {"v4.pdf", "(a\\000b)", "a\\x00b", false},
+        {"v5.pdf", "(one\\r\\ntwo\\tthree)", "one\\x0d\\x0atwo\\x09three", false},
+        {"v6.pdf", "(caf\\351 \\\\ x)", "caf\xE9 \\ x", false},
+        {"v7.pdf", "<00410042>", "\\x00A\\x00B", false},
+    };
+    std::string expected;
+    for (const Value& v : values) {
+        writeFile(folder / v.file, fileWithInformation(v.text));
+        if (v.pdfinfoShowsIt) {
+            EXPECT_EQ(pdfinfoTitle(folder / v.file), v.shown) << v.file;
+        }
+        expected += std::string("./") + v.file + ";1;" + v.shown + ";" + v.shown + ";\r\n";
+    }
+    ASSERT_TRUE(fx::makePdf(folder / "z.pdf", 1, "Zed"));
+    expected += "./z.pdf;1;" + fx::qpdfInfoEntry(folder / "z.pdf", "/Author").value_or("") + ";" +
+                fx::qpdfInfoEntry(folder / "z.pdf", "/Title").value_or("") + ";\r\n";
+    const ProcessResult result = list({"-gFNAT", "-m^(v\\d|z)\\.pdf$"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, expected);
+}
+
+// The values of a file that cannot be decrypted with the empty user
+// password are not known: they are listed empty, never as ciphertext.
+TEST_F(ListMode, ValuesThatCannotBeDecryptedAreEmpty) {
+    auto protectedBy = [](const char* user, int bits, bool aes = false) {
+        fx::Protection protection;
+        protection.user = user;
+        protection.bits = bits;
+        protection.aes = aes;
+        return protection;
+    };
+    const std::pair<const char*, fx::Protection> made[] = {
+        {"p40-user.pdf", protectedBy("pw", 40)},
+        {"p128-empty.pdf", protectedBy("", 128)},
+        {"p128-user.pdf", protectedBy("secret", 128)},
+        {"p128-aes.pdf", protectedBy("", 128, true)},
+    };
+    for (const auto& [name, protection] : made) {
+        ASSERT_TRUE(fx::protectPdf(folder / "a.pdf", folder / name, protection)) << name;
+        EXPECT_EQ(fx::qpdfInfoEntry(folder / name, "/Title", protection.user), "Alpha title") << name;
+    }
+    EXPECT_EQ(list({"-gFNAT", "-m^p"}).out,
+              "./p128-aes.pdf;3;;;\r\n"
+              "./p128-empty.pdf;3;Ann (A.) Lee;Alpha title;\r\n"
+              "./p128-user.pdf;3;;;\r\n"
+              "./p40-user.pdf;3;;;\r\n");
 }
 
 TEST_F(ListMode, UnreadableFilesGetTheirLineWithNoPages) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fixtures.h"
 #include "objects/object_reader.h"
@@ -44,6 +45,33 @@ TEST(ListingReads, ReadsTheTableAndTheListedObjectsOnly) {
     EXPECT_EQ(whole.declaredPageCount(), listed.declaredPageCount());
     EXPECT_EQ(whole.getInfo("/Title"), listed.getInfo("/Title"));
     EXPECT_EQ(whole.bytesRead(), 0u);
+}
+
+// A table far larger than the first window is read once, not again from
+// its start each time the window grows: the listing reads the table, the
+// tail and the few objects it lists, no more.
+TEST(ListingReads, ReadsALargeTableOnce) {
+    ScratchFolder folder;
+    const std::string path = (folder / "many.pdf").string();
+    std::vector<std::string> bodies = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 612 792 ] >>", "<< /Title (Many) >>"};
+    bodies.resize(60000, "null");
+    const std::string pdf = fx::buildPdf(bodies, 1, 4);
+    writeFile(path, pdf);
+    const std::size_t table = pdf.size() - (pdf.rfind("\nxref") + 1);
+    ASSERT_GT(table, 1000000u);
+
+    PdfInput listed(path, PdfInput::Reading::listing);
+    ASSERT_TRUE(listed.isOpen());
+    listed.readPageTree();
+    EXPECT_EQ(listed.foundPageCount(), 1);
+    EXPECT_EQ(listed.getInfo("/Title"), "Many");
+    // The tail, the trailer's window and a window of each object listed.
+    const std::size_t listedObjects = 32 * 1024;
+    EXPECT_LE(listed.bytesRead(), table + listedObjects);
+    EXPECT_EQ(listed.table().entryCount(), 60001);
+    EXPECT_EQ(listed.objectOffset(59999), PdfInput(path).objectOffset(59999));
 }
 
 // Windows read on demand stop at the size the file had when it was opened.

@@ -305,4 +305,39 @@ TEST(PdfStringCharacters, EscapeRoutines) {
     for (int b : {0, 7, 11, int{'n'}, int{'A'}, 0xE9, 255}) EXPECT_EQ(escapeChar(b), 0);
 }
 
+// UTF-16BE text strings as UTF-8: pairs of surrogates joined, a surrogate
+// without its partner and a last odd byte replaced by U+FFFD.
+TEST(PdfStringText, Utf16TextAsUtf8) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {"MarkOnly", "\xFE\xFF"s, ""},
+        {"Ascii", "\xFE\xFF\x00H\x00i"s, "Hi"},
+        {"ControlAndNul", "\xFE\xFF\x00\x0A\x00\x00"s, "\n\0"s},
+        {"TwoAndThreeBytes", "\xFE\xFF\x00\xE9\x20\xAC"s, "\xC3\xA9\xE2\x82\xAC"},
+        {"SurrogatePair", "\xFE\xFF\xD8\x3D\xDE\x00"s, "\xF0\x9F\x98\x80"},
+        {"HighSurrogateAlone",
+         "\xFE\xFF\xD8\x3D\x00"
+         "A"s,
+         "\xEF\xBF\xBD"
+         "A"},
+        {"LowSurrogateFirst", "\xFE\xFF\xDE\x00\xD8\x3D"s, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"OddLastByte",
+         "\xFE\xFF\x00"
+         "A\x00"s,
+         "A\xEF\xBF\xBD"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(isUtf16Text(c.bytes)) << c.name;
+        EXPECT_EQ(utf16TextAsUtf8(c.bytes), c.utf8) << c.name;
+    }
+    for (const std::string& other : {""s, "\xFE"s, "\xFF\xFE\x00H"s, "Hi"s}) {
+        EXPECT_FALSE(isUtf16Text(other));
+        EXPECT_EQ(utf16TextAsUtf8(other), "");
+    }
+}
+
 }  // namespace
