@@ -462,10 +462,14 @@ class Walk:
                 # either form is renamed.
                 bare = key[1:] if space == "name" else key
                 if not stands_as_name(bare):
-                    # Renamed to a name that can stand in the catalog's
-                    # /Dests too: that name is taken from then on.
+                    # Kept (a file walked onto itself), or renamed to a name
+                    # that can stand in the catalog's /Dests too: that name is
+                    # taken from then on.
                     at = next((j for j, p in enumerate(produced)
-                               if not claimed[j] and p[0] == space and p[1] != key and p[2] == want), None)
+                               if not claimed[j] and p[:2] == (space, key) and p[2] == want), None)
+                    if at is None:
+                        at = next((j for j, p in enumerate(produced)
+                                   if not claimed[j] and p[0] == space and p[1] != key and p[2] == want), None)
                     if at is None:
                         self.fail("named destination %s of %s, a key that cannot stand as a name: no other name "
                                   "of the output's %s goes to %s"
@@ -476,7 +480,7 @@ class Walk:
                     given = produced[at][1]
                     given_bare = given[1:] if space == "name" else given
                     used.add(given_bare)
-                    if not stands_as_name(given_bare):
+                    if given != key and not stands_as_name(given_bare):
                         self.fail("named destination %s of %s: renamed to %s, which cannot stand as a name either"
                                   % (self.name_text(space, key), doc.label, self.name_text(space, given)))
                     continue
@@ -516,6 +520,8 @@ class Walk:
             self.fail("the output's /Names /Dests tree cannot be read as a name tree: %s" % error)
             return
         for key in self.out.string_dests:
+            if key.startswith(b"\xfe\xff"):
+                continue  # pikepdf names its keys by text, which it writes in PDFDocEncoding where it can
             try:
                 tree[key.decode("latin-1")]
             except Exception:  # noqa: BLE001 - a key the search misses
