@@ -12,16 +12,14 @@ using lexer::isDigit;
 
 // The value of key among the own keys of an outline dictionary, running to
 // the end of text (a string value is read from its start); empty when the
-// dictionary does not hold key, or its value does not end. The keys of
-// nested dictionaries (an action's /Next, /First, ...) and the bytes of
-// strings (a title) are not the item's own: they are never taken.
+// dictionary does not hold key. The keys of nested dictionaries (an action's
+// /Next, /First, ...) and the bytes of strings (a title) are not the item's
+// own and are never taken. Only a dictionary that cannot be read to its end
+// (a damaged one) has a key not walked looked up the plain way.
 std::string_view ownValue(const lexer::OwnKeys& keys, std::string_view key) {
-    for (const lexer::OwnKeys::Key& own : keys.keys()) {
-        if (own.name != key) continue;
-        if (own.valueEnd == lexer::npos) return {};
-        return keys.text().substr(own.valuePos);
-    }
-    return {};
+    const lexer::KeyLookup lookup = keys.find(key);
+    if (!lookup.found()) return {};
+    return keys.text().substr(lexer::skipWhiteSpaceAndComments(keys.text(), lookup.valuePos));
 }
 
 // The integer that is the value of key (of a link "n g R", its object
@@ -30,12 +28,13 @@ std::int32_t ownNumber(const lexer::OwnKeys& keys, std::string_view key) {
     return lexer::readInt32(ownValue(keys, key));
 }
 
-// The dictionary of an object's text: from its value on, before "endobj".
+// The dictionary of an object's text: from its value on (from the start when
+// the header is damaged), before "endobj".
 std::string_view dictionaryOf(std::string_view text) {
     const std::size_t endobj = lexer::firstOccurrence(text, "endobj");
     const std::string_view body = text.substr(0, endobj == lexer::npos ? text.size() : endobj);
     const std::size_t value = lexer::objectValuePosition(body);
-    return body.substr(value == lexer::npos ? body.size() : value);
+    return value == lexer::npos ? body : body.substr(value);
 }
 
 // A value made of numbers alone: an integer when wholeNumber, else an array
