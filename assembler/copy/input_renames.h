@@ -50,6 +50,16 @@ std::vector<TextEdit> renameEdits(std::string_view text, std::size_t pos, const 
 // written as "#" and two hexadecimal digits.
 std::string nameToken(std::string_view bytes);
 
+// Whether bytes can be a destination's name in the catalog's /Dests as well
+// as a key of the name tree: not empty, no NUL byte (a name cannot hold one)
+// and no longer than readers take a name (127 bytes).
+bool standsAsName(std::string_view bytes);
+// The bytes of a destination key that cannot stand as a name made into ones
+// that can, but for their length or emptiness (unusedName's suffix gives them
+// that): a UTF-16 key (byte-order mark FE FF) in UTF-8, any other NUL byte as
+// "_", cut to at most 100 bytes.
+std::string nameSafeBytes(std::string_view key);
+
 // The new text of a destination named by token (a string or a name, as a
 // /Dest or a GoTo /D holds it) when renames rename it; empty otherwise.
 std::string renamedDestination(std::string_view token, const InputRenames& renames);

@@ -246,6 +246,9 @@ void PdfInput::readFormDictionary(std::string_view text) {
     // keys are read where their names first occur.
     const std::size_t end = lexer::plainDictionaryEnd(text.substr(2));
     const std::string_view form = text.substr(0, end == npos ? text.size() : end);
+    // A flag only the form's own key sets (a field may hold the same bytes).
+    const lexer::KeyLookup needAppearances = lexer::findOwnKey(text, "/NeedAppearances");
+    formFields.needAppearances = needAppearances.found() && needAppearances.value(text) == "true";
 
     if (std::size_t scan = lexer::valueAfterKey(form, "/Fields"); scan != npos) {
         while (scan < form.size()) {

@@ -1,4 +1,5 @@
 // An input's bookmarks, read from its outline root depth first into one list.
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -9,10 +10,44 @@ namespace {
 
 using lexer::isDigit;
 
-// The integer just past the first occurrence of key, held within the int32 range.
-std::int32_t numberAfter(std::string_view text, std::string_view key) {
-    bool found = false;
-    return lexer::clampToInt32(lexer::integerAfterKey(text, key, found));
+// The value of key among the own keys of an outline dictionary, running to
+// the end of text (a string value is read from its start); empty when the
+// dictionary does not hold key. The keys of nested dictionaries (an action's
+// /Next, /First, ...) and the bytes of strings (a title) are not the item's
+// own and are never taken. Only a dictionary that cannot be read to its end
+// (a damaged one) has a key not walked looked up the plain way.
+std::string_view ownValue(const lexer::OwnKeys& keys, std::string_view key) {
+    const lexer::KeyLookup lookup = keys.find(key);
+    if (!lookup.found()) return {};
+    return keys.text().substr(lexer::skipWhiteSpaceAndComments(keys.text(), lookup.valuePos));
+}
+
+// The integer that is the value of key (of a link "n g R", its object
+// number), held within the int32 range; 0 when there is none.
+std::int32_t ownNumber(const lexer::OwnKeys& keys, std::string_view key) {
+    return lexer::readInt32(ownValue(keys, key));
+}
+
+// The dictionary of an object's text: from its value on (from the start when
+// the header is damaged), before "endobj".
+std::string_view dictionaryOf(std::string_view text) {
+    const std::size_t endobj = lexer::firstOccurrence(text, "endobj");
+    const std::string_view body = text.substr(0, endobj == lexer::npos ? text.size() : endobj);
+    const std::size_t value = lexer::objectValuePosition(body);
+    return value == lexer::npos ? body : body.substr(value);
+}
+
+// A value made of numbers alone: an integer when wholeNumber, else an array
+// of numbers. Such a value holds no reference and is carried as it stands.
+bool isNumberValue(std::string_view value, bool wholeNumber) {
+    auto numeral = [](char c) { return isDigit(c) || c == '-' || c == '+' || c == '.'; };
+    if (wholeNumber) {
+        const std::size_t start = value.starts_with('-') || value.starts_with('+') ? 1 : 0;
+        return value.size() > start && std::all_of(value.begin() + start, value.end(), isDigit);
+    }
+    if (!value.starts_with('[') || !value.ends_with(']')) return false;
+    return std::all_of(value.begin() + 1, value.end() - 1,
+                       [&](char c) { return numeral(c) || lexer::isWhiteSpace(c); });
 }
 
 using lexer::isStringStart;
@@ -38,9 +73,9 @@ void readExplicitDestination(std::string_view array, OutlineItem& item) {
 void PdfInput::readOutlineRoot() {
     std::string text;
     if (!readObject(bookmarks.root, text)) return;
-    const std::string_view root(text);
-    bookmarks.count = numberAfter(root, "/Count");
-    readOutlineItems(numberAfter(root, "/First"));
+    const lexer::OwnKeys root(dictionaryOf(text));
+    bookmarks.count = ownNumber(root, "/Count");
+    readOutlineItems(ownNumber(root, "/First"));
 }
 
 // Depth first: a bookmark, the bookmarks below it, then its next sibling.
@@ -96,24 +131,22 @@ bool PdfInput::readOutlineItem(std::int32_t n, OutlineItem& item) {
     if (objectOffset(n) == 0) return false;
     std::string text;
     if (!readDecryptedObject(n, text)) return false;
-    const std::size_t endobj = lexer::firstOccurrence(text, "endobj");
-    std::string_view body = std::string_view(text).substr(0, endobj == lexer::npos ? text.size() : endobj);
-    auto valueOf = [&](std::size_t afterKey) { return body.substr(lexer::skipWhiteSpaceAndComments(body, afterKey)); };
-
-    // Each key is read where its name first occurs.
-    if (const std::size_t at = lexer::valueAfterKey(body, "/Title"); at != lexer::npos)
-        readOutlineTitle(valueOf(at), item);
-    item.parent = numberAfter(body, "/Parent");
-    item.prev = numberAfter(body, "/Prev");
-    item.next = numberAfter(body, "/Next");
-    item.first = numberAfter(body, "/First");
-    item.last = numberAfter(body, "/Last");
-    item.count = numberAfter(body, "/Count");
-    if (const std::size_t at = lexer::valueAfterKey(body, "/Dest"); at != lexer::npos) {
-        readOutlineDestination(valueOf(at), item);
-    } else if (const std::size_t action = lexer::valueAfterKey(body, "/A"); action != lexer::npos) {
-        readOutlineAction(valueOf(action), item);
+    // The item's own keys only: an action or a title may hold the same names.
+    const lexer::OwnKeys keys(dictionaryOf(text));
+    if (const std::string_view title = ownValue(keys, "/Title"); !title.empty()) readOutlineTitle(title, item);
+    item.parent = ownNumber(keys, "/Parent");
+    item.prev = ownNumber(keys, "/Prev");
+    item.next = ownNumber(keys, "/Next");
+    item.first = ownNumber(keys, "/First");
+    item.last = ownNumber(keys, "/Last");
+    item.count = ownNumber(keys, "/Count");
+    if (const std::string_view dest = ownValue(keys, "/Dest"); !dest.empty()) {
+        readOutlineDestination(dest, item);
+    } else if (const std::string_view action = ownValue(keys, "/A"); !action.empty()) {
+        readOutlineAction(action, item);
     }
+    item.colour = readOutlineLook(ownValue(keys, "/C"), false);
+    item.style = readOutlineLook(ownValue(keys, "/F"), true);
     item.objectNumber = n;
     return true;
 }
@@ -166,4 +199,21 @@ void PdfInput::readOutlineAction(std::string_view value, OutlineItem& item) {
         const std::size_t end = lexer::valueEnd(value, 0);
         if (end != lexer::npos) item.actionText.assign(value.substr(0, end));
     }
+}
+
+// A bookmark's colour (/C, an array of numbers) or style (/F, an integer),
+// written in place or as a reference to an object holding it: its text as
+// it stands, or empty when it is neither.
+std::string PdfInput::readOutlineLook(std::string_view value, bool wholeNumber) {
+    std::string object;
+    if (const std::int32_t lookObject = referenceAt(value, 0); lookObject != 0) {
+        if (!readDecryptedObject(lookObject, object)) return {};
+        const std::size_t pos = lexer::objectValuePosition(object);
+        if (pos == lexer::npos) return {};
+        value = std::string_view(object).substr(pos);
+    }
+    const std::size_t end = lexer::valueEnd(value, 0);
+    if (end == lexer::npos) return {};
+    const std::string_view look = value.substr(0, end);
+    return isNumberValue(look, wholeNumber) ? std::string(look) : std::string();
 }

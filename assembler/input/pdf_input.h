@@ -178,6 +178,7 @@ private:
     void readOutlineTitle(std::string_view value, OutlineItem& item);
     void readOutlineDestination(std::string_view value, OutlineItem& item);
     void readOutlineAction(std::string_view value, OutlineItem& item);
+    std::string readOutlineLook(std::string_view value, bool wholeNumber);
 
     struct NameTreeWalk;
     void readNameTree(std::int32_t objectNumber, NameList& into);

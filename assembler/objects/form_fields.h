@@ -19,4 +19,7 @@ struct FormFields {
     // when there is none).
     std::int32_t resources = 0;
     std::string resourcesText;
+    // /NeedAppearances true: readers build the fields' looks themselves
+    // (fields that come without appearance streams need it).
+    bool needAppearances = false;
 };

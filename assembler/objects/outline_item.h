@@ -30,4 +30,8 @@ struct OutlineItem {
     std::string destinationName;
     std::int32_t action = 0;
     std::string actionText;
+    // Its colour (/C) and style (/F: bold, italic) as the input writes them;
+    // empty for none.
+    std::string colour;
+    std::string style;
 };

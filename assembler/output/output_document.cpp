@@ -95,6 +95,7 @@ void PdfOutput::writeAcroForm() {
         text += "/DR " + referenceText(formFields.resources) + "\r\n";
     else if (!formFields.resourcesText.empty())
         text += "/DR " + formFields.resourcesText + "\r\n";
+    if (formFields.needAppearances) text += "/NeedAppearances true\r\n";
     file.write(text + ">>\r\n");
     file.endObject();
 }

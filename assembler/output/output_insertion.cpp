@@ -81,6 +81,7 @@ void PdfOutput::insertFields(PdfInput& input, ObjectCopier& copier, const std::v
         if (title.length() > 0) rootFieldNames.emplace(title.view());
     }
     if (input.form().appearance.length() > 0) formFields.appearance.copyFrom(input.form().appearance);
+    if (input.form().needAppearances) formFields.needAppearances = true;
     // The first input with /DR gives it, whether as an object or written in place.
     if (formFields.resources != 0 || !formFields.resourcesText.empty()) return;
     if (input.form().resources != 0)

@@ -95,9 +95,9 @@ void PdfOutput::mergeCatalogDestinations(const PdfInput& input, ObjectCopier& co
 // Readers look destination names up in different places: MuPDF looks in
 // the catalog's /Dests alone when there is one, qpdf looks a string up in
 // the tree and a name in /Dests. An output that holds both lists every
-// destination in both (a name with a NUL byte only in the tree, where a
-// string may hold it); a name that one form holds already keeps its entry
-// there.
+// destination in both (a key that cannot stand as a name, which insertion
+// renamed, would stand only in the tree); a name that one form holds already
+// keeps its entry there.
 void PdfOutput::listDestinationsInBothForms() {
     putNamesInKeyOrder();
     NameList& tree = nameTrees.trees[kDestinationsCategory].entries;
@@ -119,7 +119,7 @@ void PdfOutput::listDestinationsInBothForms() {
     }
     for (const NameEntry& entry : tree) {
         std::string name(entry.key.view());
-        if (name.empty() || name.find('\0') != std::string::npos || !inCatalog.insert(name).second) continue;
+        if (!standsAsName(name) || !inCatalog.insert(name).second) continue;
         std::string token = nameToken(name);
         nameTrees.catalogDestinations.push_back(
             CatalogDestination{std::move(name), std::move(token), entry.objectNumber, entry.directValue});

@@ -203,6 +203,8 @@ void PdfOutput::importOutlines(const PdfInput& input, ObjectCopier& copier) {
         to.last = mapped(from.last);
         copyTarget(from, to, copier);
         to.count = from.count;
+        to.colour = from.colour;
+        to.style = from.style;
         bookmarks.items.push_back(std::move(to));
     }
     outlinesGathered = true;
@@ -305,6 +307,8 @@ bool PdfOutput::writeOutlines() {
         if (!item.destinationName.empty()) text += "/Dest " + item.destinationName + "\r\n";
         if (item.action != 0) text += "/A " + referenceText(item.action) + "\r\n";
         if (!item.actionText.empty()) text += "/A " + item.actionText + "\r\n";
+        if (!item.colour.empty()) text += "/C " + item.colour + "\r\n";
+        if (!item.style.empty()) text += "/F " + item.style + "\r\n";
         file.write(text + ">>\r\n");
         file.endObject();
     }

@@ -33,6 +33,30 @@ std::map<std::string, std::string> renamesFor(const std::vector<std::string>& na
     return renamed;
 }
 
+// A destination key that cannot stand as a name is reachable in the tree
+// alone, and a reader that looks in the catalog's /Dests (MuPDF does when
+// there is one) never finds it: it gets a name that can stand in both, unique
+// as a suffix makes any new name. The output's objects are written as they
+// are copied, before it is known whether a later input brings a /Dests, so
+// every such key is renamed.
+void giveNameSafeKeys(const std::vector<std::string>& keys, const std::set<std::string>& taken,
+                      const std::set<std::string>& own, InputRenames& renames) {
+    std::set<std::string> given;
+    for (const auto& [from, to] : renames.treeDestinations) given.insert(to);
+    for (const auto& [from, to] : renames.catalogDestinations) given.insert(to);
+    auto isTaken = [&](const std::string& candidate) {
+        return taken.contains(candidate) || own.contains(candidate) || given.contains(candidate);
+    };
+    for (const std::string& key : keys) {
+        const auto renamed = renames.treeDestinations.find(key);
+        if (standsAsName(renamed == renames.treeDestinations.end() ? key : renamed->second)) continue;
+        const std::string base = nameSafeBytes(key);
+        std::string fresh = standsAsName(base) && !isTaken(base) ? base : unusedName(base, isTaken);
+        given.insert(fresh);
+        renames.treeDestinations.insert_or_assign(key, std::move(fresh));
+    }
+}
+
 }  // namespace
 
 InputRenames PdfOutput::plannedRenames(const PdfInput& input, const std::vector<FieldTitle>& fieldTitles) {
@@ -48,6 +72,7 @@ InputRenames PdfOutput::plannedRenames(const PdfInput& input, const std::vector<
     ownDestinations.insert(names.begin(), names.end());
     renames.treeDestinations = renamesFor(keys, destinationNames, ownDestinations, nextDestinationSuffix);
     renames.catalogDestinations = renamesFor(names, destinationNames, ownDestinations, nextDestinationSuffix);
+    giveNameSafeKeys(keys, destinationNames, ownDestinations, renames);
 
     std::vector<std::string> titles;
     for (const FieldTitle& field : fieldTitles)

@@ -32,6 +32,13 @@ MAX_BOOKMARKS = 100000
 MAX_TREE_DEPTH = 64
 
 
+def stands_as_name(data):
+    """Whether a destination's bytes can be a name of the catalog's /Dests
+    as well as a key of the tree: readers take no NUL byte in a name, and no
+    more than 127 bytes."""
+    return 0 < len(data) <= 127 and b"\0" not in data
+
+
 def show(data):
     """Bytes as a PDF literal, with escapes; UTF-16 text (byte-order mark
     FE FF) as the word UTF-16 and the text it holds."""
@@ -454,6 +461,29 @@ class Walk:
                 # namespace: a later input's name that an earlier one took in
                 # either form is renamed.
                 bare = key[1:] if space == "name" else key
+                if not stands_as_name(bare):
+                    # Kept (a file walked onto itself), or renamed to a name
+                    # that can stand in the catalog's /Dests too: that name is
+                    # taken from then on.
+                    at = next((j for j, p in enumerate(produced)
+                               if not claimed[j] and p[:2] == (space, key) and p[2] == want), None)
+                    if at is None:
+                        at = next((j for j, p in enumerate(produced)
+                                   if not claimed[j] and p[0] == space and p[1] != key and p[2] == want), None)
+                    if at is None:
+                        self.fail("named destination %s of %s, a key that cannot stand as a name: no other name "
+                                  "of the output's %s goes to %s"
+                                  % (self.name_text(space, key), doc.label, self.space_text(space),
+                                     self.out.describe(want)))
+                        continue
+                    claimed[at] = True
+                    given = produced[at][1]
+                    given_bare = given[1:] if space == "name" else given
+                    used.add(given_bare)
+                    if given != key and not stands_as_name(given_bare):
+                        self.fail("named destination %s of %s: renamed to %s, which cannot stand as a name either"
+                                  % (self.name_text(space, key), doc.label, self.name_text(space, given)))
+                    continue
                 if bare in used:
                     renamed.append(entry)
                     continue
@@ -490,6 +520,8 @@ class Walk:
             self.fail("the output's /Names /Dests tree cannot be read as a name tree: %s" % error)
             return
         for key in self.out.string_dests:
+            if key.startswith(b"\xfe\xff"):
+                continue  # pikepdf names its keys by text, which it writes in PDFDocEncoding where it can
             try:
                 tree[key.decode("latin-1")]
             except Exception:  # noqa: BLE001 - a key the search misses

@@ -5,6 +5,7 @@
 // target must land in its own input, at the same page and with the same view.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -230,6 +231,23 @@ INSTANTIATE_TEST_SUITE_P(
                                          "--resources", "indirect"}),
                         made("in2.pdf", {"--pages", "3", "--text-prefix", "Second", "--fields", "name,email,phone",
                                          "--resources", "indirect"})}},
+        // Tree keys that cannot stand as names beside a catalog's /Dests:
+        // UTF-16 keys (NUL bytes), twice the same, then names that UTF-16
+        // keys made into plain ones would take; and keys too long for a name.
+        NavigationCase{
+            "Utf16TreeKeysBesideCatalogDests",
+            {made("in1.pdf", {"--pages", "3", "--text-prefix", "First", "--names", "tree", "--utf16-names", "--links",
+                              kStringLinks, "--bookmarks", "dest-string,goto-string"}),
+             made("in2.pdf", {"--pages", "2", "--text-prefix", "Second", "--names", "tree", "--utf16-names",
+                              "--name-values", "direct", "--links", kStringLinks, "--bookmarks", "dest-string"}),
+             made("in3.pdf", {"--pages", "2", "--text-prefix", "Third", "--names", "catalog-dests", "--links",
+                              kNameLinks, "--bookmarks", "dest-name"})}},
+        NavigationCase{
+            "LongTreeKeysBesideCatalogDests",
+            {made("in1.pdf", {"--pages", "3", "--text-prefix", "First", "--names", "tree", "--name-prefix",
+                              std::string(130, 'k') + ".", "--links", kStringLinks, "--bookmarks", "dest-string"}),
+             made("in2.pdf", {"--pages", "2", "--text-prefix", "Second", "--names", "catalog-dests", "--name-prefix",
+                              "second.", "--links", kNameLinks})}},
         // Both copies' links, bookmarks, names and fields must reach their own pages.
         NavigationCase{
             "DocumentJoinedWithItself",
@@ -238,6 +256,43 @@ INSTANTIATE_TEST_SUITE_P(
                               "literal,indirect,hex", "--fields", "name,email"}),
              copyOfFirst("in2.pdf")}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// poppler's list of the output's named destinations: "page name" per line.
+std::string popplerDestinations(const fs::path& pdf) {
+    const ProcessResult listed = runProgram("pdfinfo", {"-dests", pdf.string()});
+    std::string pairs;
+    std::size_t at = listed.out.find('\n');  // past the heading
+    while (at != std::string::npos && at + 1 < listed.out.size()) {
+        const std::size_t end = listed.out.find('\n', at + 1);
+        const std::string line = listed.out.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+        const std::size_t quote = line.find('"');
+        if (quote != std::string::npos && line.size() > quote + 1)
+            pairs +=
+                std::to_string(std::atoi(line.c_str())) + " " + line.substr(quote + 1, line.size() - quote - 2) + "\n";
+        at = end;
+    }
+    return pairs;
+}
+
+// UTF-16 keys of a tree beside a catalog's /Dests whose names they take once
+// made plain: poppler lists each destination once, by the name its links use.
+TEST(NamedDestinations, KeysThatCannotStandAsNamesRenamedForPoppler) {
+    FOLVANE_SKIP_WITHOUT("qpdf", "pdfinfo");
+    if (!pikepdfAvailable()) GTEST_SKIP() << "missing tool: " << fx::kPython << " with python3-pikepdf and reportlab";
+    ScratchFolder folder;
+    ASSERT_TRUE(writeInput(folder,
+                           made("in1.pdf", {"--pages", "3", "--text-prefix", "First", "--names", "tree",
+                                            "--utf16-names", "--links", kStringLinks}),
+                           folder / "in1.pdf"));
+    ASSERT_TRUE(writeInput(
+        folder,
+        made("in2.pdf", {"--pages", "2", "--text-prefix", "Second", "--names", "catalog-dests", "--links", kNameLinks}),
+        folder / "in1.pdf"));
+    const ProcessResult run = runFolvane(folder.path(), {"-S", "-m^in[0-9]\\.pdf$", "-dout.pdf"});
+    ASSERT_EQ(run.exitCode, 5) << run.err;
+    EXPECT_TRUE(checksClean(folder / "out.pdf"));
+    EXPECT_EQ(popplerDestinations(folder / "out.pdf"), "1 1\n2 2\n3 3\n4 1_2\n5 2_2\n");
+}
 
 // ---------------------------------------------------------------------------
 // The walker itself: a file walked onto itself passes, and each kind of loss

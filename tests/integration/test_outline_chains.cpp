@@ -90,6 +90,9 @@ struct ChainCase {
     std::vector<std::string> outline;  // objects 10, 11, ...
     std::string walked;                // kOutlineWalk's lines for the output
     std::string mupdf;                 // kMupdfOutline's lines without the warnings
+    // What MuPDF warns of on reading the outline, input and output alike
+    // (none but of an action it does not follow).
+    std::string warning = "";
 };
 
 void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
@@ -113,9 +116,10 @@ TEST_P(OutlineChains, WrittenAsATreeOfEachBookmarkOnce) {
     EXPECT_EQ(walked.exitCode, 0) << walked.err;
     EXPECT_EQ(walked.out, c.walked);
     const ProcessResult mupdf = runProgram(fx::kPython, {"-c", kMupdfOutline, out.string()});
-    EXPECT_EQ(mupdf.out, c.mupdf + "warnings: \n") << "MuPDF reads the outline without a warning";
+    EXPECT_EQ(mupdf.out, c.mupdf + "warnings: " + c.warning + "\n") << "MuPDF reads the outline without a warning";
     const ProcessResult shown = runProgram("mutool", {"show", out.string(), "outline"});
-    EXPECT_EQ(shown.err, "") << "no \"Cycle detected in outlines\"";
+    EXPECT_EQ(shown.err, c.warning.empty() ? "" : "warning: " + c.warning + "\n")
+        << "no \"Cycle detected in outlines\"";
 }
 
 const std::string kRoot3 = "<< /Type /Outlines /First 11 0 R /Last 13 0 R /Count 3 >>";
@@ -176,5 +180,77 @@ INSTANTIATE_TEST_SUITE_P(
                                 "A\n",
                                 "1 A 1\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An outline item is read by its own keys: the same names inside its action
+// dictionary or its title string are no links of its own.
+INSTANTIATE_TEST_SUITE_P(
+    OwnKeysOnly, OutlineChains,
+    ::testing::Values(
+        ChainCase{"NamedActionNextPageBeforeNext",
+                  {kRoot3, "<< /Title (A) /Parent 10 0 R /A << /S /Named /N /NextPage >> /Next 12 0 R >>",
+                   "<< /Title (B) /Parent 10 0 R /Prev 11 0 R /Next 13 0 R /Dest [{p2} 0 R /Fit] >>",
+                   "<< /Title (C) /Parent 10 0 R /Prev 12 0 R /Dest [{p3} 0 R /Fit] >>"},
+                  "A\nB\nC\n",
+                  "1 A -1\n1 B 2\n1 C 3\n",
+                  "unknown link uri '(null)'"},
+        ChainCase{"NamedActionFirstPageBeforeFirst",
+                  {kRoot2,
+                   "<< /Title (A) /Parent 10 0 R /A << /S /Named /N /FirstPage >> /Next 13 0 R /First 12 0 R "
+                   "/Last 12 0 R /Count 1 >>",
+                   "<< /Title (A1) /Parent 11 0 R /Dest [{p2} 0 R /Fit] >>",
+                   "<< /Title (B) /Parent 10 0 R /Prev 11 0 R /Dest [{p3} 0 R /Fit] >>"},
+                  "A\n  A1\nB\n",
+                  "1 A 1\n2 A1 2\n1 B 3\n"},
+        // The action's own /Next (an action chained to it) names object 14.
+        ChainCase{
+            "ChainedActionBeforeNext",
+            {kRoot3, "<< /Title (A) /Parent 10 0 R /A << /S /GoTo /D [{p1} 0 R /Fit] /Next 14 0 R >> /Next 12 0 R >>",
+             "<< /Title (B) /Parent 10 0 R /Prev 11 0 R /Next 13 0 R /Dest [{p2} 0 R /Fit] >>",
+             "<< /Title (C) /Parent 10 0 R /Prev 12 0 R /Dest [{p3} 0 R /Fit] >>", "<< /S /GoTo /D [{p3} 0 R /Fit] >>"},
+            "A\nB\nC\n",
+            "1 A 1\n1 B 2\n1 C 3\n"},
+        // Titles that hold the text of links and targets, object 14 a bookmark of no chain.
+        ChainCase{"TitlesHoldingKeys",
+                  {kRoot2,
+                   "<< /Title (A /Next 14 0 R /First 14 0 R /Count 1) /Parent 10 0 R /Next 12 0 R "
+                   "/Dest [{p1} 0 R /Fit] >>",
+                   "<< /Title (B /Dest [{p3} 0 R /Fit] /A 14 0 R) /Parent 10 0 R /Prev 11 0 R /Dest [{p2} 0 R /Fit] >>",
+                   "<< /Title (unused) >>", "<< /Title (Ghost) /Parent 10 0 R /Dest [{p3} 0 R /Fit] >>"},
+                  "A /Next 14 0 R /First 14 0 R /Count 1\nB /Dest [9 0 R /Fit] /A 14 0 R\n",
+                  "1 A /Next 14 0 R /First 14 0 R /Count 1 1\n1 B /Dest [9 0 R /Fit] /A 14 0 R 2\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each bookmark's colour and style, as MuPDF reads them: title, colour, bold, italic.
+constexpr const char* kMupdfLooks =
+    "import sys, fitz\n"
+    "for level, title, page, more in fitz.open(sys.argv[1]).get_toc(simple=False):\n"
+    "    print(title, more.get('color'), more.get('bold'), more.get('italic'))\n";
+
+TEST(OutlineLooks, ColourAndStyleCarriedAsTheyStand) {
+    FOLVANE_SKIP_WITHOUT("qpdf", "pdftotext");
+    if (runProgram(fx::kPython, {"-c", "import fitz"}).exitCode != 0)
+        GTEST_SKIP() << "missing tool: " << fx::kPython << " with python3-fitz";
+    ScratchFolder folder;
+    // Direct values, values in objects of their own (14, 15), and values
+    // that are no colour or style (left out).
+    writeFile(
+        folder / "looks.pdf",
+        chainFile({kRoot3, "<< /Title (Red bold) /Parent 10 0 R /Next 12 0 R /C [1 0 0] /F 2 /Dest [{p1} 0 R /Fit] >>",
+                   "<< /Title (Blue italic) /Parent 10 0 R /Prev 11 0 R /Next 13 0 R /C 14 0 R /F 15 0 R "
+                   "/Dest [{p2} 0 R /Fit] >>",
+                   "<< /Title (Plain) /Parent 10 0 R /Prev 12 0 R /C [0 0 11 0 R] /F /Bold "
+                   "/Dest [{p3} 0 R /Fit] >>",
+                   "[0 0 0.5]", "1"}));
+    const ProcessResult run = runFolvane(folder.path(), {"-S", "-m^looks\\.pdf$", "-dout.pdf", "-oO"});
+    ASSERT_EQ(run.exitCode, 3) << run.err;
+    const fs::path out = folder / "out.pdf";
+    EXPECT_TRUE(checksClean(out));
+    const ProcessResult looks = runProgram(fx::kPython, {"-c", kMupdfLooks, out.string()});
+    EXPECT_EQ(looks.exitCode, 0) << looks.err;
+    EXPECT_EQ(looks.out,
+              "Red bold (1.0, 0.0, 0.0) True None\n"
+              "Blue italic (0.0, 0.0, 0.5) None True\n"
+              "Plain None None None\n");
+}
 
 }  // namespace

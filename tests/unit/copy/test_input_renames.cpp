@@ -23,6 +23,35 @@ namespace {
 using pdf_test_files::PdfBuilder;
 using testing_support::ScratchFolder;
 
+// Destination keys that cannot stand as a name, and the bytes they are made into.
+TEST(NameSafeBytes, KeysMadeIntoNames) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string key;
+        bool stands;
+        std::string safe;
+    };
+    const std::vector<Case> cases = {
+        {"ch1", true, "ch1"},
+        {"", false, ""},
+        {std::string(127, 'k'), true, std::string(100, 'k')},
+        {std::string(128, 'k'), false, std::string(100, 'k')},
+        {"\xFE\xFF\0c\0h\0\x31"s, false, "ch1"},
+        // e with acute, a character beyond the basic plane, a lone surrogate, U+0000.
+        {"\xFE\xFF\0\xE9\xD8\x3D\xDE\x00\xDC\x00\0\0"s, false, "\xC3\xA9\xF0\x9F\x98\x80__"s},
+        {"\xFE\xFF\0a\0"s, false, "a_"},
+        {"a\0b"s, false, "a_b"},
+        // Cut before the two bytes of a character that would stand across the 100th byte.
+        {std::string(99, 'k') + "\xC3\xA9", true, std::string(99, 'k')},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(standsAsName(c.key), c.stands) << c.key.size() << " bytes";
+        const std::string safe = nameSafeBytes(c.key);
+        EXPECT_EQ(safe, c.safe) << c.key.size() << " bytes";
+        EXPECT_EQ(safe.find('\0'), std::string::npos);
+    }
+}
+
 TEST(UnusedName, FirstSuffixNothingHolds) {
     const std::set<std::string> taken = {"a", "a_2", "b"};
     auto isTaken = [&](const std::string& name) { return taken.contains(name); };

@@ -663,22 +663,23 @@ TEST_F(NameTrees, SingleLeafTextAndNamesDictionary) {
 TEST_F(NameTrees, HexAndEscapedKeysAreWrittenInTheirOwnForm) {
     NamedInput input;
     const int leaf =
-        input.leaf({input.entry("<4A4b>", 1, "h"), input.entry("(a\\(b\\\\)", 2, "l"), input.entry("<00FF>", 3, "z")});
+        input.leaf({input.entry("<4A4b>", 1, "h"), input.entry("(a\\(b\\\\)", 2, "l"), input.entry("<01FF>", 3, "z")});
     input.write(path("in.pdf"), "<</Dests " + std::to_string(leaf) + " 0 R>>");
     const Joined joined = join({path("in.pdf")});
     ASSERT_EQ(joined.values.size(), 3u);
     WrittenPdf written(readFile(path("out.pdf")));
     const int tree = referenceAfter(written.body(referenceAfter(written.body(written.root()), "/Names")), "/Dests");
     const std::string body = written.body(tree);
-    // Written in key order (the input's order is not), each in its own form.
-    EXPECT_NE(body.find("<00ff> " + std::to_string(joined.values[0]) + " 0 R\r\n"), std::string::npos) << body;
+    // Written in key order (the input's order is not), each in its own form
+    // (a key holding a NUL byte would be renamed: none here).
+    EXPECT_NE(body.find("<01ff> " + std::to_string(joined.values[0]) + " 0 R\r\n"), std::string::npos) << body;
     EXPECT_NE(body.find("<4a4b> " + std::to_string(joined.values[1]) + " 0 R\r\n"), std::string::npos) << body;
     EXPECT_NE(body.find("(a\\(b\\\\) " + std::to_string(joined.values[2]) + " 0 R\r\n"), std::string::npos) << body;
-    EXPECT_NE(body.find("/Limits [<00ff> (a\\(b\\\\)]"), std::string::npos) << body;
+    EXPECT_NE(body.find("/Limits [<01ff> (a\\(b\\\\)]"), std::string::npos) << body;
     // Read back, the keys have their bytes and kinds again.
     auto reread = open(path("out.pdf"));
     ASSERT_EQ(reread->names().trees[kDests].entries.size(), 3u);
-    EXPECT_EQ(keysOf(reread->names().trees[kDests].entries), (Keys{std::string("\0\xFF", 2), "JK", "a(b\\"}));
+    EXPECT_EQ(keysOf(reread->names().trees[kDests].entries), (Keys{std::string("\x01\xFF", 2), "JK", "a(b\\"}));
     EXPECT_EQ(reread->names().trees[kDests].entries.front().key.kind(), PdfString::Kind::hex);
 }
 
