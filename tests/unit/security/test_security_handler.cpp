@@ -758,7 +758,8 @@ bool encryptPlainFile(const fs::path& plainPath, const fs::path& out, EncryptedO
     handler.setPermissions(permissions);
 
     file.write("%PDF-1.4\r\n%\xE9\xE0\xE8\xF9\r\n");
-    writeEncryptedObjects(handler, plain, file);
+    // Read back in windows, as closing reads the plain copy.
+    writeEncryptedObjects(handler, FileSource::onDemand(plainPath.string()), file);
     EXPECT_NE(table.encryptObject(), 0);
     file.writeCrossReferenceSection();
     return file.close();
@@ -833,6 +834,46 @@ TEST(OutputEncryptionTest, QpdfReadsWhatTheEncryptionPassWrites) {
         input.securityHandler()->setUserPassword(c.user.c_str());
         EXPECT_TRUE(input.securityHandler()->authenticate());
         EXPECT_EQ(input.securityHandler()->permissions(), output.handler->permissions());
+    }
+}
+
+// The pass reads the plain file in windows and lets them go after each
+// object: a stream far larger than a window, one whose data is followed by
+// more white space than a window leaves room for, and one whose indirect
+// length comes before it must each be written whole, so that qpdf decrypts
+// the very stream data of the plain file.
+TEST(OutputEncryptionTest, StreamsReadInWindowsKeepTheirData) {
+    FOLVANE_SKIP_WITHOUT("qpdf");
+    ScratchFolder folder;
+    std::string large;
+    for (int line = 0; large.size() < 300000; ++line) large += "% filler line " + std::to_string(line) + "\n";
+    const std::string blanks = "0123456789" + std::string(3000, ' ');
+    const std::vector<std::string> bodies = {
+        "<< /Type /Catalog /Pages 2 0 R /Extra [ 4 0 R 5 0 R 7 0 R ] >>",
+        "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 300 300 ] >>",
+        "<< /Length " + std::to_string(large.size()) + " >>\nstream\n" + large + "\nendstream",
+        "<< /Length 10 >>\nstream\n" + blanks + "\nendstream",
+        "17",
+        "<< /Length 6 0 R >>\nstream\nseventeen bytes..\nendstream",
+    };
+    const fs::path plain = folder / "plain.pdf";
+    testing_support::writeFile(plain, fx::buildPdf(bodies, 1, 0));
+    ASSERT_EQ(fx::qpdf({"--check", plain.string()}).exitCode, 0) << "the file written here is not valid";
+
+    for (const std::int32_t keyLength : {5, 16}) {
+        SCOPED_TRACE("key length " + std::to_string(keyLength));
+        const fs::path out = folder / "encrypted.pdf";
+        EncryptedOutput output;
+        ASSERT_TRUE(encryptPlainFile(plain, out, output, "pw", "", keyLength, -4));
+        ASSERT_EQ(fx::qpdf({"--check", "--password=pw", out.string()}).exitCode, 0);
+        for (const int stream : {4, 5, 7}) {
+            const std::string object = "--show-object=" + std::to_string(stream);
+            const testing_support::ProcessResult expected = fx::qpdf({object, "--raw-stream-data", plain.string()});
+            ASSERT_EQ(expected.exitCode, 0);
+            EXPECT_EQ(fx::qpdf({"--password=pw", object, "--raw-stream-data", out.string()}).out, expected.out)
+                << "stream " << stream;
+        }
     }
 }
 
