@@ -80,7 +80,7 @@ void PdfOutput::insertFields(PdfInput& input, ObjectCopier& copier, const std::v
         const PdfString& title = found == renamed.end() ? field.title : found->second;
         if (title.length() > 0) rootFieldNames.emplace(title.view());
     }
-    if (input.form().appearance.length() > 0) formFields.appearance.copyFrom(input.form().appearance);
+    if (input.form().appearance.length() > 0) formFields.appearance = input.form().appearance;
     // The first input with /DR gives it, whether as an object or written in place.
     if (formFields.resources != 0 || !formFields.resourcesText.empty()) return;
     if (input.form().resources != 0)
