@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/messages.h"
+#include "lexer/pdf_lexer.h"
 #include "objects/file_source.h"
 #include "objects/object_reader.h"
 #include "objects/object_writer.h"
@@ -18,6 +19,17 @@
 #include "security/security_handler.h"
 
 namespace {
+
+// How the indirect /Length of a stream in object number is read from the
+// plain copy: the objects below number are already rewritten, and their
+// plain text lies at the offset that the rewrite replaced.
+IndirectLength plainStreamLengths(const FileSource& plain, const XrefTable& table, std::int32_t number) {
+    return [&plain, &table, number](std::int32_t lengthObject) {
+        const std::int64_t offset =
+            lengthObject < number ? table.getPreviousOffset(lengthObject) : table.getOffset(lengthObject);
+        return numberObjectValue(plain, offset);
+    };
+}
 
 // Where the objects of the plain copy begin, in file order.
 std::vector<std::int64_t> objectStarts(const XrefTable& table) {
@@ -55,9 +67,8 @@ void readPlainObject(const FileSource& plain, std::int64_t offset, const std::ve
 }  // namespace
 
 void writeEncryptedObjects(SecurityHandler& handler, const FileSource& plain, ObjectWriter& destination) {
-    handler.prepareForOutput();
-    handler.readObjectsFrom(plain);
     XrefTable& table = destination.table();
+    handler.prepareForOutput(table);
     const std::vector<std::int64_t> starts = objectStarts(table);
     std::string text;
     for (std::int32_t k = 1; k < table.entryCount(); ++k) {
@@ -66,13 +77,15 @@ void writeEncryptedObjects(SecurityHandler& handler, const FileSource& plain, Ob
             if (table.getType(k) != 'f') diagnostic(kDiagnosticObjectWithoutOffset, k);
             continue;
         }
-        readPlainObject(plain, offset, starts, text, handler.indirectLengths(k, true));
-        handler.cryptObjectText(text, true);
+        readPlainObject(plain, offset, starts, text, plainStreamLengths(plain, table, k));
+        // The key is that of the object the header names.
+        std::int32_t number = 0, generation = 0;
+        lexer::objectHeaderNumbers(text, number, generation);
+        handler.cryptObjectText(text, plainStreamLengths(plain, table, number));
         destination.writeObject(k, text + "\r\n");
         // text holds its own copy: nothing views the windows read for it.
         plain.releaseWindows();
     }
-    handler.readObjectsFrom({});
 
     const std::int32_t number = destination.reserveObject();
     destination.writeObject(number, handler.encryptDictionaryText(number));

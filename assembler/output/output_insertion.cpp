@@ -28,7 +28,7 @@ PageInsertion PdfOutput::insertPage(ObjectCopier& copier, std::int32_t pageIndex
 
 FileError PdfOutput::takeInputRestrictions(PdfInput& input) {
     if (!input.isProtected()) return FileError::none;
-    if (!encrypt) encrypt = std::make_unique<SecurityHandler>(&file.table());
+    if (!encrypt) encrypt = std::make_unique<SecurityHandler>();
     SecurityHandler* inputHandler = input.securityHandler();
     if (!inputHandler || !inputHandler->authenticate()) return FileError::cannotDecrypt;
     if (noEncryption && withholdsPermission(inputHandler->permissions())) return FileError::restricted;
