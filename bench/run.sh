@@ -324,6 +324,46 @@ hostile_growth() {
     done
 }
 hostile_growth | tee -a "$report"
+# ---- encrypted output --------------------------------------------------------
+# The joins of 125 and 500 page files, plain and protected (-cUpw -cL16), the
+# runs alternating. The encryption pass reads the finished plain copy object by
+# object, so a protected join's peak stays within the plain join's plus a few
+# MB at both sizes (limit encrypted_extra_mb), however large the output.
+encrypted_extra_mb=8
+bench_encrypted_join() {
+    local run size key regex
+    local -A regex_of=([$small_files]=$small_regex [$page_files]=$page_regex)
+    for ((run = 1; run <= runs; run++)); do
+        for size in $small_files $page_files; do
+            regex=${regex_of[$size]}
+            run_once "plain-$size" "$pages/plain-$size.cpd" "$pages" "$folvane" "-m$regex" "-dplain-$size.cpd"
+            run_once "encrypted-$size" "$pages/encrypted-$size.cpd" "$pages" "$folvane" "-m$regex" \
+                "-dencrypted-$size.cpd" -cUpw -cL16
+        done
+    done
+    echo
+    echo "encrypted output (-cUpw -cL16) against the plain join, runs alternating:"
+    printf '  %-6s %9s %9s %9s %11s %12s %8s  %s\n' files "output MB" "plain s" "plain MB" "encrypted s" \
+        "encrypted MB" "MB more" verdict
+    for size in $small_files $page_files; do
+        for key in "plain-$size" "encrypted-$size"; do summarize "$key"; done
+        local output_mb extra verdict
+        output_mb=$(stat -c %s "${OUTPUT_OF[encrypted-$size]}" 2>/dev/null | awk '{printf "%.1f", $1 / 1048576}')
+        extra=$(awk -v e="${PEAK_MB_OF[encrypted-$size]}" -v p="${PEAK_MB_OF[plain-$size]}" \
+            'BEGIN {if (e == "nan" || p == "nan") print "n/a"; else printf "%.1f", e - p}')
+        verdict=$(awk -v x="$extra" -v l="$encrypted_extra_mb" 'BEGIN {print (x != "n/a" && x <= l) ? "PASS" : "FAIL"}')
+        # The protected output must open with its password and hold every page.
+        qpdf --check --password=pw "${OUTPUT_OF[encrypted-$size]}" >"$out/encrypted-$size.check" 2>&1 ||
+            [ $? = 3 ] || verdict="FAIL (qpdf --check)"
+        [ "$(qpdf --show-npages --password=pw "${OUTPUT_OF[encrypted-$size]}" 2>/dev/null)" = "$size" ] ||
+            verdict="FAIL (page count)"
+        printf '  %-6s %9s %9s %9s %11s %12s %8s  %s\n' "$size" "${output_mb:-n/a}" "${SECONDS_OF[plain-$size]}" \
+            "${PEAK_MB_OF[plain-$size]}" "${SECONDS_OF[encrypted-$size]}" "${PEAK_MB_OF[encrypted-$size]}" \
+            "$extra" "$verdict"
+        rm -f "$pages/plain-$size.cpd" "$pages/encrypted-$size.cpd"
+    done
+}
+bench_encrypted_join | tee -a "$report"
 # ---- list mode: bytes read -------------------------------------------------
 # folvane -gN on the large document reads its table and the few objects it
 # lists, not the whole file: the bytes that read and pread64 return, under

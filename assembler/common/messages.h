@@ -86,7 +86,6 @@ inline constexpr const char* kDiagnosticKidWithoutOffset = "offset null 4 !!\r\n
 inline constexpr const char* kDiagnosticObjectWithoutOffset = "offset null 6, objet %i !!\r\n";
 // Six bytes around an " R" that no object number and generation precede.
 inline constexpr const char* kDiagnosticNotAReference = "mauvaise d\xE9tection %.*s\r\n";
-inline constexpr const char* kDiagnosticNoRoomToEncrypt = "erreur ici - buffer pas assez grand pour chiffrer\r\n";
 inline constexpr const char* kDiagnosticCannotCreateEncryptedCopy = "can't create the encrypted copy %s: %s\r\n";
 // A piece of a name pattern that the regular-expression library refused:
 // the piece, the library's reason and where in the piece it stopped.

@@ -95,17 +95,22 @@ void ObjectCopier::assignNumber(std::int32_t objectNumber, std::int32_t outputNu
     }
 }
 
-void ObjectCopier::copyInto(ObjectWriter& nextOutput) {
-    output = &nextOutput;
+void ObjectCopier::leaveOutput() {
+    output = nullptr;
     for (const std::int32_t number : numberedListed) listedNumbers[static_cast<std::size_t>(number)] = 0;
     numberedListed.clear();
     otherNumbers.clear();
 }
 
+void ObjectCopier::copyInto(ObjectWriter& nextOutput) {
+    leaveOutput();
+    output = &nextOutput;
+}
+
 // Starts the copy of input object k: gives its number at once when it needs
 // no copy (already copied, a page to come, unreadable), or pushes its frame.
 std::int32_t ObjectCopier::beginCopy(std::int32_t k, std::vector<CopyFrame>& frames) {
-    if (!source->isOpen() || !output->isOpen()) return 0;
+    if (!source->isOpen() || !output || !output->isOpen()) return 0;
     if (source->objectOffset(k) == 0) return 0;
     if (std::int32_t known = numberFor(k); known != 0) return known;
     if (pages == PageReferences::reservePlaces && source->isPageObject(k)) {

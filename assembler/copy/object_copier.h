@@ -39,10 +39,13 @@ public:
 
     PdfInput& input() { return *source; }
 
+    // Lets go of the output before it is closed (a part of a split run that
+    // is full): the numbers given in it are forgotten, what was read of the
+    // input is kept, and nothing is copied until copyInto names the next
+    // part. Costs what was copied, not what the input holds.
+    void leaveOutput();
     // Copies into another output from now on (the next part of a split run),
-    // which gets its own copies of everything: the numbers given so far are
-    // forgotten, what was read of the input is kept. Costs what was copied,
-    // not what the input holds.
+    // which gets its own copies of everything.
     void copyInto(ObjectWriter& nextOutput);
 
     // The output number of input object objectNumber, copying it first (and
@@ -87,7 +90,7 @@ private:
                                               const std::function<void(std::int32_t)>& onMissing);
 
     PdfInput* source;
-    ObjectWriter* output;
+    ObjectWriter* output;  // none between leaveOutput and copyInto
     PageReferences pages;
     // The output numbers given, by input object number: those of the
     // objects the input's table lists in a vector, any other (an outline

@@ -138,7 +138,7 @@ ObjectCopier::CopiedPage ObjectCopier::copyPage(std::int32_t pageIndex, std::int
     const std::int32_t page = source->pageByIndex(pageIndex);
     if (page == 0) return {PageInsertion::noSuchPage};
     if (!source->isOpen()) return {PageInsertion::inputNotOpen};
-    if (!output->isOpen()) return {PageInsertion::outputNotOpen};
+    if (!output || !output->isOpen()) return {PageInsertion::outputNotOpen};
     if (source->objectOffset(page) == 0) {
         diagnostic(kDiagnosticPageWithoutOffset, page);
         return {PageInsertion::noOffset};

@@ -57,7 +57,7 @@ void PdfInput::readNameNodeText(std::string& text, bool decrypted, NameTreeWalk&
         for (std::int32_t kid : lexer::arrayReferences(text, kids)) readNameNode(kid, walk, depth + 1);
     }
     if (lexer::firstOccurrence(text, "/Names") == lexer::npos) return;
-    if (!decrypted && decryptsObjects()) encrypt->cryptObjectText(text, false);
+    if (!decrypted && decryptsObjects()) encrypt->cryptObjectText(text, streamLengths());
     std::string_view view(text);
     const std::size_t namesKey = lexer::firstOccurrence(view, "/Names");
     if (namesKey == lexer::npos) return;

@@ -13,11 +13,13 @@ bool PdfInput::readObject(std::int32_t objectNumber, std::string& text) const {
 bool PdfInput::viewObject(std::int32_t objectNumber, std::string& scratch, std::string_view& text) const {
     text = {};
     if (!xref) return false;
+    return wholeObjectView(source, objectOffset(objectNumber), text, streamLengths(), scratch);
+}
+
+IndirectLength PdfInput::streamLengths() const {
     // An indirect stream length is the number its own object holds. The
     // resolver holds no more than this, so that making it takes no allocation.
-    return wholeObjectView(
-        source, objectOffset(objectNumber), text,
-        [this](std::int32_t lengthObject) { return numberObjectValue(source, objectOffset(lengthObject)); }, scratch);
+    return [this](std::int32_t lengthObject) { return numberObjectValue(source, objectOffset(lengthObject)); };
 }
 
 std::int64_t PdfInput::objectOffset(std::int32_t n) const {
@@ -50,7 +52,7 @@ bool PdfInput::viewDecryptedObject(std::int32_t objectNumber, std::string& scrat
 
 bool PdfInput::readDecryptedObject(std::int32_t objectNumber, std::string& text) {
     if (!readObject(objectNumber, text)) return false;
-    if (decryptsObjects()) encrypt->cryptObjectText(text, false);
+    if (decryptsObjects()) encrypt->cryptObjectText(text, streamLengths());
     return true;
 }
 

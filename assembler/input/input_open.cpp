@@ -68,8 +68,7 @@ void PdfInput::open(const std::string& name, Reading reading) {
     }
     // The encryption dictionary is read where its header stands.
     if (xref->encryptObject() != 0) objectOffset(xref->encryptObject());
-    encrypt = std::make_unique<SecurityHandler>(xref.get(), source);
-    encrypt->locateObjectsWith([this](std::int32_t n) { return objectOffset(n); });
+    encrypt = std::make_unique<SecurityHandler>(*xref, source);
 
     const std::int32_t root = xref->rootObject();
     if (objectOffset(root) == 0) diagnostic(kDiagnosticRootWithoutOffset, root);

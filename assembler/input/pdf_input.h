@@ -152,6 +152,8 @@ public:
 
 private:
     bool decryptsObjects() const;
+    // How the indirect /Length of a stream is read: at its object's offset.
+    IndirectLength streamLengths() const;
     // A view of the object in the input's bytes, or in scratch when its
     // stream length had to be measured and its text rebuilt.
     bool viewObject(std::int32_t objectNumber, std::string& scratch, std::string_view& text) const;

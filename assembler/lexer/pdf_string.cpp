@@ -86,8 +86,6 @@ PdfString::PdfString() = default;
 
 PdfString::PdfString(std::string_view text) : PdfString() { parseString(text); }
 
-void PdfString::raiseHighWaterMark(std::int32_t needed) { largestTaken = std::max(largestTaken, needed); }
-
 void PdfString::fitBytes() {
     // A hex string decodes to half its characters, and escapes shrink a
     // literal one: more than twice the bytes is given back.
@@ -118,7 +116,6 @@ bool PdfString::parseClosed(std::string_view text, std::int32_t maxInnerLength) 
     if (closing == 0) return false;
 
     const std::string_view inner = text.substr(1, closing - 1);
-    raiseHighWaterMark(static_cast<std::int32_t>(inner.size()));
     bytes.resize(inner.size());
     valueLength = (stringKind == Kind::hex) ? decodeHex(inner, mutableData()) : decodeLiteral(inner, mutableData());
     bytes.resize(static_cast<std::size_t>(valueLength));
@@ -129,34 +126,12 @@ bool PdfString::parseClosed(std::string_view text, std::int32_t maxInnerLength) 
 std::int32_t PdfString::setBytes(const void* data, std::int32_t n, Kind newKind) {
     if (n < 0 || data == nullptr) n = 0;
     stringKind = newKind;
-    raiseHighWaterMark(n);
     if (n > 0)
         bytes.assign(static_cast<const char*>(data), static_cast<std::size_t>(n));
     else
         bytes.clear();
     valueLength = n;
     return n;
-}
-
-std::int32_t PdfString::copyFrom(const PdfString& other) {
-    if (&other == this) return valueLength;
-    raiseHighWaterMark(other.highWaterMark());
-    stringKind = other.stringKind;
-    valueLength = other.valueLength;
-    bytes.assign(other.bytes);
-    return valueLength;
-}
-
-std::int32_t PdfString::renderString(char* buffer, std::int32_t size, bool encoded) const {
-    if (buffer == nullptr || size < 1) return 0;
-    const std::int64_t needed = renderedRoom(encoded);
-    if (size < needed) {
-        buffer[0] = '\0';
-        return static_cast<std::int32_t>(needed);
-    }
-    const std::int32_t written = writeRendered(buffer, encoded);
-    buffer[written] = '\0';
-    return written;
 }
 
 std::string PdfString::render(bool encoded) const {

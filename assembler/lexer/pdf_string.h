@@ -11,10 +11,6 @@ class PdfString {
 public:
     enum class Kind { empty, hex, literal };
 
-    // The high-water mark a new string reports. It is a number only: the
-    // string holds the room of its bytes, so that many short strings (the
-    // keys of a large name tree) take little memory.
-    static constexpr std::int32_t kInitialHighWaterMark = 255;
     // A string must close within this many characters after its opening delimiter.
     static constexpr std::int32_t kMaxInnerLength = 10000;
 
@@ -35,15 +31,11 @@ public:
     bool parseClosed(std::string_view text, std::int32_t maxInnerLength);
 
     std::int32_t setBytes(const void* data, std::int32_t n, Kind newKind);
-    std::int32_t copyFrom(const PdfString& other);
     // Keeps the bytes, changes the syntax the string is written in.
     void setKind(Kind newKind) { stringKind = newKind; }
 
-    // Writes the value (without delimiters) and a terminating zero into buffer.
-    // Returns the characters written, or the size needed when size is too small
-    // (buffer then holds an empty text); 0 for a null buffer or size below 1.
-    std::int32_t renderString(char* buffer, std::int32_t size, bool encoded) const;
-    // The same rendering as a string (no terminator, no size limit).
+    // The value without delimiters: its bytes, or encoded (a literal string
+    // escaped, a hex string as lowercase digits).
     std::string render(bool encoded) const;
     // The value between its delimiters: "(...)" or "<...>" for a hex string.
     std::string delimitedText() const;
@@ -53,27 +45,21 @@ public:
 
     Kind kind() const { return stringKind; }
     std::int32_t length() const { return valueLength; }
-    // The largest value the string was made to take (a parse counts the
-    // characters between the delimiters), at least kInitialHighWaterMark.
-    std::int32_t highWaterMark() const { return largestTaken; }
     std::string_view view() const { return bytes; }
     const std::uint8_t* data() const { return reinterpret_cast<const std::uint8_t*>(bytes.data()); }
     // The value's bytes, to be transformed in place (the length stays).
     std::uint8_t* mutableData() { return reinterpret_cast<std::uint8_t*>(bytes.data()); }
 
 private:
-    // Raises the high-water mark to needed when it is below.
-    void raiseHighWaterMark(std::int32_t needed);
     // Drops the spare room a decoding left behind the bytes.
     void fitBytes();
-    // Bytes the rendering needs, its terminator included.
+    // Bytes the rendering needs, one more than it may take.
     std::int64_t renderedRoom(bool encoded) const;
     // Writes the rendering (no terminator) to out, which has renderedRoom bytes.
     std::int32_t writeRendered(char* out, bool encoded) const;
 
     Kind stringKind = Kind::empty;
     std::int32_t valueLength = 0;
-    std::int32_t largestTaken = kInitialHighWaterMark;
     std::string bytes;  // the value, valueLength bytes
 };
 

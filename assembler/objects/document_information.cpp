@@ -13,11 +13,6 @@ std::int32_t DocumentInformation::set(std::string_view key, const void* data, st
     return index;
 }
 
-std::int32_t DocumentInformation::render(char* buffer, std::int32_t size, std::string_view key) const {
-    const std::int32_t index = indexOf(key);
-    return index < 0 ? 0 : values[static_cast<std::size_t>(index)].renderString(buffer, size, false);
-}
-
 std::string DocumentInformation::text(std::string_view key) const {
     const std::int32_t index = indexOf(key);
     return index < 0 ? std::string() : values[static_cast<std::size_t>(index)].render(false);

@@ -29,8 +29,6 @@ public:
 
     // Stores the value as a literal string; returns the key's index, or -1.
     std::int32_t set(std::string_view key, const void* data, std::int32_t length);
-    // Renders the value raw into buffer (see PdfString::renderString); 0 for another key.
-    std::int32_t render(char* buffer, std::int32_t size, std::string_view key) const;
     // The value's raw bytes; empty for another key.
     std::string text(std::string_view key) const;
 

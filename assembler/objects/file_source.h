@@ -16,10 +16,12 @@
 class FileSource {
 public:
     FileSource() = default;
-    // Bytes held in memory, which must outlive the source.
-    FileSource(std::string_view bytes) : whole(bytes), byteCount(static_cast<std::int64_t>(bytes.size())) {}
-    FileSource(const std::string& bytes) : FileSource(std::string_view(bytes)) {}
-    FileSource(const char* bytes) : FileSource(std::string_view(bytes)) {}
+    // Bytes held in memory, which must outlive the source: only viewed, never
+    // copied, so a temporary string is refused.
+    explicit FileSource(std::string_view bytes) : whole(bytes), byteCount(static_cast<std::int64_t>(bytes.size())) {}
+    explicit FileSource(const std::string& bytes) : FileSource(std::string_view(bytes)) {}
+    FileSource(std::string&&) = delete;
+    explicit FileSource(const char* bytes) : FileSource(std::string_view(bytes)) {}
     // The regular file at path, to be read in windows; not open when it
     // cannot be opened or is no regular file.
     static FileSource onDemand(const std::string& path);

@@ -78,6 +78,19 @@ std::size_t withoutLineEnd(std::string_view text, std::size_t dataStart, std::si
     return end;
 }
 
+// The bytes from offset through the white space after the data that ends at
+// dataEnd and the keyword room behind it. A window read grows while that
+// white space runs to its end, so that it finds the "endstream" that bytes
+// held in memory find; every growth doubles, and the file's end stops it.
+std::string_view dataAndWhatFollows(const FileSource& file, std::int64_t offset, std::size_t dataEnd) {
+    std::size_t size = dataEnd + kEndstreamRoom;
+    while (true) {
+        const std::string_view data = file.window(offset, size);
+        if (data.size() < size || lexer::skipWhiteSpace(data, dataEnd) + 9 <= data.size()) return data;
+        size = data.size() * 2;
+    }
+}
+
 // The dictionary text with its /Length value replaced by length, or the key
 // added just inside "<<" when it has none.
 std::string withLength(std::string_view dictionary, std::size_t length) {
@@ -156,7 +169,7 @@ bool wholeObjectView(const FileSource& file, std::int64_t offset, std::string_vi
         // "endobj" is read whole.
         const std::size_t dataEnd = dataStart + static_cast<std::size_t>(length);
         // Bytes held in memory are all there; a window read gives some room.
-        const std::string_view data = file.window(offset, dataEnd + kEndstreamRoom);
+        const std::string_view data = dataAndWhatFollows(file, offset, dataEnd);
         const std::size_t endstream = endstreamAfter(data, dataEnd);
         bool ended = false;
         const std::string_view whole =

@@ -1,7 +1,7 @@
 // Reading the objects of a file, held whole in memory or read in windows.
 //
-// The file's bytes are given as a source (a view of bytes in memory converts
-// to one); an offset names where an object starts. Offsets past the end of
+// The file's bytes are given as a source (made from a view of bytes in
+// memory, or read from the file); an offset names where an object starts. Offsets past the end of
 // the bytes, negative ones and ones past what a file position may hold read
 // as an empty file. Every view given out stays valid while the source lives.
 #pragma once

@@ -50,7 +50,7 @@ void PdfOutput::setSecurityAndInfo(const std::optional<std::string>& userPasswor
                                    const std::optional<std::string>& restrictionLetters, std::int32_t keyLength,
                                    const std::vector<InformationPair>& informationPairs) {
     if (userPassword || ownerPassword || restrictionLetters || keyLength != 0) {
-        if (!encrypt) encrypt = std::make_unique<SecurityHandler>(&file.table());
+        if (!encrypt) encrypt = std::make_unique<SecurityHandler>();
         if (userPassword) encrypt->setUserPassword(userPassword->c_str());
         if (ownerPassword) encrypt->setOwnerPassword(ownerPassword->c_str());
         if (restrictionLetters) encrypt->setPermissions(restrictionWord(*restrictionLetters));

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
+class FileSource;
 class ObjectWriter;
 class SecurityHandler;
 
@@ -11,5 +11,6 @@ class SecurityHandler;
 // table that of destination, whose offsets the pass moves to the new file)
 // again, encrypted, into destination, then the /Encrypt dictionary, which
 // the table's trailer then names. The handler is made ready for output
-// first; its table must be destination's.
-void writeEncryptedObjects(SecurityHandler& handler, std::string_view plain, ObjectWriter& destination);
+// first; its table must be destination's. One object at a time is held: the
+// windows read of plain are let go after each.
+void writeEncryptedObjects(SecurityHandler& handler, const FileSource& plain, ObjectWriter& destination);

@@ -28,7 +28,7 @@ PageInsertion PdfOutput::insertPage(ObjectCopier& copier, std::int32_t pageIndex
 
 FileError PdfOutput::takeInputRestrictions(PdfInput& input) {
     if (!input.isProtected()) return FileError::none;
-    if (!encrypt) encrypt = std::make_unique<SecurityHandler>(&file.table());
+    if (!encrypt) encrypt = std::make_unique<SecurityHandler>();
     SecurityHandler* inputHandler = input.securityHandler();
     if (!inputHandler || !inputHandler->authenticate()) return FileError::cannotDecrypt;
     if (noEncryption && withholdsPermission(inputHandler->permissions())) return FileError::restricted;
@@ -80,7 +80,7 @@ void PdfOutput::insertFields(PdfInput& input, ObjectCopier& copier, const std::v
         const PdfString& title = found == renamed.end() ? field.title : found->second;
         if (title.length() > 0) rootFieldNames.emplace(title.view());
     }
-    if (input.form().appearance.length() > 0) formFields.appearance.copyFrom(input.form().appearance);
+    if (input.form().appearance.length() > 0) formFields.appearance = input.form().appearance;
     if (input.form().needAppearances) formFields.needAppearances = true;
     // The first input with /DR gives it, whether as an object or written in place.
     if (formFields.resources != 0 || !formFields.resourcesText.empty()) return;

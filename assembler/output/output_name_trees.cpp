@@ -43,7 +43,7 @@ void PdfOutput::mergeNameTrees(const PdfInput& input, ObjectCopier& copier) {
         NameList copies;
         for (const NameEntry& entry : from) {
             NameEntry copy;
-            copy.key.copyFrom(entry.key);
+            copy.key = entry.key;
             if (destinations) renameKey(copy.key, renamed);
             if (entry.directValue.empty())
                 copy.objectNumber = copier.copyObject(entry.objectNumber);

@@ -182,7 +182,7 @@ void PdfOutput::importOutlines(const PdfInput& input, ObjectCopier& copier) {
     for (const OutlineItem& from : imported) {
         OutlineItem to;
         to.objectNumber = copier.numberFor(from.objectNumber);
-        to.title.copyFrom(from.title);
+        to.title = from.title;
         if (from.parent == input.outline().root) {
             // A top-level bookmark goes on after the last top-level one so far.
             to.parent = bookmarks.root;

@@ -81,7 +81,8 @@ private:
     void insertScriptInputs();
     void insertWholeFile(const std::string& name);
     void insertPageWise(PdfInput& input, std::string_view spec);
-    void rollOver();
+    // Closes the full part and opens the next, which the copier then copies into.
+    void rollOver(ObjectCopier& copier);
     void discardEmptyOutput();
     // Closes the output; a failed write makes the run fail.
     void closeOutput();
@@ -246,18 +247,20 @@ void JoinRun::insertPageWise(PdfInput& input, std::string_view spec) {
         // The part is full: the input goes on in the next part after the
         // last page walked, so a page that failed is not tried twice and no
         // page goes into two parts. The next part numbers its copies anew.
-        rollOver();
+        rollOver(copier);
         startIndex = lastPosition + 1;
-        output->takeOverCopier(copier);
         restrictionsTaken = false;
     }
 }
 
-void JoinRun::rollOver() {
+void JoinRun::rollOver(ObjectCopier& copier) {
+    // The copier never points at the part that closing destroys.
+    copier.leaveOutput();
     partPages = 0;
     closeOutput();
     ++partNumber;
     output = createOutput(partName(partNumber));
+    output->takeOverCopier(copier);
 }
 
 void JoinRun::insertScriptInputs() {

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "crypto/md5_rc4.h"
-#include "common/messages.h"
 #include "objects/object_reader.h"
 #include "lexer/pdf_lexer.h"
 #include "objects/xref_table.h"
@@ -62,27 +61,34 @@ bool withholdsPermission(std::int32_t permissionBits) {
     return (bits & checked) != checked;
 }
 
-SecurityHandler::SecurityHandler(XrefTable* table) : xref(table) {}
-
-SecurityHandler::SecurityHandler(XrefTable* table, const FileSource& fileBytes) : xref(table), file(fileBytes) {
-    readDictionary();
+SecurityHandler::SecurityHandler(const XrefTable& table, const FileSource& fileBytes)
+    : protectedInput(table.encryptObject() != 0), firstFileId(table.fileId(0)) {
+    readDictionary(table, fileBytes);
 }
 
-void SecurityHandler::readDictionary() {
-    if (!xref || xref->encryptObject() == 0) return;
+namespace {
+
+// The handler's name at the start of text, alone: a dictionary written on one
+// line must not bring its other keys along.
+std::string_view handlerName(std::string_view text) {
+    const auto inName = [](char c, std::size_t at) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte > 32 && byte <= 127 && (at == 0 || !lexer::isDelimiter(c));
+    };
+    std::size_t stop = 0;
+    while (stop < text.size() && stop < SecurityHandler::kMaxNameLength && inName(text[stop], stop)) ++stop;
+    return text.substr(0, stop);
+}
+
+}  // namespace
+
+void SecurityHandler::readDictionary(const XrefTable& table, const FileSource& fileBytes) {
+    if (!protectedInput) return;
     std::string text;
-    readObjectText(file, xref->getOffset(xref->encryptObject()), text);  // to the file's end without "endobj"
+    readObjectText(fileBytes, table.getOffset(table.encryptObject()), text);  // to the file's end without "endobj"
     const std::string_view view(text);
 
-    if (const auto name = afterKeyAndSeparator(view, "/Filter")) {
-        // The handler's name alone: a dictionary written on one line must
-        // not bring its other keys along.
-        std::size_t stop = 0;
-        while (stop < name->size() && stop<kMaxPasswordLength&& static_cast<unsigned char>((*name)[stop])> 32 &&
-               static_cast<unsigned char>((*name)[stop]) <= 127 && (stop == 0 || !lexer::isDelimiter((*name)[stop])))
-            ++stop;
-        filter.assign(name->substr(0, stop));
-    }
+    if (const auto name = afterKeyAndSeparator(view, "/Filter")) filter.assign(handlerName(*name));
     readDictionaryInteger(view, "/V", dictionaryVersion);
     aes = dictionaryVersion == 5 || lexer::firstOccurrence(view, "/AESV") != lexer::npos;
     readDictionaryInteger(view, "/Length", keyBitCount);
@@ -138,7 +144,7 @@ void SecurityHandler::computeFileKey(const std::uint8_t* password, std::int32_t 
     std::uint8_t p[4];
     for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(permissionBits) >> (8 * i));
     md5Update(&context, p, 4);
-    if (xref) md5Update(&context, xref->fileId(0).data(), xref->fileId(0).length());
+    md5Update(&context, firstFileId.data(), firstFileId.length());
     md5Final(&context, fileKey);
     if (handlerRevision == 3) hashFiftyRounds(fileKey);
 }
@@ -148,10 +154,9 @@ void SecurityHandler::hashFiftyRounds(std::uint8_t digest[16]) const {
     for (int round = 0; round < 50; ++round) md5Digest(digest, n, digest);
 }
 
-std::int32_t SecurityHandler::getFileKey(std::uint8_t* buffer, std::int32_t size) const {
-    if (!buffer || keyByteCount > size || keyByteCount < 0) return 0;
-    std::memcpy(buffer, fileKey, static_cast<std::size_t>(std::min(keyByteCount, 16)));
-    return keyByteCount;
+std::span<const std::uint8_t> SecurityHandler::fileKeyBytes() const {
+    if (keyByteCount < 0 || keyByteCount > 16) return {};
+    return {fileKey, static_cast<std::size_t>(keyByteCount)};
 }
 
 void SecurityHandler::computeUserKey(std::uint8_t result[32]) {
@@ -164,7 +169,7 @@ void SecurityHandler::computeUserKey(std::uint8_t result[32]) {
     Md5Context context;
     md5Init(&context);
     md5Update(&context, kPadding, 32);
-    if (xref) md5Update(&context, xref->fileId(0).data(), xref->fileId(0).length());
+    md5Update(&context, firstFileId.data(), firstFileId.length());
     md5Final(&context, result);
     rc4Buffer(result, 16, fileKey, n);
     std::uint8_t key[16];
@@ -191,7 +196,7 @@ bool SecurityHandler::authenticate() {
 }
 
 bool SecurityHandler::needsUserPassword() {
-    if (!xref || xref->encryptObject() == 0) return false;
+    if (!protectedInput) return false;
     // Testing the empty password must not change the key in use.
     std::uint8_t keptKey[16];
     std::memcpy(keptKey, fileKey, sizeof keptKey);
@@ -209,7 +214,9 @@ std::int32_t SecurityHandler::rc4Buffer(std::uint8_t* data, std::int32_t count, 
     return count;
 }
 
-std::int32_t SecurityHandler::objectKey(std::int32_t number, std::int32_t generation, std::uint8_t key[16]) const {
+SecurityHandler::ObjectKey SecurityHandler::objectKeyOf(std::string_view text) const {
+    std::int32_t number = 0, generation = 0;
+    lexer::objectHeaderNumbers(text, number, generation);
     std::uint8_t material[21];
     const std::int32_t n = std::clamp<std::int32_t>(keyByteCount, 0, 16);
     std::memcpy(material, fileKey, static_cast<std::size_t>(n));
@@ -218,104 +225,68 @@ std::int32_t SecurityHandler::objectKey(std::int32_t number, std::int32_t genera
     material[n + 2] = static_cast<std::uint8_t>(number >> 16);
     material[n + 3] = static_cast<std::uint8_t>(generation);
     material[n + 4] = static_cast<std::uint8_t>(generation >> 8);
-    md5Digest(material, n + 5, key);
-    return std::min(n + 5, 16);
+    ObjectKey key;
+    md5Digest(material, n + 5, key.bytes);
+    key.length = std::min(n + 5, 16);
+    return key;
 }
 
-IndirectLength SecurityHandler::indirectLengths(std::int32_t objectNumber, bool reencrypt) const {
-    return [this, objectNumber, reencrypt](std::int32_t lengthObject) -> std::int64_t {
-        if (!xref || !file.isOpen()) return -1;
-        const std::int64_t offset = (reencrypt && lengthObject < objectNumber) ? xref->getPreviousOffset(lengthObject)
-                                    : objectOffsets                            ? objectOffsets(lengthObject)
-                                                                               : xref->getOffset(lengthObject);
-        return numberObjectValue(file, offset);
-    };
+void SecurityHandler::cryptStreamData(std::string& text, std::size_t keyword, const ObjectKey& key,
+                                      const IndirectLength& streamLengths) {
+    const std::string_view whole(text);
+    const std::size_t dataStart = lexer::streamDataStart(whole, keyword);
+    // Never past the text: a /Length too large stops before "endstream".
+    std::size_t limit = whole.size();
+    const std::size_t endstream = whole.rfind("endstream");
+    if (endstream != std::string_view::npos && endstream >= dataStart) limit = endstream;
+    if (dataStart > limit) return;
+    const std::int64_t declared = declaredStreamLength(whole.substr(0, keyword), streamLengths);
+    const std::int64_t dataLength = std::min<std::int64_t>(std::clamp<std::int64_t>(declared, 0, INT32_MAX),
+                                                           static_cast<std::int64_t>(limit - dataStart));
+    if (dataLength > 0)
+        rc4Buffer(reinterpret_cast<std::uint8_t*>(text.data()) + dataStart, static_cast<std::int32_t>(dataLength),
+                  key.bytes, key.length);
 }
 
-std::int32_t SecurityHandler::streamLength(std::string_view dictionary, std::int32_t objectNumber,
-                                           bool reencrypt) const {
-    const std::int64_t length = declaredStreamLength(dictionary, indirectLengths(objectNumber, reencrypt));
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(length, 0, INT32_MAX));
-}
-
-std::int32_t SecurityHandler::cryptObject(char* text, std::int32_t length, std::int32_t capacity, bool reencrypt) {
-    if (!text || length <= 0 || keyByteCount < 1) return length;
-    std::string_view whole(text, static_cast<std::size_t>(length));
-    std::int32_t number = 0, generation = 0;
-    lexer::objectHeaderNumbers(whole, number, generation);
-    std::uint8_t key[16];
-    const std::int32_t keySize = objectKey(number, generation, key);
-
-    // Stream data, right after the keyword and its line end.
-    const std::size_t keyword = lexer::streamKeywordPosition(whole);
-    if (keyword != lexer::npos) {
-        const std::size_t dataStart = lexer::streamDataStart(whole, keyword);
-        std::int64_t dataLength = streamLength(whole.substr(0, keyword), number, reencrypt);
-        // Never past the text: a /Length too large stops before "endstream".
-        std::size_t limit = whole.size();
-        std::size_t endstream = whole.rfind("endstream");
-        if (endstream != std::string_view::npos && endstream >= dataStart) limit = endstream;
-        if (dataStart > limit)
-            dataLength = 0;
-        else
-            dataLength = std::min<std::int64_t>(dataLength, static_cast<std::int64_t>(limit - dataStart));
-        if (dataLength > 0)
-            rc4Buffer(reinterpret_cast<std::uint8_t*>(text) + dataStart, static_cast<std::int32_t>(dataLength), key,
-                      keySize);
-    }
-
-    // Strings of the dictionary part, each re-rendered in place.
-    std::size_t searchEnd = keyword != lexer::npos ? keyword : static_cast<std::size_t>(length);
-    PdfString value;
+std::string SecurityHandler::cryptStrings(std::string_view text, const ObjectKey& key) {
+    std::string result;
+    result.reserve(text.size());
+    std::size_t copied = 0;
     std::size_t pos = 0;
-    while (pos < searchEnd) {
-        char c = text[pos];
+    while (pos < text.size()) {
+        const char c = text[pos];
         if (c != '(' && c != '<') {
             ++pos;
             continue;
         }
-        if (c == '<' && pos + 1 < searchEnd && text[pos + 1] == '<') {
+        if (c == '<' && pos + 1 < text.size() && text[pos + 1] == '<') {
             pos += 2;
             continue;
         }
-        std::string_view region(text, searchEnd);
-        std::size_t end = lexer::stringEnd(region, pos);
+        const std::size_t end = lexer::stringEnd(text, pos);
         if (end == std::string_view::npos) break;
-        const std::size_t oldContent = end - pos - 2;
-        if (oldContent == 0) {
+        // An empty string stays; so does one the parser refuses, with its own bytes.
+        PdfString value;
+        if (end - pos == 2 || !value.parseClosed(text.substr(pos, end - pos), static_cast<std::int32_t>(end - pos))) {
             pos = end;
             continue;
         }
-        // A string the parser refuses keeps its bytes; it never takes those of
-        // the string before it, which a refused parse leaves in value.
-        if (!value.parseClosed(region.substr(pos, end - pos), static_cast<std::int32_t>(end - pos))) {
-            pos = end;
-            continue;
-        }
-        rc4Buffer(value.mutableData(), value.length(), key, keySize);
-        std::string rendered = value.render(true);
-        const std::int64_t d = static_cast<std::int64_t>(rendered.size()) - static_cast<std::int64_t>(oldContent);
-        if (d > 0 && length + d > capacity) {
-            diagnostic(kDiagnosticNoRoomToEncrypt);
-            return -1;
-        }
-        const std::size_t closePos = end - 1;
-        std::memmove(text + closePos + d, text + closePos, static_cast<std::size_t>(length) - closePos);
-        std::memcpy(text + pos + 1, rendered.data(), rendered.size());
-        length = static_cast<std::int32_t>(length + d);
-        searchEnd = static_cast<std::size_t>(static_cast<std::int64_t>(searchEnd) + d);
-        pos = static_cast<std::size_t>(static_cast<std::int64_t>(end) + d);
+        rc4Buffer(value.mutableData(), value.length(), key.bytes, key.length);
+        result.append(text.substr(copied, pos + 1 - copied));
+        result += value.render(true);
+        copied = end - 1;  // from the closing delimiter on
+        pos = end;
     }
-    return length;
+    result.append(text.substr(copied));
+    return result;
 }
 
-void SecurityHandler::cryptObjectText(std::string& text, bool reencrypt) {
-    // Re-rendered strings at most double, so this room always suffices.
-    std::size_t length = text.size();
+void SecurityHandler::cryptObjectText(std::string& text, const IndirectLength& streamLengths) const {
+    if (text.empty() || keyByteCount < 1) return;
+    const ObjectKey key = objectKeyOf(text);
     const std::size_t keyword = lexer::streamKeywordPosition(text);
-    std::size_t room = length + (keyword != lexer::npos ? keyword : length) + 16;
-    text.resize(room);
-    std::int32_t result =
-        cryptObject(text.data(), static_cast<std::int32_t>(length), static_cast<std::int32_t>(room), reencrypt);
-    text.resize(result < 0 ? length : static_cast<std::size_t>(result));
+    if (keyword != lexer::npos) cryptStreamData(text, keyword, key, streamLengths);
+    // The strings of the part before the stream data.
+    const std::size_t stringsEnd = keyword != lexer::npos ? keyword : text.size();
+    text.replace(0, stringsEnd, cryptStrings(std::string_view(text).substr(0, stringsEnd), key));
 }

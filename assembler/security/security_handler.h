@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,12 +16,15 @@ class SecurityHandler {
 public:
     static constexpr std::int32_t kNothingWithheld = -4;
     static constexpr std::size_t kMaxPasswordLength = 254;
+    // The longest name a PDF reader takes: bounds the handler's name.
+    static constexpr std::size_t kMaxNameLength = 127;
 
-    // The output's handler; xref is the output's table.
-    explicit SecurityHandler(XrefTable* xref);
-    // An input's handler: reads the /Encrypt dictionary from the file's bytes,
-    // which must outlive the handler.
-    SecurityHandler(XrefTable* xref, const FileSource& fileBytes);
+    // The output's handler; its table is handed over when the pass begins.
+    SecurityHandler() = default;
+    // An input's handler: reads the /Encrypt dictionary that the table names
+    // from the file's bytes, and keeps the file identifier; it holds on to
+    // neither.
+    SecurityHandler(const XrefTable& table, const FileSource& fileBytes);
 
     // Each returns what it stored (the password's length, the permissions).
     std::int32_t setUserPassword(const char* text);
@@ -32,10 +35,13 @@ public:
     void withholdAlso(std::int32_t otherPermissions) { permissionBits &= otherPermissions; }
 
     void computeFileKey(const std::uint8_t* password, std::int32_t length);
-    std::int32_t getFileKey(std::uint8_t* buffer, std::int32_t size) const;
+    // The file key: the first keyLength bytes of the digest; empty for a key
+    // length the digest does not hold.
+    std::span<const std::uint8_t> fileKeyBytes() const;
     bool checkUserPassword(const std::uint8_t* password, std::int32_t length);
     // Whether the user password set opens the file; tested once per password.
     bool authenticate();
+    // Whether an input is protected and does not open with the empty password.
     bool needsUserPassword();
     // True for the dictionary versions, revisions and key lengths this handler can work with.
     bool isSupported() const;
@@ -48,28 +54,16 @@ public:
     static std::int32_t rc4Buffer(std::uint8_t* data, std::int32_t count, const std::uint8_t* key,
                                   std::int32_t keyLength);
 
-    // Transforms in place the strings and stream data of one object's text
-    // (header through "endobj") held in a buffer of capacity bytes. Returns the
-    // new length, or -1 when the text would not fit in capacity.
-    std::int32_t cryptObject(char* text, std::int32_t length, std::int32_t capacity, bool reencrypt);
-    // The same on a string, growing it as needed; text is resized to the result.
-    void cryptObjectText(std::string& text, bool reencrypt);
-
-    // The bytes whose objects are read for indirect stream lengths: the
-    // input, or the finished plain output during its encryption pass.
-    void readObjectsFrom(const FileSource& fileBytes) { file = fileBytes; }
-    // Where an input's objects begin, when that is not simply what its table
-    // says (the input checks each offset against the file).
-    using ObjectOffsets = std::function<std::int64_t(std::int32_t objectNumber)>;
-    void locateObjectsWith(ObjectOffsets offsets) { objectOffsets = std::move(offsets); }
-    // How the indirect /Length of a stream in object objectNumber is read.
-    // During the encryption pass the objects below objectNumber are already
-    // rewritten: their plain text lies at the offset that the rewrite replaced.
-    IndirectLength indirectLengths(std::int32_t objectNumber, bool duringEncryptionPass) const;
+    // Decrypts or encrypts (RC4 is its own inverse) the strings and the stream
+    // data of one object's text, header through "endobj", with the key of the
+    // object its header names. Strings are rendered again, so the text may
+    // grow or shrink; an indirect /Length is read through streamLengths.
+    void cryptObjectText(std::string& text, const IndirectLength& streamLengths) const;
 
     // The output's settings of the standard handler, chosen from the key
-    // length: identifiers, version, revision, permissions, /O, file key, /U.
-    void prepareForOutput();
+    // length: the table's identifiers (made when it has none), version,
+    // revision, permissions, /O, file key, /U.
+    void prepareForOutput(XrefTable& table);
     // Text of the /Encrypt dictionary object, written after the encryption pass.
     std::string encryptDictionaryText(std::int32_t objectNumber) const;
 
@@ -87,9 +81,17 @@ public:
     bool passwordCheckPending() const { return recheck; }
 
 private:
-    void readDictionary();
-    std::int32_t objectKey(std::int32_t number, std::int32_t generation, std::uint8_t key[16]) const;
-    std::int32_t streamLength(std::string_view dictionary, std::int32_t objectNumber, bool reencrypt) const;
+    struct ObjectKey {
+        std::uint8_t bytes[16] = {};
+        std::int32_t length = 0;
+    };
+    void readDictionary(const XrefTable& table, const FileSource& fileBytes);
+    // The key of the object whose header opens text.
+    ObjectKey objectKeyOf(std::string_view text) const;
+    static void cryptStreamData(std::string& text, std::size_t keyword, const ObjectKey& key,
+                                const IndirectLength& streamLengths);
+    // text with each string transformed and rendered again in its own kind.
+    static std::string cryptStrings(std::string_view text, const ObjectKey& key);
     void computeOwnerEntry();
     void computeUserEntry();
     void computeUserKey(std::uint8_t result[32]);
@@ -97,9 +99,10 @@ private:
     // length of the previous one, as readers hash them.
     void hashFiftyRounds(std::uint8_t digest[16]) const;
 
-    XrefTable* xref = nullptr;
-    FileSource file;
-    ObjectOffsets objectOffsets;
+    // An input whose table names an encryption dictionary.
+    bool protectedInput = false;
+    // The first file identifier, which enters the keys.
+    PdfString firstFileId;
     bool recheck = true;
     std::string filter;
     std::int32_t dictionaryVersion = 0;

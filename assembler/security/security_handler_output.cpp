@@ -44,9 +44,9 @@ void SecurityHandler::computeUserEntry() {
     userValue.setBytes(entry, 32, PdfString::Kind::literal);
 }
 
-void SecurityHandler::prepareForOutput() {
-    if (!xref) return;
-    xref->makeId();
+void SecurityHandler::prepareForOutput(XrefTable& table) {
+    table.makeId();
+    firstFileId = table.fileId(0);
     filter = "/Standard";
     if (keyByteCount == 0) keyByteCount = 5;
     if (keyByteCount == 5) {

@@ -7,7 +7,7 @@
 #include "objects/xref_table.h"
 
 void fuzz_targets::crossReference(const std::uint8_t* data, std::size_t size) {
-    const XrefTable table = XrefTable::readFrom(fuzz_support::asText(data, size));
+    const XrefTable table = XrefTable::readFrom(FileSource(fuzz_support::asText(data, size)));
     // Every entry it holds, and a few numbers around and beyond them.
     const std::int32_t count = table.entryCount();
     for (std::int32_t n = -2; n <= count + 2 && n < 100000; ++n) {

@@ -23,27 +23,31 @@ void fuzz_targets::securityHandler(const std::uint8_t* data, std::size_t size) {
     const std::string password(bytes.substr(0, lineEnd));
     const std::string_view file = lineEnd == std::string_view::npos ? std::string_view() : bytes.substr(lineEnd + 1);
 
-    XrefTable table = XrefTable::readFrom(file);
-    SecurityHandler input(&table, file);
+    const FileSource source(file);
+    XrefTable table = XrefTable::readFrom(source);
+    SecurityHandler input(table, source);
     input.isSupported();
     input.needsUserPassword();
     input.setUserPassword(password.c_str());
     const bool opens = input.authenticate();
 
     XrefTable outputTable;
-    SecurityHandler output(&outputTable);
+    SecurityHandler output;
     output.setUserPassword(password.c_str());
     output.setOwnerPassword(std::string(file.substr(0, 40)).c_str());
     output.setPermissions(input.permissions());
     output.setKeyLength(static_cast<std::int32_t>(size % 20));
     output.withholdAlso(input.permissions());
-    output.prepareForOutput();
+    output.prepareForOutput(outputTable);
     const std::string dictionary = output.encryptDictionaryText(1);
 
     std::string text;
+    const IndirectLength lengths = [&](std::int32_t lengthObject) {
+        return numberObjectValue(source, table.getOffset(lengthObject));
+    };
     for (std::int32_t n = 1; n < table.entryCount() && n < kMostObjects; ++n) {
-        if (!readWholeObject(file, table.getOffset(n), text, input.indirectLengths(n, false))) continue;
-        if (opens) input.cryptObjectText(text, false);
-        output.cryptObjectText(text, true);
+        if (!readWholeObject(source, table.getOffset(n), text, lengths)) continue;
+        if (opens) input.cryptObjectText(text, lengths);
+        output.cryptObjectText(text, lengths);
     }
 }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "copy/object_copier.h"
@@ -79,6 +80,27 @@ TEST_F(Copier, AnotherOutputNumbersAfresh) {
         EXPECT_EQ(copier.numberFor(4), 0);
         EXPECT_EQ(copier.copyObject(4), 1);
     }
+}
+
+// A split run's rollover: the copier lets go of the full part before that
+// part is closed, copies nothing while it has no output, and numbers afresh
+// in the next part.
+TEST_F(Copier, ALeftOutputTakesNothingUntilTheNextOne) {
+    auto first = std::make_unique<ObjectWriter>();
+    ASSERT_TRUE(first->create((folder / "one.pdf").string()));
+    const std::int32_t root = first->reserveObject();
+    ObjectCopier copier(*input, *first, ObjectCopier::PageReferences::reservePlaces);
+    EXPECT_EQ(copier.copyObject(4), 2);
+    copier.leaveOutput();
+    first.reset();
+    EXPECT_EQ(copier.copyObject(5), 0);
+    EXPECT_EQ(copier.copyPage(1, root).result, PageInsertion::outputNotOpen);
+    EXPECT_EQ(copier.numberFor(4), 0) << "the numbers of the part left are forgotten";
+
+    ObjectWriter second;
+    ASSERT_TRUE(second.create((folder / "two.pdf").string()));
+    copier.copyInto(second);
+    EXPECT_EQ(copier.copyObject(4), 1);
 }
 
 TEST_F(Copier, AWholeFileCopyCopiesThePagesToo) {

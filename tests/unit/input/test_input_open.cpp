@@ -490,16 +490,14 @@ TEST(DocumentInformationTest, SetAndGetByTheKeysOfTheTable) {
     EXPECT_EQ(rawValue(2), "a(b)\\c");
 }
 
-// Rendered raw into a buffer; a buffer too small gives the size needed.
-TEST(DocumentInformationTest, RenderedIntoABufferOrItsSizeNeeded) {
+// A value's raw text, as written; another key has none.
+TEST(DocumentInformationTest, RawTextOfAKey) {
     DocumentInformation information;
     ASSERT_EQ(information.set("/Subject", "a(b)\\c", 6), 2);
-    char buffer[1049];
-    EXPECT_EQ(information.render(buffer, sizeof buffer, "/Subject"), 6);
-    EXPECT_STREQ(buffer, "a(b)\\c");
-    EXPECT_EQ(information.render(buffer, 4, "/Subject"), 13);  // room for the escaped form
-    EXPECT_STREQ(buffer, "");
-    EXPECT_EQ(information.render(buffer, sizeof buffer, "/Producer"), 0);
+    EXPECT_EQ(information.text("/Subject"), "a(b)\\c");
+    EXPECT_EQ(information.text("/Subject").size(), 6u);
+    EXPECT_EQ(information.value(2).render(true), "a\\(b\\)\\\\c") << "the escaped form";
+    EXPECT_EQ(information.text("/Producer"), "");
 }
 
 }  // namespace

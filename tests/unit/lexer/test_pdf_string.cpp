@@ -85,33 +85,29 @@ TEST(PdfStringParse, StaysInsideTheGivenView) {
 }
 
 TEST(PdfStringParse, CloseMustStandWithinTenThousandCharacters) {
-    const std::string fits = "(" + std::string(PdfString::kMaxInnerLength - 1, 'x') + ")";
-    const std::string tooFar = "(" + std::string(PdfString::kMaxInnerLength, 'x') + ")";
+    const std::string fits = std::string("(").append(PdfString::kMaxInnerLength - 1, 'x').append(")");
+    const std::string tooFar = std::string("(").append(PdfString::kMaxInnerLength, 'x').append(")");
     PdfString s;
     EXPECT_EQ(s.parseString(fits), PdfString::kMaxInnerLength - 1);
-    EXPECT_EQ(s.highWaterMark(), PdfString::kMaxInnerLength - 1);
     PdfString t;
     EXPECT_EQ(t.parseString(tooFar), 0);
     EXPECT_EQ(t.length(), 0);
-    EXPECT_EQ(t.highWaterMark(), PdfString::kInitialHighWaterMark);
 }
 
-TEST(PdfStringParse, HighWaterMarkGrowsToTheInnerLengthOnly) {
+TEST(PdfStringParse, EachParseReplacesTheValueWhole) {
     PdfString s;
-    EXPECT_EQ(s.highWaterMark(), 255);
     s.parseString(std::string("(").append(255, 'a').append(")"));
-    EXPECT_EQ(s.highWaterMark(), 255);
+    EXPECT_EQ(valueOf(s), std::string(255, 'a'));
     s.parseString(std::string("(").append(300, 'b').append(")"));
-    EXPECT_EQ(s.highWaterMark(), 300);
+    EXPECT_EQ(valueOf(s), std::string(300, 'b'));
     s.parseString("(c)");
-    EXPECT_EQ(s.highWaterMark(), 300);
     EXPECT_EQ(valueOf(s), "c");
-    // Inner length counts escapes as written: 400 characters decode to 200 bytes.
+    // Escapes count as written: 400 characters decode to 200 bytes.
     std::string escaped;
     for (int i = 0; i < 200; ++i) escaped += "\\n";
     s.parseString("(" + escaped + ")");
     EXPECT_EQ(s.length(), 200);
-    EXPECT_EQ(s.highWaterMark(), 400);
+    EXPECT_EQ(valueOf(s), std::string(200, '\n'));
 }
 
 struct RenderCase {
@@ -123,14 +119,9 @@ struct RenderCase {
 
 class RenderStringTest : public ::testing::TestWithParam<RenderCase> {};
 
-TEST_P(RenderStringTest, WritesTextAndTerminator) {
+TEST_P(RenderStringTest, WritesTheText) {
     const RenderCase& c = GetParam();
     const PdfString s = makeString(c.value, c.kind);
-    std::vector<char> buffer(2 * c.value.size() + 1, '#');
-    const std::int32_t written = s.renderString(buffer.data(), static_cast<std::int32_t>(buffer.size()), c.encoded);
-    ASSERT_EQ(written, static_cast<std::int32_t>(c.text.size()));
-    EXPECT_EQ(std::string(buffer.data(), c.text.size()), c.text);
-    EXPECT_EQ(buffer[c.text.size()], '\0');
     EXPECT_EQ(s.render(c.encoded), c.text);
 }
 
@@ -144,60 +135,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenderStringTest,
                                            RenderCase{"\x00\xAB"s, PdfString::Kind::hex, false, "\x00\xAB"s},
                                            RenderCase{"(", PdfString::Kind::hex, true, "28"},
                                            RenderCase{"", PdfString::Kind::literal, true, ""},
-                                           RenderCase{"", PdfString::Kind::hex, true, ""}));
+                                           RenderCase{"", PdfString::Kind::hex, true, ""},
+                                           RenderCase{"0123456789", PdfString::Kind::literal, false, "0123456789"},
+                                           RenderCase{"0123456789", PdfString::Kind::literal, true, "0123456789"}));
 
-TEST(PdfStringRender, TooSmallBufferGetsEmptyTextAndNeededSize) {
-    const PdfString hex = makeString("\x00\xAB"s, PdfString::Kind::hex);
-    char buffer[8];
-    std::memset(buffer, '#', sizeof buffer);
-    EXPECT_EQ(hex.renderString(buffer, 5, true), 4);
-    EXPECT_STREQ(buffer, "00ab");
-    std::memset(buffer, '#', sizeof buffer);
-    EXPECT_EQ(hex.renderString(buffer, 4, true), 5);
-    EXPECT_EQ(buffer[0], '\0');
-    EXPECT_EQ(buffer[1], '#');
-    EXPECT_EQ(hex.renderString(buffer, 3, false), 2);
-    EXPECT_EQ(std::string(buffer, 3), "\x00\xAB\x00"s);
-    EXPECT_EQ(hex.renderString(buffer, 2, false), 3);
-    EXPECT_EQ(buffer[0], '\0');
-
-    // A literal string needs twice its length plus one, for either form.
-    const PdfString literal = makeString("0123456789", PdfString::Kind::literal);
-    std::vector<char> twenty(20, '#');
-    for (bool encoded : {false, true}) {
-        twenty[0] = '#';
-        EXPECT_EQ(literal.renderString(twenty.data(), 20, encoded), 21);
-        EXPECT_EQ(twenty[0], '\0');
-    }
-    std::vector<char> room(21, '#');
-    EXPECT_EQ(literal.renderString(room.data(), 21, false), 10);
-}
-
-TEST(PdfStringRender, NoBufferOrEmptyKind) {
-    const PdfString literal = makeString("abc", PdfString::Kind::literal);
-    char buffer[4] = {'#', '#', '#', '#'};
-    EXPECT_EQ(literal.renderString(nullptr, 10, true), 0);
-    EXPECT_EQ(literal.renderString(buffer, 0, true), 0);
-    EXPECT_EQ(literal.renderString(buffer, -3, true), 0);
-    EXPECT_EQ(buffer[0], '#');
-
+TEST(PdfStringRender, EmptyKindRendersNothing) {
     const PdfString empty;
     EXPECT_EQ(empty.kind(), PdfString::Kind::empty);
-    EXPECT_EQ(empty.renderString(buffer, 1, true), 0);
-    EXPECT_EQ(buffer[0], '\0');
     EXPECT_EQ(empty.render(true), "");
+    EXPECT_EQ(empty.render(false), "");
 }
 
-TEST(PdfStringRender, RenderHasNoSizeLimitAndMatchesBufferRendering) {
+TEST(PdfStringRender, RenderHasNoSizeLimit) {
     std::string value;
     for (int i = 0; i < 3000; ++i) value += static_cast<char>(i % 256);
+    std::string hexDigits;
+    for (unsigned char c : value) hexDigits += std::string{"0123456789abcdef"[c >> 4], "0123456789abcdef"[c & 15]};
     for (PdfString::Kind kind : {PdfString::Kind::hex, PdfString::Kind::literal}) {
         const PdfString s = makeString(value, kind);
-        for (bool encoded : {false, true}) {
-            std::vector<char> buffer(2 * value.size() + 1);
-            const std::int32_t written =
-                s.renderString(buffer.data(), static_cast<std::int32_t>(buffer.size()), encoded);
-            EXPECT_EQ(s.render(encoded), std::string(buffer.data(), static_cast<std::size_t>(written)));
+        EXPECT_EQ(s.render(false), value);
+        if (kind == PdfString::Kind::hex) {
+            EXPECT_EQ(s.render(true), hexDigits);
         }
     }
 }
@@ -218,31 +176,30 @@ TEST(PdfStringRender, EncodedFormsParseBackToTheSameBytes) {
     }
 }
 
-TEST(PdfStringValue, SetBytesAndCopyFrom) {
+TEST(PdfStringValue, SetBytesAndCopies) {
     PdfString s;
     const std::string small = "ab\0c"s;
     EXPECT_EQ(s.setBytes(small.data(), 4, PdfString::Kind::hex), 4);
     EXPECT_EQ(s.kind(), PdfString::Kind::hex);
     EXPECT_EQ(valueOf(s), small);
-    EXPECT_EQ(s.highWaterMark(), 255);
 
     const std::string big(600, 'z');
     EXPECT_EQ(s.setBytes(big.data(), 600, PdfString::Kind::literal), 600);
-    EXPECT_EQ(s.highWaterMark(), 600);
     EXPECT_EQ(valueOf(s), big);
 
     PdfString copy;
-    EXPECT_EQ(copy.copyFrom(s), 600);
-    EXPECT_EQ(copy.highWaterMark(), 600);  // takes the other's mark when larger
+    copy = s;
+    EXPECT_EQ(copy.length(), 600);
     EXPECT_EQ(copy.kind(), PdfString::Kind::literal);
     EXPECT_EQ(valueOf(copy), big);
 
     PdfString shortOne = makeString("xy", PdfString::Kind::hex);
-    EXPECT_EQ(copy.copyFrom(shortOne), 2);
-    EXPECT_EQ(copy.highWaterMark(), 600);  // never shrinks
+    copy = shortOne;
+    EXPECT_EQ(copy.length(), 2);
     EXPECT_EQ(copy.kind(), PdfString::Kind::hex);
     EXPECT_EQ(valueOf(copy), "xy");
-    EXPECT_EQ(copy.copyFrom(copy), 2);
+    const PdfString& same = copy;
+    copy = same;
     EXPECT_EQ(valueOf(copy), "xy");
 }
 

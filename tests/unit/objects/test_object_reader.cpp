@@ -2,12 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <vector>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "objects/object_reader.h"
 
 namespace {
+
+// A source only views the bytes it is made from: one made from a temporary
+// string would read freed memory, and none is made without being asked for.
+static_assert(!std::is_constructible_v<FileSource, std::string&&>);
+static_assert(std::is_constructible_v<FileSource, const std::string&>);
+static_assert(!std::is_convertible_v<const std::string&, FileSource>);
+static_assert(!std::is_convertible_v<std::string_view, FileSource>);
+static_assert(!std::is_convertible_v<const char*, FileSource>);
 
 std::string objectOfSize(std::size_t bodySize) {
     return "7 0 obj\r\n<</Length " + std::to_string(bodySize) + ">>stream\r\n" + std::string(bodySize, 'x') +
@@ -19,7 +29,7 @@ TEST(ReadObjectText, ReadsThroughEndobj) {
     const std::string object = "1 0 obj\r\n<</Type/Catalog>>\r\nendobj\r\n";
     const std::string file = prefix + object + "2 0 obj\r\nnull\r\nendobj\r\n";
     std::string text = "old content";
-    EXPECT_TRUE(readObjectText(file, static_cast<std::int64_t>(prefix.size()), text));
+    EXPECT_TRUE(readObjectText(FileSource(file), static_cast<std::int64_t>(prefix.size()), text));
     EXPECT_EQ(text, object.substr(0, object.find("endobj") + 6));
 }
 
@@ -28,7 +38,7 @@ TEST(ReadObjectText, LargeObjectsAreReadWhole) {
         const std::string object = objectOfSize(body);
         const std::string file = "junk" + object + "trailer";
         std::string text;
-        EXPECT_TRUE(readObjectText(file, 4, text)) << body;
+        EXPECT_TRUE(readObjectText(FileSource(file), 4, text)) << body;
         EXPECT_EQ(text, object.substr(0, object.rfind("endobj") + 6)) << body;
     }
 }
@@ -38,7 +48,7 @@ TEST(ReadObjectText, FindsTheFirstEndobjWhereverItStands) {
         for (std::size_t start = seam - 6; start <= seam; ++start) {
             const std::string file = std::string(start, 'a') + "endobj" + std::string(100, 'b') + "endobj";
             std::string text;
-            EXPECT_TRUE(readObjectText(file, 0, text)) << start;
+            EXPECT_TRUE(readObjectText(FileSource(file), 0, text)) << start;
             EXPECT_EQ(text.size(), start + 6) << start;
         }
     }
@@ -47,34 +57,34 @@ TEST(ReadObjectText, FindsTheFirstEndobjWhereverItStands) {
 TEST(ReadObjectText, EndOfFileBeforeEndobj) {
     const std::string file = "1 0 obj\r\n<</A 1>>\r\n" + std::string(10000, 'z') + "endob";
     std::string text;
-    EXPECT_FALSE(readObjectText(file, 0, text));
+    EXPECT_FALSE(readObjectText(FileSource(file), 0, text));
     EXPECT_EQ(text, file);
-    EXPECT_FALSE(readObjectText(file, 9, text));
+    EXPECT_FALSE(readObjectText(FileSource(file), 9, text));
     EXPECT_EQ(text, file.substr(9));
 }
 
 TEST(ReadObjectText, OffsetOutsideTheFile) {
     const std::string file = "1 0 obj null endobj";
     std::string text = "stale";
-    EXPECT_FALSE(readObjectText(file, static_cast<std::int64_t>(file.size()) + 100, text));
+    EXPECT_FALSE(readObjectText(FileSource(file), static_cast<std::int64_t>(file.size()) + 100, text));
     EXPECT_TRUE(text.empty());
     text = "stale";
-    EXPECT_FALSE(readObjectText(file, -1, text));
+    EXPECT_FALSE(readObjectText(FileSource(file), -1, text));
     EXPECT_TRUE(text.empty());
     EXPECT_FALSE(readObjectText({}, 0, text));
     // An "endobj" that begins before the offset is not seen.
-    EXPECT_FALSE(readObjectText(file, 14, text));
+    EXPECT_FALSE(readObjectText(FileSource(file), 14, text));
     EXPECT_EQ(text, "ndobj");
 }
 
 TEST(FileWindow, UpToSizeBytes) {
     const std::string file = "0123456789";
-    EXPECT_EQ(fileWindow(file, 2, 4), "2345");
-    EXPECT_EQ(fileWindow(file, 7, 100), "789");
-    EXPECT_EQ(fileWindow(file, 50, 4), "");
-    EXPECT_EQ(fileWindow(file, -5, 4), "");
+    EXPECT_EQ(fileWindow(FileSource(file), 2, 4), "2345");
+    EXPECT_EQ(fileWindow(FileSource(file), 7, 100), "789");
+    EXPECT_EQ(fileWindow(FileSource(file), 50, 4), "");
+    EXPECT_EQ(fileWindow(FileSource(file), -5, 4), "");
     EXPECT_EQ(fileWindow({}, 0, 4), "");
-    EXPECT_EQ(fileWindow(file, 0, 0), "");
+    EXPECT_EQ(fileWindow(FileSource(file), 0, 0), "");
 }
 
 TEST(ReadWholeObject, StreamDataHoldingEndobjIsReadThroughItsLength) {
@@ -100,8 +110,8 @@ TEST(ReadWholeObject, StreamDataHoldingEndobjIsReadThroughItsLength) {
         SCOPED_TRACE(c.name);
         const std::string file = c.object + "\n6 0 obj 10 endobj\n";
         std::string text;
-        EXPECT_TRUE(readWholeObject(file, 0, text, [&](std::int32_t n) -> std::int64_t {
-            return n == 6 ? numberObjectValue(file, static_cast<std::int64_t>(c.object.size()) + 1) : -1;
+        EXPECT_TRUE(readWholeObject(FileSource(file), 0, text, [&](std::int32_t n) -> std::int64_t {
+            return n == 6 ? numberObjectValue(FileSource(file), static_cast<std::int64_t>(c.object.size()) + 1) : -1;
         }));
         EXPECT_EQ(text, c.expected);
     }
@@ -139,8 +149,8 @@ TEST(ReadWholeObject, DamagedStreamLengthsAreReplacedByTheDataLength) {
         const std::string tail = "stream" + c.data + "endstream\nendobj";
         const std::string file = "5 0 obj\n" + c.dictionary + "\n" + tail + "\n6 0 obj 12 endobj\n";
         std::string text;
-        EXPECT_TRUE(readWholeObject(file, 0, text, [&](std::int32_t n) -> std::int64_t {
-            return n == 6 ? numberObjectValue(file, static_cast<std::int64_t>(file.find("6 0 obj"))) : -1;
+        EXPECT_TRUE(readWholeObject(FileSource(file), 0, text, [&](std::int32_t n) -> std::int64_t {
+            return n == 6 ? numberObjectValue(FileSource(file), static_cast<std::int64_t>(file.find("6 0 obj"))) : -1;
         }));
         EXPECT_EQ(text, "5 0 obj\n" + c.expected + "\n" + tail);
     }
@@ -149,20 +159,20 @@ TEST(ReadWholeObject, DamagedStreamLengthsAreReplacedByTheDataLength) {
 TEST(ReadWholeObject, AStreamWithoutEndstreamEndsAtItsFirstEndobj) {
     const std::string file = "5 0 obj\n<< >>\nstream\nBT ET\nendobj\n6 0 obj\n<< >>\nstream\nx\nendstream\nendobj\n";
     std::string text;
-    EXPECT_TRUE(readWholeObject(file, 0, text, nullptr));
+    EXPECT_TRUE(readWholeObject(FileSource(file), 0, text, nullptr));
     EXPECT_EQ(text, "5 0 obj\n<< /Length 5 >>\nstream\nBT ET\nendstream\r\nendobj");
-    EXPECT_TRUE(readWholeObject(file, 0, text, nullptr)) << "the same read twice";
+    EXPECT_TRUE(readWholeObject(FileSource(file), 0, text, nullptr)) << "the same read twice";
     std::string noLineEnd;
-    EXPECT_TRUE(readWholeObject("1 0 obj <</Length 8>> stream\nabcendobj", 0, noLineEnd, nullptr));
+    EXPECT_TRUE(readWholeObject(FileSource("1 0 obj <</Length 8>> stream\nabcendobj"), 0, noLineEnd, nullptr));
     EXPECT_EQ(noLineEnd, "1 0 obj <</Length 3>> stream\nabc\r\nendstream\r\nendobj");
 }
 
 TEST(NumberObjectValue, FirstDigitsAfterTheHeader) {
     const std::string file = "%PDF\n12 0 obj\n345\nendobj\n13 0 obj /x endobj";
-    EXPECT_EQ(numberObjectValue(file, 5), 345);
-    EXPECT_EQ(numberObjectValue(file, 0), -1);
-    EXPECT_EQ(numberObjectValue(file, static_cast<std::int64_t>(file.find("13 0 obj"))), -1);
-    EXPECT_EQ(numberObjectValue(file, 500), -1);
+    EXPECT_EQ(numberObjectValue(FileSource(file), 5), 345);
+    EXPECT_EQ(numberObjectValue(FileSource(file), 0), -1);
+    EXPECT_EQ(numberObjectValue(FileSource(file), static_cast<std::int64_t>(file.find("13 0 obj"))), -1);
+    EXPECT_EQ(numberObjectValue(FileSource(file), 500), -1);
 }
 
 }  // namespace

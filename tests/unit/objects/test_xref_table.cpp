@@ -30,7 +30,7 @@ protected:
         std::string read;
         EXPECT_TRUE(platform::readWholeFile(path, read));
         EXPECT_EQ(read, bytes);
-        return std::make_unique<XrefTable>(XrefTable::readFrom(read));
+        return std::make_unique<XrefTable>(XrefTable::readFrom(FileSource(read)));
     }
     ScratchFolder folder;
     int fileCount = 0;
@@ -186,7 +186,7 @@ TEST_F(XrefReader, NotAPdfOrNoStartxref) {
     std::string missing = "stale";
     EXPECT_FALSE(platform::readWholeFile((folder / "missing.pdf").string(), missing));
     EXPECT_TRUE(missing.empty());
-    EXPECT_EQ(XrefTable::readFrom(missing).entryCount(), 0);
+    EXPECT_EQ(XrefTable::readFrom(FileSource(missing)).entryCount(), 0);
     EXPECT_EQ(read("")->entryCount(), 0);
     EXPECT_EQ(read("%PD")->entryCount(), 0);
     EXPECT_EQ(read(" %PDF-1.4\r\n" + pdf_test_files::flatPdf(1))->entryCount(), 0);  // header not at offset 0

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -120,16 +121,14 @@ private:
     ASSERT_TRUE(Library::get().ready()) << "fixtures not made"
 
 std::string fileKeyHex(const SecurityHandler& handler) {
-    std::uint8_t key[16];
-    std::int32_t n = handler.getFileKey(key, sizeof key);
-    return toHex(key, static_cast<std::size_t>(n));
+    const std::span<const std::uint8_t> key = handler.fileKeyBytes();
+    return toHex(key.data(), key.size());
 }
 
-// Text of object n through "endobj", decrypted by the file's handler.
+// Text of object n through "endobj", decrypted as the input reads it.
 std::string decryptedObject(PdfInput& file, std::int32_t n) {
     std::string text;
-    if (!file.readObject(n, text)) return {};
-    file.securityHandler()->cryptObjectText(text, false);
+    if (!file.readDecryptedObject(n, text)) return {};
     return text;
 }
 
@@ -389,6 +388,11 @@ TEST(EncryptionDictionaryTest, ReadsTheDictionarysOwnKeys) {
         {"keys inside strings and nested dictionaries are not the dictionary's",
          "<< /X << /V 9 /R 9 /P 1 /U (nested) >> /O (x /U \\(fake\\) /R 9 /P 5) /V 2 /R 3 /Length 128 /U (real) >>", 2,
          3, 128, 16, -4, "real", "", true},
+        {"the handler's name ends where the next key begins", "<< /Filter /Standard/V 2 /R 3 /Length 128 /U (u) >>", 2,
+         3, 128, 16, -4, "u", "/Standard", true},
+        {"a handler's name keeps what fits a name",
+         "<< /Filter /" + std::string(300, 'N') + " /V 2 /R 3 /Length 128 /U (u) >>", 2, 3, 128, 16, -4, "u",
+         "/" + std::string(SecurityHandler::kMaxNameLength - 1, 'N'), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -456,7 +460,7 @@ TEST(ProtectedInputTest, ObjectKeysTakeTheGenerationNumber) {
         for (std::int32_t generation : {0, 3, 300}) {
             SCOPED_TRACE(generation);
             std::string text = "70000 " + std::to_string(generation) + " obj\n<< /T <" + toHex(plain) + "> >>\nendobj";
-            file.securityHandler()->cryptObjectText(text, false);
+            file.securityHandler()->cryptObjectText(text, {});
             std::string expected = xorBytes(plain, keystream(qpdfKey, keyLength, 70000, generation, plain.size()));
             EXPECT_EQ(text, "70000 " + std::to_string(generation) + " obj\n<< /T <" + toHex(expected) + "> >>\nendobj");
         }
@@ -474,12 +478,11 @@ protected:
         handler.computeFileKey(nullptr, 0);
     }
     std::string keys(std::int32_t number, std::size_t count, std::int32_t generation = 0) const {
-        std::uint8_t key[16];
-        const std::int32_t length = handler.getFileKey(key, sizeof key);
-        return keystream(key, length, number, generation, count);
+        const std::span<const std::uint8_t> key = handler.fileKeyBytes();
+        return keystream(key.data(), static_cast<std::int32_t>(key.size()), number, generation, count);
     }
     std::string crypt(std::string text) {
-        handler.cryptObjectText(text, false);
+        handler.cryptObjectText(text, {});
         return text;
     }
     // Literal-string content whose encryption is made of bytes that need an escape.
@@ -499,10 +502,10 @@ protected:
         }
         return plain;
     }
-    SecurityHandler handler{nullptr};
+    SecurityHandler handler;
 };
 
-TEST_F(CryptObjectTest, FullBufferGivesMinusOneAndARetryWithRoomSucceeds) {
+TEST_F(CryptObjectTest, GrowingStringsComeOutWholeAndShrinkBack) {
     const std::string content = growingPlainText(4, 40);
     const std::string original = "4 0 obj\n<< /T (" + content + ") >>\nendobj";
     PdfString parsed(std::string_view(original).substr(original.find('(')));
@@ -514,20 +517,10 @@ TEST_F(CryptObjectTest, FullBufferGivesMinusOneAndARetryWithRoomSucceeds) {
     const std::int32_t growth = static_cast<std::int32_t>(rendered.size()) - 40;
     ASSERT_GT(growth, 30);
 
-    const std::int32_t length = static_cast<std::int32_t>(original.size());
-    std::vector<char> buffer(original.begin(), original.end());
-    buffer.resize(static_cast<std::size_t>(length + growth - 1));
     testing::internal::CaptureStderr();
-    EXPECT_EQ(handler.cryptObject(buffer.data(), length, length + growth - 1, false), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "erreur ici - buffer pas assez grand pour chiffrer\r\n");
-
-    // The caller reads the object again into a larger buffer.
-    buffer.assign(original.begin(), original.end());
-    buffer.resize(static_cast<std::size_t>(length + growth));
-    testing::internal::CaptureStderr();
-    ASSERT_EQ(handler.cryptObject(buffer.data(), length, length + growth, false), length + growth);
+    const std::string result = crypt(original);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    const std::string result(buffer.data(), buffer.size());
+    EXPECT_EQ(result.size(), original.size() + static_cast<std::size_t>(growth));
     EXPECT_EQ(result, "4 0 obj\n<< /T (" + rendered + ") >>\nendobj");
     // And decrypting gives the original bytes back, the text shrinking again.
     EXPECT_EQ(crypt(result), "4 0 obj\n<< /T (" + parsed.render(true) + ") >>\nendobj");
@@ -642,7 +635,7 @@ TEST_F(CryptObjectTest, UnclosedStringsStayWithinTheText) {
          {"12 0 obj\n<< /A (never closed >>\nendobj", "12 0 obj\n<< /A <4142 >>\nendo", "12 0 obj\n<< /A (x\\"}) {
         SCOPED_TRACE(text);
         std::string copy = text;
-        handler.cryptObjectText(copy, false);
+        handler.cryptObjectText(copy, {});
         EXPECT_FALSE(copy.empty());
     }
 }
@@ -667,7 +660,7 @@ TEST(OutputEncryptionTest, SetPermissionsKeepsOnlyTheChoosableBits) {
         {static_cast<std::int32_t>(0xFFFFF0C0u | 0x100), -3648},  // only bit 9 granted
     };
     for (const Case& c : cases) {
-        SecurityHandler handler(nullptr);
+        SecurityHandler handler;
         EXPECT_EQ(handler.setPermissions(c.value), c.permissions) << c.value;
         EXPECT_EQ(handler.permissions(), c.permissions);
     }
@@ -679,7 +672,7 @@ TEST(OutputEncryptionTest, SetKeyLengthFallsBackToFiveBytes) {
         std::int32_t keyLength;
     };
     for (const Case& c : {Case{0, 5}, Case{4, 5}, Case{5, 5}, Case{7, 7}, Case{16, 16}, Case{17, 5}, Case{-3, 5}}) {
-        SecurityHandler handler(nullptr);
+        SecurityHandler handler;
         handler.setKeyLength(c.bytes);
         EXPECT_EQ(handler.keyLength(), c.keyLength) << c.bytes;
         EXPECT_EQ(handler.keyBits(), 8 * c.keyLength) << c.bytes;
@@ -687,7 +680,7 @@ TEST(OutputEncryptionTest, SetKeyLengthFallsBackToFiveBytes) {
 }
 
 TEST(OutputEncryptionTest, PasswordSettersTakeAtMost254Characters) {
-    SecurityHandler handler(nullptr);
+    SecurityHandler handler;
     handler.authenticate();  // tested once: no check is pending
     EXPECT_EQ(handler.setUserPassword(nullptr), 0);
     EXPECT_FALSE(handler.passwordCheckPending());
@@ -705,10 +698,10 @@ TEST(OutputEncryptionTest, EncryptDictionaryTextShape) {
     // The settings the output's handler takes before the pass: 5 bytes give
     // version 1, revision 2; more give version 2, revision 3.
     XrefTable table;
-    SecurityHandler handler(&table);
+    SecurityHandler handler;
     handler.setPermissions(-8);
     handler.setKeyLength(5);
-    handler.prepareForOutput();
+    handler.prepareForOutput(table);
     EXPECT_EQ(handler.filterName(), "/Standard");
     EXPECT_EQ(handler.version(), 1);
     EXPECT_EQ(handler.revision(), 2);
@@ -720,10 +713,10 @@ TEST(OutputEncryptionTest, EncryptDictionaryTextShape) {
                   handler.ownerEntry().render(true) + ")\r\n/U (" + handler.userEntry().render(true) +
                   ")\r\n/P -8\r\n>>\r\nendobj\r\n");
 
-    SecurityHandler wide(&table);
+    SecurityHandler wide;
     wide.setPermissions(-4 & ~0xF3C);
     wide.setKeyLength(16);
-    wide.prepareForOutput();
+    wide.prepareForOutput(table);
     const std::string text = wide.encryptDictionaryText(123);
     EXPECT_EQ(text.rfind("123 0 obj\r\n<<\r\n/Filter /Standard\r\n/V 2\r\n/R 3\r\n/Length 128\r\n/O (", 0), 0u);
     EXPECT_NE(text.find(")\r\n/P -3904\r\n>>\r\nendobj\r\n"), std::string::npos);
@@ -740,7 +733,7 @@ bool encryptPlainFile(const fs::path& plainPath, const fs::path& out, EncryptedO
                       const std::string& owner, std::int32_t keyLength, std::int32_t permissions,
                       const std::function<void(XrefTable&)>& adjust = nullptr) {
     const std::string plain = testing_support::readFile(plainPath);
-    XrefTable read = XrefTable::readFrom(plain);
+    XrefTable read = XrefTable::readFrom(FileSource(plain));
     if (read.entryCount() == 0) return false;
     output.file = std::make_unique<ObjectWriter>();
     ObjectWriter& file = *output.file;
@@ -750,7 +743,7 @@ bool encryptPlainFile(const fs::path& plainPath, const fs::path& out, EncryptedO
     table.setRootObject(read.rootObject());
     table.setInfoObject(read.infoObject());
     if (adjust) adjust(table);
-    output.handler = std::make_unique<SecurityHandler>(&table);
+    output.handler = std::make_unique<SecurityHandler>();
     SecurityHandler& handler = *output.handler;
     handler.setUserPassword(user.c_str());
     handler.setOwnerPassword(owner.c_str());
@@ -758,7 +751,8 @@ bool encryptPlainFile(const fs::path& plainPath, const fs::path& out, EncryptedO
     handler.setPermissions(permissions);
 
     file.write("%PDF-1.4\r\n%\xE9\xE0\xE8\xF9\r\n");
-    writeEncryptedObjects(handler, plain, file);
+    // Read back in windows, as closing reads the plain copy.
+    writeEncryptedObjects(handler, FileSource::onDemand(plainPath.string()), file);
     EXPECT_NE(table.encryptObject(), 0);
     file.writeCrossReferenceSection();
     return file.close();
@@ -833,6 +827,46 @@ TEST(OutputEncryptionTest, QpdfReadsWhatTheEncryptionPassWrites) {
         input.securityHandler()->setUserPassword(c.user.c_str());
         EXPECT_TRUE(input.securityHandler()->authenticate());
         EXPECT_EQ(input.securityHandler()->permissions(), output.handler->permissions());
+    }
+}
+
+// The pass reads the plain file in windows and lets them go after each
+// object: a stream far larger than a window, one whose data is followed by
+// more white space than a window leaves room for, and one whose indirect
+// length comes before it must each be written whole, so that qpdf decrypts
+// the very stream data of the plain file.
+TEST(OutputEncryptionTest, StreamsReadInWindowsKeepTheirData) {
+    FOLVANE_SKIP_WITHOUT("qpdf");
+    ScratchFolder folder;
+    std::string large;
+    for (int line = 0; large.size() < 300000; ++line) large += "% filler line " + std::to_string(line) + "\n";
+    const std::string blanks = "0123456789" + std::string(3000, ' ');
+    const std::vector<std::string> bodies = {
+        "<< /Type /Catalog /Pages 2 0 R /Extra [ 4 0 R 5 0 R 7 0 R ] >>",
+        "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 300 300 ] >>",
+        "<< /Length " + std::to_string(large.size()) + " >>\nstream\n" + large + "\nendstream",
+        "<< /Length 10 >>\nstream\n" + blanks + "\nendstream",
+        "17",
+        "<< /Length 6 0 R >>\nstream\nseventeen bytes..\nendstream",
+    };
+    const fs::path plain = folder / "plain.pdf";
+    testing_support::writeFile(plain, fx::buildPdf(bodies, 1, 0));
+    ASSERT_EQ(fx::qpdf({"--check", plain.string()}).exitCode, 0) << "the file written here is not valid";
+
+    for (const std::int32_t keyLength : {5, 16}) {
+        SCOPED_TRACE("key length " + std::to_string(keyLength));
+        const fs::path out = folder / "encrypted.pdf";
+        EncryptedOutput output;
+        ASSERT_TRUE(encryptPlainFile(plain, out, output, "pw", "", keyLength, -4));
+        ASSERT_EQ(fx::qpdf({"--check", "--password=pw", out.string()}).exitCode, 0);
+        for (const int stream : {4, 5, 7}) {
+            const std::string object = "--show-object=" + std::to_string(stream);
+            const testing_support::ProcessResult expected = fx::qpdf({object, "--raw-stream-data", plain.string()});
+            ASSERT_EQ(expected.exitCode, 0);
+            EXPECT_EQ(fx::qpdf({"--password=pw", object, "--raw-stream-data", out.string()}).out, expected.out)
+                << "stream " << stream;
+        }
     }
 }
 
