@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "--bookmarks", "fit,xyz,dest-string,goto-in-place,goto-ref,uri-in-place", "--titles",
                               "literal,indirect,hex", "--fields", "name,email"}),
              copyOfFirst("in2.pdf")}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // ---------------------------------------------------------------------------
 // The walker itself: a file walked onto itself passes, and each kind of loss
@@ -308,6 +308,6 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"FieldApartFromItsWidget", "f = pdf.Root.AcroForm.Fields; f[0] = pdf.make_indirect(Dictionary(f[0]))",
                "widget on no page"},
         Damage{"FontLeftOutOfTheResources", "del pdf.Root.AcroForm.DR.Font.Helv", "/DR /Font does not define /Helv"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace

@@ -175,6 +175,6 @@ INSTANTIATE_TEST_SUITE_P(
                                  "/Dest [{p1} 0 R /Fit] >>"},
                                 "A\n",
                                 "1 A 1\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace

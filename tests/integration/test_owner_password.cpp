@@ -70,6 +70,6 @@ TEST_P(OwnerPassword, OpensTheOutputInEveryReader) {
 
 // 5 bytes is revision 2; 6 to 16 bytes revision 3, whose rounds hash the key's length.
 INSTANTIATE_TEST_SUITE_P(Encryption, OwnerPassword, ::testing::Values(5, 6, 10, 15, 16),
-                         [](const auto& info) { return "KeyLength" + std::to_string(info.param); });
+                         [](const auto& paramInfo) { return "KeyLength" + std::to_string(paramInfo.param); });
 
 }  // namespace

@@ -485,7 +485,7 @@ const RequestCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PatentRequestTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<RequestCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<RequestCase>& paramInfo) { return paramInfo.param.name; });
 
 // A downloader that reports success and stores nothing.
 class SilentDownloader : public Downloader {

@@ -330,7 +330,7 @@ const std::vector<OptionCase> kOptionCases = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Scan, OptionTable, ::testing::ValuesIn(kOptionCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(KeyLength, OutOfRangeBecomesFive) {
     const std::vector<std::pair<std::string, std::int32_t>> cases = {
