@@ -104,9 +104,9 @@ public:
 
 private:
     bool inputsAccepted() {
-        if (officeCode == text::kOfficeCodePlaceholder) return showError(text::kFillInOfficeCode);
-        if (patentNumber == text::kPatentNumberPlaceholder) return showError(text::kFillInPatentNumber);
-        if (!isAcceptedKey(officeCode, patentNumber)) return showError(text::kKeyRefused);
+        if (officeCode == text::kOfficeCodePlaceholder) return refuse(text::kFillInOfficeCode);
+        if (patentNumber == text::kPatentNumberPlaceholder) return refuse(text::kFillInPatentNumber);
+        if (!isAcceptedKey(officeCode, patentNumber)) return refuse(text::kKeyRefused);
         return true;
     }
 
@@ -192,12 +192,12 @@ private:
         const std::vector<int> refused = refusedPages(joinReport, key, count);
         std::error_code error;
         if (!std::filesystem::is_regular_file(joined, error)) {
-            return showError(refused.empty() ? text::noJoinedFile(key, joined)
-                                             : text::pagesNotJoined(key, 0, count, refused));
+            return refuse(refused.empty() ? text::noJoinedFile(key, joined)
+                                          : text::pagesNotJoined(key, 0, count, refused));
         }
         std::optional<int> joinedPages = countJoinedPages();
-        if (!joinedPages) return showError(text::joinedFileUnchecked(key, joined));
-        if (*joinedPages != count) return showError(text::pagesNotJoined(key, *joinedPages, count, refused));
+        if (!joinedPages) return refuse(text::joinedFileUnchecked(key, joined));
+        if (*joinedPages != count) return refuse(text::pagesNotJoined(key, *joinedPages, count, refused));
         return true;
     }
 
@@ -240,9 +240,12 @@ private:
         services.view.showPageCount("0");
     }
 
-    // Always false, so that a failed test can return it.
-    bool showError(const std::string& message, ButtonSet buttons = ButtonSet::ok) {
+    void showError(const std::string& message, ButtonSet buttons = ButtonSet::ok) {
         services.dialogs.messageDialog(MessageKind::error, message, buttons);
+    }
+    // Shows the error and gives false, so that a failed test can return it.
+    bool refuse(const std::string& message) {
+        showError(message);
         return false;
     }
 

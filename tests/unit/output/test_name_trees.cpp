@@ -139,6 +139,7 @@ protected:
         {
             PdfOutput out(path("out.pdf").string());
             for (const fs::path& input : inputs) EXPECT_TRUE(insertWholeFile(out, input.string()).inserted()) << input;
+            out.putNamesInKeyOrder();
             joined.keys = keysOf(out.names().trees[category].entries);
             for (const NameEntry& entry : out.names().trees[category].entries)
                 joined.values.push_back(entry.objectNumber);
