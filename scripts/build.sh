@@ -4,18 +4,20 @@
 #   build.sh sanitize          the same, AddressSanitizer + UndefinedBehaviorSanitizer build in build-sanitize/
 #   build.sh [sanitize] all    every target, the tests too (what scripts/test.sh runs)
 #   build.sh [sanitize] TARGET ...   the targets named
-# JOBS=n limits the parallel jobs (default: one per core).
+# JOBS=n limits the parallel jobs (default: one per core); FOLVANE_WERROR=ON
+# makes any compiler warning fail the build (scripts/test.sh sets it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+werror=-DFOLVANE_WERROR=${FOLVANE_WERROR:-OFF}
 if [ "${1:-}" = "sanitize" ]; then
     shift
     folder=build-sanitize
-    cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE=Debug -DFOLVANE_SANITIZE=ON >/dev/null
+    cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE=Debug -DFOLVANE_SANITIZE=ON "$werror" >/dev/null
 else
     folder=build
-    cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE=Release "$werror" >/dev/null
 fi
 
 targets=("$@")

@@ -265,8 +265,8 @@ void PdfInput::readFormDictionary(std::string_view text) {
     if (const std::size_t at = lexer::valueAfterKey(form, "/DR"); at != npos) {
         const std::size_t valuePos = lexer::skipWhiteSpaceAndComments(form, at);
         if (form.compare(valuePos, 2, "<<") == 0) {
-            const std::size_t end = lexer::valueEnd(form, valuePos);
-            if (end != npos) formFields.resourcesText.assign(form.substr(valuePos, end - valuePos));
+            const std::size_t resourcesEnd = lexer::valueEnd(form, valuePos);
+            if (resourcesEnd != npos) formFields.resourcesText.assign(form.substr(valuePos, resourcesEnd - valuePos));
         } else {
             formFields.resources = lexer::readObjectNumber(form.substr(at));
         }

@@ -100,7 +100,7 @@ public:
     // scratch then holds.
     bool viewDecryptedObject(std::int32_t objectNumber, std::string& scratch, std::string_view& text);
 
-    // The catalog.
+    // The page tree's root, the catalog's /Pages object.
     std::int32_t pagesObject() const { return pagesRoot; }
     // The page count the page tree's root declares, at most the object count.
     // The modes count the pages the tree holds instead (foundPageCount).

@@ -27,7 +27,7 @@ std::int32_t decodeHex(std::string_view inner, std::uint8_t* out) {
     int high = 0;
     for (char c : inner) {
         if (c == '>') break;
-        if (!isHexDigit(c)) continue;
+        if (!lexer::isHexDigit(c)) continue;
         if (highHalfPending) {
             out[count++] = static_cast<std::uint8_t>(high * 16 + hexValue(c));
             highHalfPending = false;
@@ -190,8 +190,6 @@ std::int32_t PdfString::compareStrings(const PdfString& a, const PdfString& b) {
     const int order = a.view().compare(b.view());
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
-
-bool isHexDigit(int c) { return c >= 0 && c <= 255 && lexer::isHexDigit(static_cast<char>(c)); }
 
 int hexValue(int c) {
     if (c >= '0' && c <= '9') return c - '0';

@@ -63,7 +63,6 @@ private:
     std::string bytes;  // the value, valueLength bytes
 };
 
-bool isHexDigit(int c);
 int hexValue(int c);
 char hexDigit(int value);
 // Byte value of an escape letter; 0 for a digit (an octal escape follows); -1 otherwise.

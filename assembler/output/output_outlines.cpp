@@ -30,7 +30,7 @@ struct BookmarkLine {
 // Counts the line ends (LF, CR LF or a lone CR) of text as positions advance.
 class LineCounter {
 public:
-    explicit LineCounter(std::string_view counted) : text(counted) {}
+    explicit LineCounter(std::string_view source) : text(source) {}
     unsigned lineAt(std::size_t pos) {
         for (; counted < pos && counted < text.size(); ++counted) {
             const char c = text[counted];

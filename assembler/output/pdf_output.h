@@ -127,10 +127,13 @@ public:
     std::int32_t pageCount() const { return static_cast<std::int32_t>(pageObjects.size()); }
     const FormFields& form() const { return formFields; }
     const Outline& outline() const { return bookmarks; }
-    const NameTreeSet& names() {
-        putNamesInKeyOrder();
-        return nameTrees;
-    }
+    // The name trees as merged so far: a later input's entries stand after an
+    // earlier one's until putNamesInKeyOrder().
+    const NameTreeSet& names() const { return nameTrees; }
+    // Sorts the merged entries of each tree into one key order (close() does
+    // it too); the sort is left until needed, as a sort per input would cost
+    // more.
+    void putNamesInKeyOrder();
 
 private:
     void start(ObjectWriter::Existing existing);
@@ -145,7 +148,6 @@ private:
     void importOutlines(const PdfInput& input, ObjectCopier& copier);
     void linkLoadedOutlines(std::size_t first);
     void mergeNameTrees(const PdfInput& input, ObjectCopier& copier);
-    void putNamesInKeyOrder();
     void mergeCatalogDestinations(const PdfInput& input, ObjectCopier& copier);
     void listDestinationsInBothForms();
     void writeNameTrees();

@@ -202,7 +202,7 @@ std::string translateWildcards(std::string_view wildcards) {
     return pattern;
 }
 
-ScanOutcome scanArguments(int argc, const char* const argv[], RunSettings& settings) {
+ScanOutcome scanArgumentsAndChangeFolder(int argc, const char* const argv[], RunSettings& settings) {
     if (argc < 2) return ScanOutcome::noArguments;
     for (int index = 1; index < argc; ++index) {
         const std::string_view argument = argv[index] != nullptr ? argv[index] : "";

@@ -72,8 +72,9 @@ enum class ScanOutcome {
 };
 
 // Reads argv[1] to argv[argc-1] into settings, left to right, and applies
-// the -g override to list mode at the end.
-ScanOutcome scanArguments(int argc, const char* const argv[], RunSettings& settings);
+// the -g override to list mode at the end. Each -b changes the process's
+// current folder as it is read; settings.savedFolder tells where to go back.
+ScanOutcome scanArgumentsAndChangeFolder(int argc, const char* const argv[], RunSettings& settings);
 
 // The regular expression of a -M wildcard value ("a*,b?.pdf" gives
 // "^a.*$;^b.\.pdf$"), cut short so that it stays within kMaxWildcardPatternLength.

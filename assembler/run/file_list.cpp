@@ -46,8 +46,8 @@ ExcludedFiles exactFile(const std::string& path) {
 }
 
 FileList::FileList(std::string_view folderText, std::string_view includeText, std::string_view excludeText,
-                   const FileListOptions& options, const ExcludedFiles* excludedFiles)
-    : options(options) {
+                   const FileListOptions& listOptions, const ExcludedFiles* excludedFiles)
+    : options(listOptions) {
     const bool noSplit = !options.splitPatterns;
     const std::int32_t matchOptions = options.caseless ? NameMatcher::kCaseless : 0;
     include =

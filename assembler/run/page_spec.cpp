@@ -90,13 +90,14 @@ private:
 // stops it (the room) or passes pages over (the start index).
 class PageWalk {
 public:
-    PageWalk(PdfOutput& output, ObjectCopier& copier, std::int64_t startIndex, std::int32_t room, std::FILE* stream)
-        : output(output),
-          copier(copier),
-          input(copier.input()),
-          startIndex(startIndex),
-          room(room),
-          stream(stream),
+    PageWalk(PdfOutput& into, ObjectCopier& inputCopier, std::int64_t firstIndex, std::int32_t pageRoom,
+             std::FILE* messages)
+        : output(into),
+          copier(inputCopier),
+          input(inputCopier.input()),
+          startIndex(firstIndex),
+          room(pageRoom),
+          stream(messages),
           lastPage(input.foundPageCount()) {}
 
     // Walks the range first to end; false once the room is full. Only the

@@ -85,7 +85,7 @@ int runFolvane(int argc, const char* const argv[]) {
     // Files are opened in binary mode and the standard output passes "\r\n"
     // through unchanged: on POSIX there is nothing to switch.
     RunSettings settings;
-    switch (scanArguments(argc, argv, settings)) {
+    switch (scanArgumentsAndChangeFolder(argc, argv, settings)) {
         case ScanOutcome::noArguments: printHelp(settings.messageStream); return kExitNoArguments;
         case ScanOutcome::folderChangeFailed: return kExitFolderChangeFailed;
         case ScanOutcome::proceed: break;

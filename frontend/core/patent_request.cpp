@@ -82,9 +82,9 @@ public:
 
 private:
     bool inputsAccepted() {
-        if (officeCode == text::kOfficeCodePlaceholder) return showError(text::kFillInOfficeCode);
-        if (patentNumber == text::kPatentNumberPlaceholder) return showError(text::kFillInPatentNumber);
-        if (!isAcceptedKey(officeCode, patentNumber)) return showError(text::kKeyRefused);
+        if (officeCode == text::kOfficeCodePlaceholder) return refuse(text::kFillInOfficeCode);
+        if (patentNumber == text::kPatentNumberPlaceholder) return refuse(text::kFillInPatentNumber);
+        if (!isAcceptedKey(officeCode, patentNumber)) return refuse(text::kKeyRefused);
         return fileNamesFit();
     }
 
@@ -98,7 +98,7 @@ private:
                                                  std::tuple{&result, &outputFolder, "the result"}}) {
             const std::string shownFolder = folder->empty() ? "/" : *folder;
             const std::size_t limit = fileNameLimit(shownFolder);
-            if (name->size() > limit) return showError(text::keyTooLong(file, name->size(), shownFolder, limit));
+            if (name->size() > limit) return refuse(text::keyTooLong(file, name->size(), shownFolder, limit));
         }
         return true;
     }
@@ -194,15 +194,15 @@ private:
         const JoinOutcome outcome = readJoinReport(joinReport, key, count);
         std::error_code error;
         if (!std::filesystem::is_regular_file(joined, error)) {
-            return showError(outcome.faults.empty() ? text::noJoinedFile(key, joined)
+            return refuse(outcome.faults.empty() ? text::noJoinedFile(key, joined)
                                                     : text::pagesNotJoined(key, 0, count, outcome.faults));
         }
         if (outcome.pagesJoinedAsOne != count) {
-            return showError(text::pagesNotJoined(key, outcome.pagesJoinedAsOne, count, outcome.faults));
+            return refuse(text::pagesNotJoined(key, outcome.pagesJoinedAsOne, count, outcome.faults));
         }
         std::optional<int> joinedPages = countJoinedPages();
-        if (!joinedPages) return showError(text::joinedFileUnchecked(key, joined));
-        if (*joinedPages != count) return showError(text::joinedPagesDiffer(key, joined, *joinedPages, count));
+        if (!joinedPages) return refuse(text::joinedFileUnchecked(key, joined));
+        if (*joinedPages != count) return refuse(text::joinedPagesDiffer(key, joined, *joinedPages, count));
         return true;
     }
 
@@ -245,9 +245,12 @@ private:
         services.view.showPageCount("0");
     }
 
-    // Always false, so that a failed test can return it.
-    bool showError(const std::string& message, ButtonSet buttons = ButtonSet::ok) {
+    void showError(const std::string& message, ButtonSet buttons = ButtonSet::ok) {
         services.dialogs.messageDialog(MessageKind::error, message, buttons);
+    }
+    // Shows the error and gives false, so that a failed test can return it.
+    bool refuse(const std::string& message) {
+        showError(message);
         return false;
     }
 

@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     return fx::makePdf(f / "in1.pdf", 4, "In1", {"--nested-outlines"}) &&
                                            fx::makePdf(f / "in2.pdf", 3, "In2", {"--outlines"});
                                 }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // Each kind of destination the reader takes: a /Dest array, a /Dest given
 // as a reference to an array object (the page it names first), a GoTo
@@ -369,7 +369,7 @@ INSTANTIATE_TEST_SUITE_P(
                  true},
         // A split run without a part size joins, but leaves the file out.
         FileCase{"NotInASplitRun", {"-lS0", "-omarks.txt"}, kIntroBodyDetail, "", {}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // ---------------------------------------------------------------------------
 // Bookmarks the reader cannot follow
@@ -527,7 +527,7 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"Dests":[["Charlie",1]]})",
             {{"Bravo", 3}, {"Charlie", 4}, {"Hex", 2}}},
         DestsCase{"FortyTwoNames", kEvenJson.c_str(), kOddJson.c_str(), kEvenAndOdd}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // Named destinations whose values are written in place (reportlab writes
 // "(page1) [ 3 0 R /Fit ]"): whether such entries are kept or left out, no

@@ -172,7 +172,7 @@ const std::vector<ExclusionCase> kExclusionCases = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Exclusion, OutputByExactName, ::testing::ValuesIn(kExclusionCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // ---------------------------------------------------------------------------
 // The list of inputs is held by the run: nothing is written into the folder
@@ -280,7 +280,7 @@ const std::vector<RefusedCase> kRefusedCases = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Patterns, RefusedPattern, ::testing::ValuesIn(kRefusedCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // ---------------------------------------------------------------------------
 // Paths of any length the system takes; the system's own limit decides, and

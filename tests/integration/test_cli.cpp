@@ -70,7 +70,7 @@ const std::vector<CliCase> kCliCases = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, CliRun, ::testing::ValuesIn(kCliCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(CliHelp, HelpFileOfTheFolderReachedByFolderOption) {
     ScratchFolder folder;

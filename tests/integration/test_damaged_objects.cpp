@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"UnclosedStringInTheStreamDictionary", kFont,
                    stream("<< /Length " + std::to_string(kData.size()) + " /X (open >>"), "",
                    "\nstream\n" + kData + "\nendstream"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // The data of a protected input is decrypted through the length it really
 // has: qpdf protects the file, then its content stream's /Length is damaged.

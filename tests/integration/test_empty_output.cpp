@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "begining of insertion of ./a.pdf...\r\ncan't insert page 7 of file ./a.pdf <--------------\r\n",
                   notWritten("out_01.pdf"),
                   kInputs}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // The part that a split run opens after a full one and that receives nothing
 // is dropped without a word: it is how every split run ends.

@@ -134,7 +134,7 @@ const std::vector<InputCase> kInputCases = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Encryption, ProtectedInput, ::testing::ValuesIn(kInputCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // ---------------------------------------------------------------------------
 // Outputs protected by the -c options.
@@ -224,7 +224,7 @@ const std::vector<OutputCase> kOutputCases = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Encryption, ProtectedOutput, ::testing::ValuesIn(kOutputCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // Rendered pages of one file (pdftoppm, PPM bytes per page).
 std::vector<std::string> renderedPages(const fs::path& path, const fs::path& folder, const std::string& password) {

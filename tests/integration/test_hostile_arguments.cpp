@@ -61,7 +61,7 @@ TEST_P(ScriptThatCannotBeRead, IsToldBeforeAnyWork) {
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptThatCannotBeRead,
                          ::testing::Values(UnusableScript{"scripts", false}, UnusableScript{"scripts/", false},
                                            UnusableScript{"missing.txt", false}, UnusableScript{"scripts", true}),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         [](const auto& paramInfo) { return "Case" + std::to_string(paramInfo.index); });
 
 TEST(OutputWithoutName, IsToldBeforeAnyInputIsRead) {
     FOLVANE_SKIP_WITHOUT("make_pdf");

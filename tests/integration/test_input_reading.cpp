@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Offsets, DamagedTables,
                                                                               static_cast<std::size_t>(pages.at(1)),
                                                                               static_cast<std::size_t>(pages.at(2)));
                                                }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // A one-section file whose /Prev leads back to that section gives its pages.
 TEST(PrevChain, BackToItsOwnSectionKeepsThePages) {
@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
                               {"--encrypt", "", "owner", "256", "--", "--object-streams=disable"},
                               "AES encryption is not supported, only RC4 of the standard security handler"},
                       Refused{"NotAPdfFile", {}, "it holds no cross-reference table that can be read"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // An input whose encryption names a handler other than the standard one.
 TEST(RefusedInputs, AnUnknownHandlerIsNamed) {
@@ -351,6 +351,6 @@ INSTANTIATE_TEST_SUITE_P(
                       SpecialFile{"LinkToDevZero", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); },
                                   true},
                       SpecialFile{"Folder", [](const fs::path& path) { fs::create_directory(path); }, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace

@@ -126,7 +126,7 @@ const std::vector<ExclusionCase> kExclusionCases = {
 };
 
 INSTANTIATE_TEST_SUITE_P(JoinRun, OutputExclusion, ::testing::ValuesIn(kExclusionCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // ---------------------------------------------------------------------------
 // Page specifications (-p) over an input of 10 pages.
@@ -217,7 +217,7 @@ const std::vector<SpecCase> kSpecCases = {
 };
 
 INSTANTIATE_TEST_SUITE_P(JoinRun, PageSpecification, ::testing::ValuesIn(kSpecCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // ---------------------------------------------------------------------------
 // Script files (-s): one input per line, its file name, a blank, a page

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"SilentPrintsNothing", {"-S", "-gHFN", "-m\\.pdf$"}, ""},
         // List mode wins over the join run that the other options make.
         ListCase{"ColumnsOverrideAJoin", {"-m^b", "-dout.pdf", "-gFN"}, "./b.pdf;1;\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(ListMode, InformationColumnsShowTheRawValues) {
     std::string expected;
@@ -345,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "PKeepsOnlyTheCommandLine", {"-uP", "-sANew_author"}, {{"/Author", "New author"}}, false},
                       InfoCase{"PAloneKeepsOnlyTheProducer", {"-uP"}, {}, false},
                       InfoCase{"KAndPTogether", {"-uKP", "-sSOnly_subject"}, {{"/Subject", "Only subject"}}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // Old values far beyond any fixed buffer are carried whole.
 TEST_F(UpdateMode, LongOldValuesAreCarriedWhole) {
@@ -423,7 +423,7 @@ INSTANTIATE_TEST_SUITE_P(UpdateMode, UpdateSecurity,
                                            // A protected old file passes on what it withholds.
                                            SecurityCase{"OldRestrictionsKept", {}, noPrinting(), -2056, ""},
                                            SecurityCase{"OldAndNewRestrictions", {"-cRs"}, noPrinting(), -2072, ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(UpdateMode, NamesHoldingPdfbakAreNeverUpdated) {
     makeX();
@@ -496,7 +496,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const fs::path& file, const fs::path& source) {
                         ASSERT_TRUE(fx::protectPdf(source, file, noPrinting()));
                     }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(UpdateMode, FileThatCannotBeMovedToItsBackupIsLeftAlone) {
     makeX();

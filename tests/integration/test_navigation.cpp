@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "--bookmarks", "fit,xyz,dest-string,goto-in-place,goto-ref,uri-in-place", "--titles",
                               "literal,indirect,hex", "--fields", "name,email"}),
              copyOfFirst("in2.pdf")}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // poppler's list of the output's named destinations: "page name" per line.
 std::string popplerDestinations(const fs::path& pdf) {
@@ -363,6 +363,6 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"FieldApartFromItsWidget", "f = pdf.Root.AcroForm.Fields; f[0] = pdf.make_indirect(Dictionary(f[0]))",
                "widget on no page"},
         Damage{"FontLeftOutOfTheResources", "del pdf.Root.AcroForm.DR.Font.Helv", "/DR /Font does not define /Helv"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace

@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "/Dest [{p1} 0 R /Fit] >>"},
                                 "A\n",
                                 "1 A 1\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // An outline item is read by its own keys: the same names inside its action
 // dictionary or its title string are no links of its own.

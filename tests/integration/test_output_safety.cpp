@@ -357,6 +357,6 @@ INSTANTIATE_TEST_SUITE_P(
                       // The restricted input fills the first part exactly: the
                       // second holds only pages of the plain input after it.
                       PartCase{"NoPageOfItInTheNextPart", "^[rz]-", "3", {kPrintWithheld, ""}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace

@@ -71,6 +71,6 @@ TEST_P(OwnerPassword, OpensTheOutputInEveryReader) {
 // 5 bytes is revision 2; 6 to 16 bytes revision 3, whose rounds hash the key's
 // length: every length, since each hashes a different part of the digests.
 INSTANTIATE_TEST_SUITE_P(Encryption, OwnerPassword, ::testing::Range(5, 17),
-                         [](const auto& info) { return "KeyLength" + std::to_string(info.param); });
+                         [](const auto& paramInfo) { return "KeyLength" + std::to_string(paramInfo.param); });
 
 }  // namespace

@@ -113,6 +113,6 @@ INSTANTIATE_TEST_SUITE_P(PageTree, InheritedAttributes,
                          ::testing::Values(RunCase{"WholeFile", {}, {1, 2, 3, 4}},
                                            RunCase{"PagesBackwards", {"-p-*"}, {4, 3, 2, 1}},
                                            RunCase{"ChosenPages", {"-p3 1"}, {3, 1}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace

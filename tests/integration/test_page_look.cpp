@@ -126,6 +126,6 @@ TEST_P(PageLook, BoxesUserUnitAndGroupAreCarried) {
 
 INSTANTIATE_TEST_SUITE_P(PageKeys, PageLook,
                          ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"-p1-2"}),
-                         [](const auto& info) { return info.param.empty() ? "WholeFile" : "PageWise"; });
+                         [](const auto& paramInfo) { return paramInfo.param.empty() ? "WholeFile" : "PageWise"; });
 
 }  // namespace

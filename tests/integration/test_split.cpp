@@ -162,6 +162,6 @@ const std::vector<SplitCase> kSplitCases = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Split, SplitRun, ::testing::ValuesIn(kSplitCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace

@@ -534,7 +534,7 @@ const RequestCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PatentRequestTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<RequestCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<RequestCase>& paramInfo) { return paramInfo.param.name; });
 
 // The checks around the downloads: names that fit, a result that stands,
 // page files that each give one page, folders killed windows left.

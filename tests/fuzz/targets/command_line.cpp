@@ -38,7 +38,7 @@ void fuzz_targets::commandLine(const std::uint8_t* data, std::size_t size) {
     const std::filesystem::path folder = std::filesystem::current_path(ignored);
     RunSettings settings;
     settings.messageStream = nullptr;
-    if (scanArguments(static_cast<int>(words.size()), argv.data(), settings) == ScanOutcome::proceed)
+    if (scanArgumentsAndChangeFolder(static_cast<int>(words.size()), argv.data(), settings) == ScanOutcome::proceed)
         modeRequirementMet(settings);
     if (settings.namePattern) translateWildcards(*settings.namePattern);
     std::filesystem::current_path(folder, ignored);

@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "<</Dest (p 5 0 R_2)/Next (x)>>"},
         RenameCase{"RootFieldTitle", "<</FT/Tx/T (name)/Kids [5 0 R]/Dest (ch1)>>",
                    "<</FT/Tx/T (name_2)/Kids [%n 0 R]/Dest (ch1_2)>>"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(RenamedDestination, TokensOfEachForm) {
     const InputRenames r = renames();

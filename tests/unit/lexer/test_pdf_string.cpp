@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "lexer/pdf_lexer.h"
 #include "lexer/pdf_string.h"
 
 namespace {
@@ -235,7 +236,7 @@ TEST(PdfStringOrder, BeginsWith) {
 TEST(PdfStringCharacters, HexRoutines) {
     for (int c = 0; c < 256; ++c) {
         const bool hex = std::strchr("0123456789abcdefABCDEF", c) != nullptr && c != 0;
-        EXPECT_EQ(isHexDigit(c), hex) << c;
+        EXPECT_EQ(lexer::isHexDigit(static_cast<char>(c)), hex) << c;
         if (!hex) {
             EXPECT_EQ(hexValue(c), 0) << c;
         }

@@ -139,6 +139,7 @@ protected:
         {
             PdfOutput out(path("out.pdf").string());
             for (const fs::path& input : inputs) EXPECT_TRUE(insertWholeFile(out, input.string()).inserted()) << input;
+            out.putNamesInKeyOrder();
             joined.keys = keysOf(out.names().trees[category].entries);
             for (const NameEntry& entry : out.names().trees[category].entries)
                 joined.values.push_back(entry.objectNumber);
@@ -240,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(NameTrees, EmptyArrays,
                                            EmptyArrayCase{"EmptyKids", "<</Kids []>>"},
                                            EmptyArrayCase{"KidsWithLineEnds", "<</Kids [ \r\n ]>>"},
                                            EmptyArrayCase{"NeitherKey", "<</Limits [(a) (b)]>>"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(NameTrees, KidsCyclesEndTheWalk) {
     NamedInput input;
@@ -375,7 +376,7 @@ INSTANTIATE_TEST_SUITE_P(NameTrees, InPlace,
                                            InPlaceCase{"LeafInTheNamesDictionary", false, true, false},
                                            InPlaceCase{"InnerNodeInTheNamesDictionary", false, true, true},
                                            InPlaceCase{"BothInTheCatalog", true, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // The catalog's older /Dests dictionary: names (with their escapes read) and
 // values, by reference or written in place, and a dictionary of its own or in
@@ -486,7 +487,7 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"EmptyOutputTakesTheInputInKeyOrder", {{"Zeta", "Alpha", "Mu"}}, {"Alpha@1", "Mu@1", "Zeta@1"}},
         MergeCase{"UnsortedInputIsMergedInKeyOrder", {{"B"}, {"Z", "A"}}, {"A@2", "B@1", "Z@2"}},
         MergeCase{"ThreeFiles", {{"A", "D"}, {"C"}, {"B", "E"}}, {"A@1", "B@3", "C@2", "D@1", "E@3"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // Only destination names are renamed: equal keys of the other categories
 // stand side by side, the earlier file's first.
@@ -638,7 +639,7 @@ INSTANTIATE_TEST_SUITE_P(NameTrees, TreeShape,
                          ::testing::Values(ShapeCase{1, {1}}, ShapeCase{10, {1}}, ShapeCase{11, {1, 2}},
                                            ShapeCase{100, {1, 10}}, ShapeCase{101, {1, 2, 11}},
                                            ShapeCase{1001, {1, 2, 11, 101}}),
-                         [](const auto& info) { return std::to_string(info.param.names) + "Names"; });
+                         [](const auto& paramInfo) { return std::to_string(paramInfo.param.names) + "Names"; });
 
 TEST_F(NameTrees, SingleLeafTextAndNamesDictionary) {
     NamedInput::writeDests(path("in.pdf"), {"A", "B", "C"}, "1");
@@ -755,6 +756,6 @@ INSTANTIATE_TEST_SUITE_P(NameTrees, NoNames,
                                                        true, true},
                                            NoNamesCase{"NoCategory", "<< >>", true, true},
                                            NoNamesCase{"PagesInsertedOneByOne", "", false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace

@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
         ItemCase{"IndirectHexTitle", "/Title 23 0 R", std::string("\xFE\xFF\0A", 4), 0, "", "", 0, ""},
         ItemCase{"TitleAfterLineEnd", "/Title\r\n(Spaced)", "Spaced", 0, "", "", 0, ""},
         ItemCase{"NoTitleNoTarget", "/Count 0", "", 0, "", "", 0, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(Outlines, RootWithoutFirstHasNoBookmarks) {
     auto file =
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
         CycleCase{"LinkToAMissingObject",
                   {{10, kRoot}, {11, "<</Title (a) /Parent 10 0 R /Next 99 0 R /First 98 0 R>>"}},
                   {11}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // Outlines far longer or deeper than a call stack could follow one bookmark
 // per call are read whole, in order.
@@ -573,7 +573,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"/Title (A)\r\n/Parent {R} 0 R\r\n/Next {2} 0 R\r\n/Dest [{p1} 0 R /Fit]\r\n",
                   "/Title (B)\r\n/Parent {R} 0 R\r\n/Prev {2} 0 R\r\n/Dest [{p2} 0 R /Fit]\r\n",
                   "/Title (C)\r\n/Parent {R} 0 R\r\n/Prev {0} 0 R\r\n/Next {1} 0 R\r\n/Dest [{p3} 0 R /Fit]\r\n"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // A file of which no line makes a top-level bookmark gives no outline (no
 // root without bookmarks) and says so; bookmarks carried before stay.

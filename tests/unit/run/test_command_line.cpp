@@ -27,7 +27,7 @@ using testing_support::writeFile;
 ScanOutcome scan(const std::vector<std::string>& args, RunSettings& settings) {
     std::vector<const char*> argv{"folvane"};
     for (const auto& arg : args) argv.push_back(arg.c_str());
-    return scanArguments(static_cast<int>(argv.size()), argv.data(), settings);
+    return scanArgumentsAndChangeFolder(static_cast<int>(argv.size()), argv.data(), settings);
 }
 
 RunSettings scanned(const std::vector<std::string>& args) {
@@ -330,7 +330,7 @@ const std::vector<OptionCase> kOptionCases = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Scan, OptionTable, ::testing::ValuesIn(kOptionCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(KeyLength, OutOfRangeBecomesFive) {
     const std::vector<std::pair<std::string, std::int32_t>> cases = {
@@ -368,7 +368,7 @@ TEST(ReadDecimal, ReadsLikeAtoiWithinInt32) {
 TEST(Scan, NoArguments) {
     RunSettings settings;
     const char* argv[] = {"folvane"};
-    EXPECT_EQ(scanArguments(1, argv, settings), ScanOutcome::noArguments);
+    EXPECT_EQ(scanArgumentsAndChangeFolder(1, argv, settings), ScanOutcome::noArguments);
 }
 
 // ---- -M translation ---------------------------------------------------------
