@@ -14,21 +14,6 @@ bool holdsControlCharacter(const std::string& text) {
     return std::any_of(text.begin(), text.end(), isControlCharacter);
 }
 
-// name with each control character written as \xNN, so that it shows on one line.
-std::string shownWithEscapes(const std::string& name) {
-    std::string shown;
-    for (char c : name) {
-        if (!isControlCharacter(c)) {
-            shown += c;
-            continue;
-        }
-        char escape[8];
-        std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-        shown += escape;
-    }
-    return shown;
-}
-
 // Unsigned bytes, a proper beginning first.
 bool nameBefore(const std::string& left, const std::string& right) {
     const std::size_t common = std::min(left.size(), right.size());
@@ -48,6 +33,20 @@ std::string withTrailingSeparator(std::string_view folderText) {
 }
 
 }  // namespace
+
+std::string shownWithEscapes(const std::string& name) {
+    std::string shown;
+    for (char c : name) {
+        if (!isControlCharacter(c)) {
+            shown += c;
+            continue;
+        }
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+        shown += escape;
+    }
+    return shown;
+}
 
 std::pair<std::string, std::string> splitFolderAndName(const std::string& path) {
     const std::size_t separator = path.rfind(platform::kPathSeparator);

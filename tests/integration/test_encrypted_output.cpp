@@ -226,6 +226,47 @@ const std::vector<OutputCase> kOutputCases = {
 INSTANTIATE_TEST_SUITE_P(Encryption, ProtectedOutput, ::testing::ValuesIn(kOutputCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Letters of -cR that withhold nothing are named on the error stream, once a
+// run; the others withhold their permissions as ever.
+TEST(ProtectedOutputLetters, IgnoredLettersAreNamed) {
+    FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf");
+    struct Case {
+        std::vector<std::string> options;
+        std::string ignored;     // the letters named; empty: no line
+        std::string encryption;  // "V R bits P"; empty: not encrypted
+    };
+    const std::vector<Case> cases = {
+        {{"-cRxyz"}, "xyz", ""},           {{"-cRP"}, "P", ""},                   // letters are case-sensitive
+        {{"-cRPpxPx"}, "Px", "1 2 40 -8"}, {{"-cRx", "-cRs"}, "", "1 2 40 -20"},  // the last restriction text counts
+        {{"-cRpmsa"}, "", "1 2 40 -64"},   {{"-cRP", "-lP1"}, "P", ""},  // one line for the run, not one per part
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.front() + (c.options.size() > 1 ? " " + c.options.back() : ""));
+        ScratchFolder folder;
+        ASSERT_TRUE(makePdf(folder / "a.pdf", 2, "Alpha"));
+        std::vector<std::string> args = {"-m^a\\.pdf", "-dout.pdf"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ProcessResult result = runFolvane(folder.path(), args);
+        EXPECT_EQ(result.exitCode, 2);
+        const std::string line =
+            c.ignored.empty() ? ""
+                              : "the letters " + c.ignored +
+                                    " of -cR are ignored: only a, m, p and s withhold permissions <--------------\r\n";
+        EXPECT_EQ(result.err, line);
+        const fs::path out = folder / (c.options.back() == "-lP1" ? "out_01.pdf" : "out.pdf");
+        if (c.encryption.empty())
+            EXPECT_TRUE(notEncrypted(out));
+        else
+            EXPECT_EQ(encryptionOf(out), c.encryption);
+
+        // An update run names them too.
+        std::vector<std::string> update = {"-uK", "-m^a\\.pdf$"};
+        for (const std::string& option : c.options)
+            if (option != "-lP1") update.push_back(option);
+        EXPECT_EQ(runFolvane(folder.path(), update).err, line) << "update";
+    }
+}
+
 // Rendered pages of one file (pdftoppm, PPM bytes per page).
 std::vector<std::string> renderedPages(const fs::path& path, const fs::path& folder, const std::string& password) {
     std::vector<std::string> args = {"-r", "20"};
