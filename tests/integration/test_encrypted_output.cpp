@@ -142,9 +142,10 @@ INSTANTIATE_TEST_SUITE_P(Encryption, ProtectedInput, ::testing::ValuesIn(kInputC
 struct OutputCase {
     const char* name;
     std::vector<std::string> options;
-    std::string password;        // opens the output
-    std::string encryption;      // "V R bits P"; empty: not encrypted
-    bool ownerPassword = false;  // the password is the owner's
+    std::string password;                        // opens the output
+    std::string encryption;                      // "V R bits P"; empty: not encrypted
+    bool ownerPassword = false;                  // the password is the owner's
+    std::string ignoredLetters = std::string();  // the -cR letters named as ignored
 };
 
 void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
@@ -161,7 +162,10 @@ TEST_P(ProtectedOutput, QpdfReadsTheSettings) {
     args.insert(args.end(), c.options.begin(), c.options.end());
     const ProcessResult result = runFolvane(folder.path(), args);
     EXPECT_EQ(result.exitCode, 3);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, c.ignoredLetters.empty() ? std::string()
+                                                   : "the letters " + c.ignoredLetters +
+                                                         " of -cR are ignored: only a, m, p and s withhold "
+                                                         "permissions <--------------\r\n");
     const fs::path out = folder / "out.pdf";
     const std::string bytes = readFile(out);
     EXPECT_EQ(bytes.substr(0, 17), "%PDF-1.4\r\n%\xE9\xE0\xE8\xF9\r\n");
@@ -214,7 +218,7 @@ const std::vector<OutputCase> kOutputCases = {
     {"OwnerPasswordAlone", {"-cOboss"}, "", ""},
     {"WithoutPrinting", {"-cRp"}, "", "1 2 40 -8"},
     {"WithholdingEverything", {"-cRpmsa"}, "", "1 2 40 -64"},
-    {"UnknownLettersWithholdNothing", {"-cRxyz"}, "", ""},
+    {"UnknownLettersWithholdNothing", {"-cRxyz"}, "", "", false, "xyz"},
     {"KeyLength16", {"-cL16", "-cUsecret"}, "secret", "2 3 128 -4"},
     {"KeyLength7", {"-cL7", "-cRs"}, "", "2 3 56 -20"},
     {"KeyLengthBelowFive", {"-cL4", "-cUsecret"}, "secret", "1 2 40 -4"},

@@ -195,7 +195,8 @@ TEST_P(RefusedInputs, SayWhy) {
     result = runProgram("sh", {"-c", std::string(FOLVANE_BINARY) + " -m^x\\\\.pdf$ -dout.pdf 2>&1"}, folder.path());
     EXPECT_NE(result.out.find(refusing + reason), std::string::npos) << result.out;
     result = runFolvane(folder.path(), {"-u", "-m^x\\.pdf$"});
-    EXPECT_EQ(result.out, "update of ./x.pdf impossible <---------\r\n");
+    // A protected file is refused with the join's line too.
+    EXPECT_EQ(result.out, "update of ./x.pdf impossible <---------\r\n" + (encrypted ? refusing : std::string()));
     EXPECT_EQ(result.err, reason);
 }
 
