@@ -116,6 +116,19 @@ inline constexpr const char* kDiagnosticCannotWrite = "can't write %s: %s\r\n";
 inline constexpr const char* kDiagnosticCannotRename = "can't rename %s to %s: %s\r\n";
 // A join or split run that inserted no page writes no output: its name.
 inline constexpr const char* kDiagnosticNoPageInserted = "no page inserted: %s is not written <--------------\r\n";
+// An update that would lose pages is not made: the file's name; for the
+// copy that came out short, the pages it holds and those of the file.
+inline constexpr const char* kDiagnosticPageTreeUnreadable =
+    "%s: its catalog or page tree cannot be read whole; the file is left as it was\r\n";
+inline constexpr const char* kDiagnosticCopyShortOfPages =
+    "%s: the new version would hold %i of its %i page(s); the file is left as it was\r\n";
+// Letters of -cR that withhold nothing, each once, as given.
+inline constexpr const char* kDiagnosticIgnoredRestrictionLetters =
+    "the letters %s of -cR are ignored: only a, m, p and s withhold permissions <--------------\r\n";
+// A memory allocation failed: the run ends, and the output being written is
+// left out; what stood under its name stays.
+inline constexpr const char* kDiagnosticNotEnoughMemory =
+    "not enough memory: the run ends here, and the output being written is not written <--------------\r\n";
 
 #if defined(__GNUC__)
 #define FOLVANE_PRINTF_LIKE(formatIndex) __attribute__((format(printf, formatIndex, formatIndex + 1)))

@@ -78,14 +78,22 @@ void PdfInput::freePageTree() {
     pageObjects.clear();
     pageObjectsBeyond.clear();
     keptPageKeys = 0;
-    // Node by node: the nodes' own destructors would recurse once per level.
-    std::vector<std::unique_ptr<PageNode>> pending;
-    if (pageTreeRoot) pending.push_back(std::move(pageTreeRoot));
-    while (!pending.empty()) {
-        std::unique_ptr<PageNode> node = std::move(pending.back());
-        pending.pop_back();
-        for (auto& child : node->children)
-            if (child) pending.push_back(std::move(child));
+    // Leaf by leaf, up through the parents: the nodes' own destructors would
+    // recurse once per level, and a list of pending nodes would take memory,
+    // which may be what ran out when an input is released.
+    PageNode* node = pageTreeRoot.get();
+    while (node != nullptr) {
+        while (!node->children.empty() && !node->children.back()) node->children.pop_back();
+        if (!node->children.empty()) {
+            node = node->children.back().get();
+            continue;
+        }
+        PageNode* parent = node->parent;
+        if (parent != nullptr)
+            parent->children.pop_back();  // node, whose children are gone
+        else
+            pageTreeRoot.reset();
+        node = parent;
     }
 }
 
@@ -114,19 +122,25 @@ void PdfInput::walkPageTree() {
         }
         if (objectOffset(number) == 0) {
             diagnostic(kDiagnosticKidWithoutOffset);
+            ++unreadPageNodes;
             return;
         }
         std::string scratch;
         std::string_view text;
-        if (!viewObject(number, scratch, text)) return;
+        if (!viewObject(number, scratch, text)) {
+            ++unreadPageNodes;
+            return;
+        }
         const std::string_view body = text.substr(0, text.size() - 6);  // before "endobj"
         const lexer::OwnKeys dictionary(body);
         const PageNodeKind kind = nodeKind(dictionary);
         if (kind == PageNodeKind::other) return;
         std::size_t countPos = 0, kidsPos = 0;
         if (kind == PageNodeKind::intermediate &&
-            (!keyValue(dictionary, "/Count", countPos) || !keyValue(dictionary, "/Kids", kidsPos)))
+            (!keyValue(dictionary, "/Count", countPos) || !keyValue(dictionary, "/Kids", kidsPos))) {
+            ++unreadPageNodes;
             return;
+        }
 
         if (kind == PageNodeKind::page) {
             into = listPage(number, above);

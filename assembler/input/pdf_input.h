@@ -134,6 +134,10 @@ public:
     // whatever /Count declares.
     std::int32_t foundPageCount() const { return static_cast<std::int32_t>(pageList.size()); }
     const PageNode* pageTree() const { return pageTreeRoot.get(); }
+    // Whether the tree was read whole: every node it lists could be read
+    // (a node without an object, or an intermediate node without /Count or
+    // /Kids, takes the pages below it out of the list).
+    bool pageTreeReadWhole() const { return pageTreeRead && unreadPageNodes == 0; }
 
     // The interactive form as the catalog gives it.
     const FormFields& form() const { return formFields; }
@@ -215,6 +219,7 @@ private:
     void markPageObject(std::int32_t number);
     std::size_t keptPageKeys = 0;  // keys of the page dictionaries kept in the nodes
     bool pageTreeRead = false;
+    std::int32_t unreadPageNodes = 0;
 
     FormFields formFields;
     Outline bookmarks;

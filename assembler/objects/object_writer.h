@@ -74,6 +74,10 @@ public:
     // Closes and removes the scratch files; the name is left as it was.
     void discard();
     bool failed() const { return failure != 0; }
+    // Whether the finished file took its name.
+    bool isCommitted() const { return committed; }
+    // The scratch file being written (the encrypted copy's, once it is made).
+    const std::string& scratchPath() const { return scratch; }
 
     // A new entry in use, written later; its number.
     std::int32_t reserveObject();

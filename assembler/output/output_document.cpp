@@ -3,6 +3,7 @@
 #include "output/pdf_output.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "common/messages.h"
 #include "platform/platform.h"
@@ -10,17 +11,24 @@
 
 namespace {
 
+struct RestrictionLetter {
+    char letter;
+    std::uint32_t bit;
+};
+
+// Printing, modifying, copying text, annotating.
+constexpr RestrictionLetter kRestrictionLetters[] = {{'p', 4u}, {'m', 8u}, {'s', 16u}, {'a', 32u}};
+
+// The permission bit a letter withholds; 0 for a letter that withholds nothing.
+std::uint32_t restrictionBit(char c) {
+    for (const RestrictionLetter& known : kRestrictionLetters)
+        if (known.letter == c) return known.bit;
+    return 0;
+}
+
 std::int32_t restrictionWord(const std::string& letters) {
     std::uint32_t word = static_cast<std::uint32_t>(SecurityHandler::kNothingWithheld);
-    for (char c : letters) {
-        switch (c) {
-            case 'p': word &= ~4u; break;
-            case 'm': word &= ~8u; break;
-            case 's': word &= ~16u; break;
-            case 'a': word &= ~32u; break;
-            default: break;
-        }
-    }
+    for (char c : letters) word &= ~restrictionBit(c);
     return static_cast<std::int32_t>(word);
 }
 
@@ -28,10 +36,20 @@ std::string numberText(std::int32_t number) { return std::to_string(static_cast<
 
 }  // namespace
 
-PdfOutput::PdfOutput(const std::string& name) : filePath(name) { start(ObjectWriter::Existing::mustBeWritable); }
+std::string ignoredRestrictionLetters(std::string_view letters) {
+    std::string ignored;
+    for (char c : letters) {
+        if (restrictionBit(c) == 0 && ignored.find(c) == std::string::npos) ignored += c;
+    }
+    return ignored;
+}
+
+PdfOutput::PdfOutput(const std::string& name) : filePath(name), exceptionsAtStart(std::uncaught_exceptions()) {
+    start(ObjectWriter::Existing::mustBeWritable);
+}
 
 PdfOutput::PdfOutput(const std::string& name, const std::string& backupName)
-    : filePath(name), replacedFileBackup(backupName) {
+    : filePath(name), exceptionsAtStart(std::uncaught_exceptions()), replacedFileBackup(backupName) {
     start(ObjectWriter::Existing::anyFile);
 }
 
@@ -43,7 +61,14 @@ void PdfOutput::start(ObjectWriter::Existing existing) {
     created = true;
 }
 
-PdfOutput::~PdfOutput() { close(); }
+PdfOutput::~PdfOutput() {
+    // Left by an exception (a failed allocation), the output is unfinished:
+    // it is discarded, never completed and given its name.
+    if (std::uncaught_exceptions() > exceptionsAtStart)
+        discard();
+    else
+        close();
+}
 
 void PdfOutput::setSecurityAndInfo(const std::optional<std::string>& userPassword,
                                    const std::optional<std::string>& ownerPassword, bool neverEncrypt,
@@ -141,6 +166,11 @@ bool PdfOutput::close() {
         file.discard();
         return false;
     }
+    if (copyMode && !copyHoldsEveryPage()) {
+        failure = CloseFailure::copyShortOfPages;
+        file.discard();
+        return false;
+    }
     return giveFileItsName();
 }
 
@@ -172,7 +202,7 @@ bool PdfOutput::giveFileItsName() {
 }
 
 void PdfOutput::discard() {
-    if (!created || closed) return;
+    if (!created || file.isCommitted()) return;
     closed = true;
     file.discard();
 }

@@ -92,6 +92,11 @@ void PdfOutput::insertFields(PdfInput& input, ObjectCopier& copier, const std::v
 
 FileCopy PdfOutput::copyFile(PdfInput& input) {
     if (const FileError error = takeIn(input); error != FileError::none) return {false, error, CloseFailure::none};
+    // What the copy must hold: the pages of a tree that can be read whole.
+    if (input.pagesObject() != 0) input.readPageTree();
+    if (input.foundPageCount() == 0 || !input.pageTreeReadWhole())
+        return {false, FileError::pageTreeUnreadable, CloseFailure::none};
+    copySourcePages = input.foundPageCount();
     copyMode = true;
 
     // The copy keeps the version of the file it replaces.
@@ -104,5 +109,14 @@ FileCopy PdfOutput::copyFile(PdfInput& input) {
     ObjectCopier copier = copierFor(input);
     file.table().setRootObject(copier.copyObject(input.table().rootObject()));
     const bool closedWell = close();
-    return {closedWell, FileError::none, closedWell ? CloseFailure::none : failure};
+    return {closedWell, FileError::none, closedWell ? CloseFailure::none : failure, copySourcePages, copyFoundPages};
+}
+
+// The finished copy read back as a reader would take it up: its catalog,
+// then its page tree.
+bool PdfOutput::copyHoldsEveryPage() {
+    PdfInput copy(file.scratchPath());
+    copy.readPageTree();
+    copyFoundPages = copy.pageTreeReadWhole() ? copy.foundPageCount() : 0;
+    return copyFoundPages >= copySourcePages;
 }

@@ -30,11 +30,13 @@
 
 class PdfInput;
 
-// Why a whole file could not be inserted.
-enum class FileError { none, unreadable, closed, restricted, cannotDecrypt };
+// Why a whole file could not be inserted (or copied: pageTreeUnreadable is
+// the update copy's alone).
+enum class FileError { none, unreadable, closed, restricted, cannotDecrypt, pageTreeUnreadable };
 
-// Why closing did not leave the output under its name.
-enum class CloseFailure { none, notWritten, noBackup };
+// Why closing did not leave the output under its name; copyShortOfPages: an
+// update copy that, read back, holds fewer pages than the file it replaces.
+enum class CloseFailure { none, notWritten, noBackup, copyShortOfPages };
 
 // What inserting a whole file came to: its pages inserted, or why it was not
 // taken in (the input's refusal then tells more).
@@ -50,7 +52,14 @@ struct FileCopy {
     bool copied = false;
     FileError inputError = FileError::none;
     CloseFailure closeFailure = CloseFailure::none;
+    // The pages of the file, and those its copy holds read back.
+    std::int32_t filePages = 0;
+    std::int32_t copiedPages = 0;
 };
+
+// The letters of a restriction text that withhold no permission (all but
+// "p", "m", "s" and "a"), each once, in the order given.
+std::string ignoredRestrictionLetters(std::string_view letters);
 
 class PdfOutput {
 public:
@@ -62,7 +71,8 @@ public:
     // bits (the new file takes them), and closing first moves it to
     // backupName and makes the new file durable before it takes the name.
     PdfOutput(const std::string& name, const std::string& backupName);
-    // Closes the output when it is still open.
+    // Closes the output when it is still open; discards it instead when an
+    // exception leaves the scope it lives in.
     ~PdfOutput();
     PdfOutput(const PdfOutput&) = delete;
     PdfOutput& operator=(const PdfOutput&) = delete;
@@ -105,7 +115,11 @@ public:
     // mention of them in the file's copied objects.
     FileInsertion insertFile(PdfInput& input);
     // The update copy: every object of the input reached from its catalog,
-    // under the version of the file; then the output is closed.
+    // under the version of the file; then the output is closed. The copy
+    // replaces the file only when it holds the file's catalog and every
+    // page: a file whose page tree cannot be read whole is not copied, and
+    // the finished copy is read back and its pages counted before it takes
+    // the name.
     FileCopy copyFile(PdfInput& input);
 
     // Bookmarks of a text file, one a line ("id parent position page title").
@@ -158,9 +172,13 @@ private:
     void writeAcroForm();
     void writeCatalog();
     bool writeEncryptedCopy();
+    bool copyHoldsEveryPage();
     bool giveFileItsName();
 
     std::string filePath;
+    // Exceptions under way when the output was made: one more at its end
+    // means it is left unfinished.
+    int exceptionsAtStart = 0;
     ObjectWriter file;
     bool created = false;
     bool closed = false;
@@ -168,6 +186,9 @@ private:
     std::string replacedFileBackup;
     // A whole-file copy: no page tree, form or catalog of its own.
     bool copyMode = false;
+    // The pages of the file a copy replaces, and those the copy holds.
+    std::int32_t copySourcePages = 0;
+    std::int32_t copyFoundPages = 0;
     bool noEncryption = false;
     bool carryOutlines = false;
     std::unique_ptr<SecurityHandler> encrypt;

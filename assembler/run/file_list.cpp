@@ -34,6 +34,20 @@ std::string withTrailingSeparator(std::string_view folderText) {
 
 }  // namespace
 
+std::string shownWithEscapes(const std::string& name) {
+    std::string shown;
+    for (char c : name) {
+        if (!isControlCharacter(c)) {
+            shown += c;
+            continue;
+        }
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+        shown += escape;
+    }
+    return shown;
+}
+
 std::pair<std::string, std::string> splitFolderAndName(const std::string& path) {
     const std::size_t separator = path.rfind(platform::kPathSeparator);
     if (separator == std::string::npos) return {std::string(), path};

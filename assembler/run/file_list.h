@@ -30,6 +30,9 @@ ExcludedFiles exactFile(const std::string& path);
 // empty when there is none) and the file name.
 std::pair<std::string, std::string> splitFolderAndName(const std::string& path);
 
+// text with each control character written as \xNN, so that it shows on one line.
+std::string shownWithEscapes(const std::string& text);
+
 // How a list walks its folder and orders what it finds.
 struct FileListOptions {
     enum class Order { ascending, descending, asWalked };

@@ -50,6 +50,8 @@ std::string fileLine(const std::string& name, std::int32_t columns) {
     std::string line;
     if (columns & kColumnFileName) line += name + ";";
     PdfInput file(name, PdfInput::Reading::listing);
+    // A file listed with 0 pages for its form is told why, as a join tells it.
+    if (!file.isOpen()) reportRefusal(name, file.refusal());
     if (columns & kColumnPages) {
         // The pages the tree holds, as every mode counts them.
         file.readPageTree();
@@ -78,6 +80,20 @@ void carryOldInformation(PdfOutput& newFile, const std::string& oldFileName) {
         if (value.empty() || newFile.info(i).length() != 0) continue;
         newFile.setInfo(kInformationKeys[i], value);
     }
+}
+
+// Why the file was not rewritten, where the input or the copy is the reason:
+// a protected file as a join tells it, a copy that would lose pages.
+void reportCopyFailure(std::FILE* stream, const std::string& name, const FileCopy& copy) {
+    switch (copy.inputError) {
+        case FileError::restricted: message(stream, kMsgRestrictedInput); break;
+        case FileError::cannotDecrypt: message(stream, kMsgCannotHandleEncryption); break;
+        case FileError::pageTreeUnreadable: diagnostic(kDiagnosticPageTreeUnreadable, name.c_str()); break;
+        default: break;
+    }
+    if (copy.closeFailure == CloseFailure::copyShortOfPages)
+        diagnostic(kDiagnosticCopyShortOfPages, name.c_str(), static_cast<int>(copy.copiedPages),
+                   static_cast<int>(copy.filePages));
 }
 
 }  // namespace
@@ -123,6 +139,7 @@ int runUpdateMode(RunSettings& settings) {
         if (!copy.copied) {
             if (copy.closeFailure == CloseFailure::notWritten) writeFailed = true;
             message(stream, kMsgUpdateImpossible, name.c_str());
+            reportCopyFailure(stream, name, copy);
             if (inputRefusal) reportRefusal(name, *inputRefusal);
             continue;
         }

@@ -1,9 +1,13 @@
 #include "run/run_modes.h"
 
 #include <array>
+#include <new>
+#include <stdexcept>
 
 #include "common/messages.h"
+#include "output/pdf_output.h"
 #include "platform/platform.h"
+#include "run/file_list.h"
 #include "run/name_matcher.h"
 #include "common/version.h"
 
@@ -16,6 +20,7 @@ constexpr int kExitNoArguments = -1;
 constexpr int kExitFolderChangeFailed = -1;
 constexpr int kExitDone = 0;
 constexpr int kExitHelpInstead = 1;  // bad argument or a mode lacking what it needs
+constexpr int kExitOutOfMemory = -1;
 
 bool copyHelpFile(std::FILE* stream) {
     std::FILE* helpFile = std::fopen(kHelpFileName, "rb");
@@ -35,6 +40,14 @@ void printBanner(std::FILE* stream) {
     message(stream, kMsgBannerRegexLibrary, regexLibraryVersion().c_str(), kRegexLibraryAddress);
     message(stream, kMsgBannerLineEnd);
     message(stream, kMsgBannerWebPage, kProgramAddress);
+}
+
+// Letters of -cR that withhold nothing are told once, for the run that
+// would give them to its outputs.
+void reportIgnoredRestrictionLetters(const RunSettings& settings) {
+    if (!settings.restrictionLetters) return;
+    const std::string ignored = ignoredRestrictionLetters(*settings.restrictionLetters);
+    if (!ignored.empty()) diagnostic(kDiagnosticIgnoredRestrictionLetters, shownWithEscapes(ignored).c_str());
 }
 
 int helpInstead(const RunSettings& settings) {
@@ -69,9 +82,9 @@ int runMode(RunSettings& settings) {
     if (!modeRequirementMet(settings)) return helpInstead(settings);
     switch (settings.runMode) {
         case RunMode::join:
-        case RunMode::split: return runJoinOrSplit(settings);
+        case RunMode::split: reportIgnoredRestrictionLetters(settings); return runJoinOrSplit(settings);
         case RunMode::list: return runListMode(settings);
-        case RunMode::update: return runUpdateMode(settings);
+        case RunMode::update: reportIgnoredRestrictionLetters(settings); return runUpdateMode(settings);
         case RunMode::version: printVersion(settings.messageStream); return kExitDone;
         case RunMode::help:
             if (!settings.helpAsked) return helpInstead(settings);
@@ -90,7 +103,17 @@ int runFolvane(int argc, const char* const argv[]) {
         case ScanOutcome::folderChangeFailed: return kExitFolderChangeFailed;
         case ScanOutcome::proceed: break;
     }
-    const int exitValue = runMode(settings);
+    int exitValue = kExitOutOfMemory;
+    // A failed allocation ends the run. Unwinding discards the output being
+    // written (its scratch files go, its name is not touched) and every
+    // file the run had finished stays.
+    try {
+        exitValue = runMode(settings);
+    } catch (const std::bad_alloc&) {
+        diagnostic(kDiagnosticNotEnoughMemory);
+    } catch (const std::length_error&) {
+        diagnostic(kDiagnosticNotEnoughMemory);
+    }
     if (settings.savedFolder.has_value()) platform::setCurrentFolder(*settings.savedFolder);
     return exitValue;
 }

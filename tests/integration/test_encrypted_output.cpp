@@ -142,9 +142,10 @@ INSTANTIATE_TEST_SUITE_P(Encryption, ProtectedInput, ::testing::ValuesIn(kInputC
 struct OutputCase {
     const char* name;
     std::vector<std::string> options;
-    std::string password;        // opens the output
-    std::string encryption;      // "V R bits P"; empty: not encrypted
-    bool ownerPassword = false;  // the password is the owner's
+    std::string password;                        // opens the output
+    std::string encryption;                      // "V R bits P"; empty: not encrypted
+    bool ownerPassword = false;                  // the password is the owner's
+    std::string ignoredLetters = std::string();  // the -cR letters named as ignored
 };
 
 void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
@@ -161,7 +162,10 @@ TEST_P(ProtectedOutput, QpdfReadsTheSettings) {
     args.insert(args.end(), c.options.begin(), c.options.end());
     const ProcessResult result = runFolvane(folder.path(), args);
     EXPECT_EQ(result.exitCode, 3);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, c.ignoredLetters.empty() ? std::string()
+                                                   : "the letters " + c.ignoredLetters +
+                                                         " of -cR are ignored: only a, m, p and s withhold "
+                                                         "permissions <--------------\r\n");
     const fs::path out = folder / "out.pdf";
     const std::string bytes = readFile(out);
     EXPECT_EQ(bytes.substr(0, 17), "%PDF-1.4\r\n%\xE9\xE0\xE8\xF9\r\n");
@@ -214,7 +218,7 @@ const std::vector<OutputCase> kOutputCases = {
     {"OwnerPasswordAlone", {"-cOboss"}, "", ""},
     {"WithoutPrinting", {"-cRp"}, "", "1 2 40 -8"},
     {"WithholdingEverything", {"-cRpmsa"}, "", "1 2 40 -64"},
-    {"UnknownLettersWithholdNothing", {"-cRxyz"}, "", ""},
+    {"UnknownLettersWithholdNothing", {"-cRxyz"}, "", "", false, "xyz"},
     {"KeyLength16", {"-cL16", "-cUsecret"}, "secret", "2 3 128 -4"},
     {"KeyLength7", {"-cL7", "-cRs"}, "", "2 3 56 -20"},
     {"KeyLengthBelowFive", {"-cL4", "-cUsecret"}, "secret", "1 2 40 -4"},
@@ -225,6 +229,47 @@ const std::vector<OutputCase> kOutputCases = {
 
 INSTANTIATE_TEST_SUITE_P(Encryption, ProtectedOutput, ::testing::ValuesIn(kOutputCases),
                          [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+// Letters of -cR that withhold nothing are named on the error stream, once a
+// run; the others withhold their permissions as ever.
+TEST(ProtectedOutputLetters, IgnoredLettersAreNamed) {
+    FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf");
+    struct Case {
+        std::vector<std::string> options;
+        std::string ignored;     // the letters named; empty: no line
+        std::string encryption;  // "V R bits P"; empty: not encrypted
+    };
+    const std::vector<Case> cases = {
+        {{"-cRxyz"}, "xyz", ""},           {{"-cRP"}, "P", ""},                   // letters are case-sensitive
+        {{"-cRPpxPx"}, "Px", "1 2 40 -8"}, {{"-cRx", "-cRs"}, "", "1 2 40 -20"},  // the last restriction text counts
+        {{"-cRpmsa"}, "", "1 2 40 -64"},   {{"-cRP", "-lP1"}, "P", ""},  // one line for the run, not one per part
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.front() + (c.options.size() > 1 ? " " + c.options.back() : ""));
+        ScratchFolder folder;
+        ASSERT_TRUE(makePdf(folder / "a.pdf", 2, "Alpha"));
+        std::vector<std::string> args = {"-m^a\\.pdf", "-dout.pdf"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ProcessResult result = runFolvane(folder.path(), args);
+        EXPECT_EQ(result.exitCode, 2);
+        const std::string line =
+            c.ignored.empty() ? ""
+                              : "the letters " + c.ignored +
+                                    " of -cR are ignored: only a, m, p and s withhold permissions <--------------\r\n";
+        EXPECT_EQ(result.err, line);
+        const fs::path out = folder / (c.options.back() == "-lP1" ? "out_01.pdf" : "out.pdf");
+        if (c.encryption.empty())
+            EXPECT_TRUE(notEncrypted(out));
+        else
+            EXPECT_EQ(encryptionOf(out), c.encryption);
+
+        // An update run names them too.
+        std::vector<std::string> update = {"-uK", "-m^a\\.pdf$"};
+        for (const std::string& option : c.options)
+            if (option != "-lP1") update.push_back(option);
+        EXPECT_EQ(runFolvane(folder.path(), update).err, line) << "update";
+    }
+}
 
 // Rendered pages of one file (pdftoppm, PPM bytes per page).
 std::vector<std::string> renderedPages(const fs::path& path, const fs::path& folder, const std::string& password) {

@@ -78,6 +78,6 @@ INSTANTIATE_TEST_SUITE_P(
                       FlagCase{"FalseIsNotCarried", "/NeedAppearances false", "", false},
                       // The key of a dictionary within the form is none of the form's own.
                       FlagCase{"OnlyInANestedDictionary", "/XX << /NeedAppearances true >>", "", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace

@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Trees, PageTreeCounts,
                                            // A subtree listed twice is walked once: a tree of
                                            // repeated subtrees cannot grow beyond its own size.
                                            PageTreeCase{"SubtreeListedTwice", {4, 4}, 4, 2, false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 constexpr const char* kNoPageWritten = "no page inserted: out.pdf is not written <--------------\r\n";
 
@@ -268,7 +268,8 @@ TEST_P(RefusedInputs, SayWhy) {
     result = runProgram("sh", {"-c", std::string(FOLVANE_BINARY) + " -m^x\\\\.pdf$ -dout.pdf 2>&1"}, folder.path());
     EXPECT_NE(result.out.find(refusing + reason), std::string::npos) << result.out;
     result = runFolvane(folder.path(), {"-u", "-m^x\\.pdf$"});
-    EXPECT_EQ(result.out, "update of ./x.pdf impossible <---------\r\n");
+    // A protected file is refused with the join's line too.
+    EXPECT_EQ(result.out, "update of ./x.pdf impossible <---------\r\n" + (encrypted ? refusing : std::string()));
     EXPECT_EQ(result.err, reason);
 }
 

@@ -232,6 +232,25 @@ TEST_F(ListMode, UnreadableFilesGetTheirLineWithNoPages) {
                                                     ";\r\n./broken.pdf;0;;\r\n./empty.pdf;0;;\r\n");
 }
 
+// A file that cannot be read keeps its line of 0 pages, and the error
+// stream tells why, as a join run does.
+TEST_F(ListMode, UnreadableFilesAreToldWhyOnTheErrorStream) {
+    ASSERT_EQ(
+        fx::qpdf({"--object-streams=generate", (folder / "b.pdf").string(), (folder / "modern.pdf").string()}).exitCode,
+        0);
+    ASSERT_FALSE(fx::hasClassicXref(folder / "modern.pdf"));
+    ASSERT_EQ(pageCountOf(folder / "modern.pdf"), 1) << "qpdf reads it";
+    writeFile(folder / "broken.pdf", "%PDF-1.4\nthis is not a PDF file at all\n");
+    const ProcessResult result = list({"-gFN", "-m^(a|broken|modern)"});
+    EXPECT_EQ(result.out, "./a.pdf;3;\r\n./broken.pdf;0;\r\n./modern.pdf;0;\r\n");
+    EXPECT_EQ(result.err,
+              "./broken.pdf: it holds no cross-reference table that can be read\r\n"
+              "./modern.pdf: cross-reference streams (PDF 1.5) are not supported\r\n");
+    const ProcessResult join = runFolvane(folder.path(), {"-m^modern", "-dout.pdf"});
+    EXPECT_NE(join.err.find("./modern.pdf: cross-reference streams (PDF 1.5) are not supported\r\n"), std::string::npos)
+        << "the line a join prints";
+}
+
 // ---------------------------------------------------------------------------
 // Update mode
 
@@ -450,6 +469,7 @@ struct FailureCase {
     const char* name;
     std::vector<std::string> options;  // besides -m^(x|y)\.pdf$
     void (*makeX)(const fs::path& file, const fs::path& source);
+    std::string reason;  // the line after "update of ... impossible", as a join tells it
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -467,7 +487,7 @@ TEST_P(UpdateFailure, OldFileIsPutBack) {
     std::vector<std::string> args = c.options;
     args.push_back("-m^(x|y)\\.pdf$");
     const ProcessResult result = update(args);
-    EXPECT_EQ(result.out, impossible("x.pdf") + updated("y.pdf"));
+    EXPECT_EQ(result.out, impossible("x.pdf") + c.reason + updated("y.pdf"));
     EXPECT_EQ(readFile(folder / "x.pdf"), old);
     std::vector<std::string> expected = {"x.pdf", "y.pdf"};
     const bool keepBackup = std::find(args.begin(), args.end(), "-uK") == args.end();
@@ -482,20 +502,114 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"NotAPdfFile",
                     {"-u"},
-                    [](const fs::path& file, const fs::path&) { writeFile(file, "%PDF-1.4\nnot really\n"); }},
-        FailureCase{"EmptyFile", {"-uK"}, [](const fs::path& file, const fs::path&) { writeFile(file, ""); }},
+                    [](const fs::path& file, const fs::path&) { writeFile(file, "%PDF-1.4\nnot really\n"); },
+                    ""},
+        FailureCase{"EmptyFile", {"-uK"}, [](const fs::path& file, const fs::path&) { writeFile(file, ""); }, ""},
         FailureCase{"UserPasswordNotKnown",
                     {"-u"},
                     [](const fs::path& file, const fs::path& source) {
                         fx::Protection protection;
                         protection.user = "secret";
                         ASSERT_TRUE(fx::protectPdf(source, file, protection));
-                    }},
+                    },
+                    "can't handle encryption specifications <-----\r\n"},
         FailureCase{"RestrictedOldFileNeverEncrypted",
                     {"-uK", "-x"},
                     [](const fs::path& file, const fs::path& source) {
                         ASSERT_TRUE(fx::protectPdf(source, file, noPrinting()));
-                    }}),
+                    },
+                    "can't insert a file having access restriction <---------\r\n"}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+// A two-page file whose cross-reference table is damaged in one line:
+// qpdf reads both pages, so an update either writes a copy that holds them
+// or is refused and leaves the file byte for byte.
+std::string twoPageFile() {
+    const std::string font = " /Resources << /Font << /F1 7 0 R >> >> >>";
+    auto content = [](const char* text) {
+        const std::string stream = std::string("BT /F1 24 Tf 72 720 Td (") + text + ") Tj ET";
+        return "<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream";
+    };
+    return fx::buildPdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [ 3 0 R 4 0 R ] /Count 2 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 612 792 ] /Contents 5 0 R" + font,
+         "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 612 792 ] /Contents 6 0 R" + font, content("Table page 1"),
+         content("Table page 2"), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
+        1, 0);
+}
+
+// Where the table's line of object n begins (every line is 20 bytes).
+std::size_t tableLine(const std::string& pdf, int n) {
+    const std::size_t xref = pdf.rfind("xref\n0 ");
+    return pdf.find('\n', xref + 5) + 1 + 20 * static_cast<std::size_t>(n);
+}
+
+struct DamagedTableCase {
+    const char* name;
+    void (*damage)(std::string& pdf);
+    bool updated;        // the copy holds both pages; otherwise the update is refused
+    std::string reason;  // the reason line that a refusal ends with
+};
+
+void PrintTo(const DamagedTableCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kTreeUnreadable = ": its catalog or page tree cannot be read whole; the file is left as it was\r\n";
+
+class DamagedTable : public UpdateMode, public ::testing::WithParamInterface<DamagedTableCase> {};
+
+TEST_P(DamagedTable, TheUpdateHoldsEveryPageOrLeavesTheFile) {
+    const DamagedTableCase& c = GetParam();
+    std::string pdf = twoPageFile();
+    c.damage(pdf);
+    writeFile(folder / "t.pdf", pdf);
+    writeFile(reference / "t.pdf", pdf);
+    ASSERT_EQ(pageCountOf(reference / "t.pdf"), 2) << "qpdf reads the damaged file";
+    for (const char* letters : {"-u", "-uK"}) {
+        SCOPED_TRACE(letters);
+        const ProcessResult result = update({letters, "-m^t\\.pdf$"});
+        EXPECT_EQ(result.exitCode, 0);
+        if (c.updated) {
+            EXPECT_EQ(result.out, updated("t.pdf"));
+            EXPECT_TRUE(checksClean(folder / "t.pdf"));
+            EXPECT_EQ(pageText(folder / "t.pdf", 1), pageText(reference / "t.pdf", 1));
+            EXPECT_EQ(pageText(folder / "t.pdf", 2), pageText(reference / "t.pdf", 2));
+            if (testing_support::toolAvailable("mutool")) {
+                const ProcessResult pages = runProgram("mutool", {"show", (folder / "t.pdf").string(), "pages"});
+                EXPECT_NE(pages.out.find("page 2 = "), std::string::npos) << pages.out << pages.err;
+            }
+            writeFile(folder / "t.pdf", pdf);
+        } else {
+            EXPECT_EQ(result.out, impossible("t.pdf"));
+            EXPECT_TRUE(result.err.ends_with("./t.pdf" + c.reason)) << result.err;
+            EXPECT_TRUE(readFile(folder / "t.pdf") == pdf) << "the file is left byte for byte";
+        }
+        std::error_code ignored;
+        fs::remove(folder / "t.pdf.pdfbak", ignored);
+        EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"t.pdf"}) << "no scratch file is left";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UpdateMode, DamagedTable,
+    ::testing::Values(
+        DamagedTableCase{"Undamaged", [](std::string&) {}, true, ""},
+        DamagedTableCase{"CatalogOffsetNegative", [](std::string& pdf) { pdf[tableLine(pdf, 1)] = '-'; }, false,
+                         kTreeUnreadable},
+        DamagedTableCase{"CatalogOffsetNotANumber",
+                         [](std::string& pdf) { pdf.replace(tableLine(pdf, 1) + 5, 5, "abcde"); }, false,
+                         ": the new version would hold 0 of its 2 page(s); the file is left as it was\r\n"},
+        DamagedTableCase{"PageOffsetNegative", [](std::string& pdf) { pdf[tableLine(pdf, 4)] = '-'; }, false,
+                         kTreeUnreadable},
+        DamagedTableCase{"CommentInsideTheTable", [](std::string& pdf) { pdf.insert(tableLine(pdf, 2), "% a note\n"); },
+                         false, kTreeUnreadable},
+        DamagedTableCase{"NegativeSubsectionHeader",
+                         [](std::string& pdf) {
+                             const std::size_t header = pdf.rfind("xref\n0 ") + 5;
+                             pdf.replace(header, 3, "0 -1");
+                         },
+                         false, kTreeUnreadable},
+        DamagedTableCase{"PrevLeadingNowhere",
+                         [](std::string& pdf) { pdf.insert(pdf.rfind(" /Root"), " /Prev 999999"); }, true, ""}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(UpdateMode, FileThatCannotBeMovedToItsBackupIsLeftAlone) {

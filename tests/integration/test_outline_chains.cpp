@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "<< /Title (unused) >>", "<< /Title (Ghost) /Parent 10 0 R /Dest [{p3} 0 R /Fit] >>"},
                   "A /Next 14 0 R /First 14 0 R /Count 1\nB /Dest [9 0 R /Fit] /A 14 0 R\n",
                   "1 A /Next 14 0 R /First 14 0 R /Count 1 1\n1 B /Dest [9 0 R /Fit] /A 14 0 R 2\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // Each bookmark's colour and style, as MuPDF reads them: title, colour, bold, italic.
 constexpr const char* kMupdfLooks =

@@ -127,6 +127,76 @@ TEST_F(FailedWrite, AnUpdateKeepsTheFileAndItsBackup) {
     }
 }
 
+// ---------------------------------------------------------------------------
+// Memory that runs out
+
+// A file of pages one-page objects sharing one empty content stream.
+std::string manyPagePdf(int pages) {
+    std::string kids;
+    for (int n = 0; n < pages; ++n) kids += std::to_string(n + 4) + " 0 R ";
+    std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                       "<< /Type /Pages /Count " + std::to_string(pages) + " /Kids [ " + kids + "] >>",
+                                       "<< /Length 0 >>\nstream\n\nendstream"};
+    bodies.resize(bodies.size() + static_cast<std::size_t>(pages),
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 100 100 ] /Contents 3 0 R >>");
+    return fx::buildPdf(bodies, 1, 0);
+}
+
+struct MemoryCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::uint64_t megabytes;  // the address space the run is given
+    bool mustFail;            // too small to hold the input; a larger one may also do
+};
+
+void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
+
+class OutOfMemory : public ::testing::TestWithParam<MemoryCase> {};
+
+// A run whose memory runs out ends with one line and status 255, leaves no
+// scratch file, and touches nothing that stood before: not the output's
+// name, not the file an update would replace.
+TEST_P(OutOfMemory, TheRunEndsCleanlyAndTouchesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
+#else
+    FOLVANE_SKIP_WITHOUT("qpdf");
+    const MemoryCase& c = GetParam();
+    ScratchFolder folder;
+    static const std::string big = manyPagePdf(200000);
+    writeFile(folder / "big.pdf", big);
+    writeFile(folder / "out.pdf", "an older output");
+    Limits limits;
+    limits.addressSpace = c.megabytes << 20;
+    const LimitedRun run = runFolvaneLimited(folder.path(), c.args, limits);
+    EXPECT_EQ(run.killedBy, 0) << run.err;
+    const bool updating = c.args.front().starts_with("-u");
+    if (!c.mustFail && run.exitCode != kWriteFailedStatus) {
+        // Enough memory after all: the run is whole.
+        EXPECT_EQ(pageCountOf(folder / (updating ? "big.pdf" : "out.pdf")), 200000);
+        return;
+    }
+    EXPECT_EQ(run.exitCode, kWriteFailedStatus);
+    EXPECT_EQ(run.err,
+              "not enough memory: the run ends here, and the output being written is not written <--------------\r\n");
+    EXPECT_EQ(run.out.find("updated"), std::string::npos);
+    EXPECT_TRUE(readFile(folder / "big.pdf") == big) << "the input is untouched";
+    EXPECT_EQ(readFile(folder / "out.pdf"), "an older output");
+    EXPECT_EQ(filesIn(folder.path()), (std::vector<std::string>{"big.pdf", "out.pdf"}))
+        << "no scratch file and no backup";
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(FailedRun, OutOfMemory,
+                         ::testing::Values(MemoryCase{"JoinCannotReadTheInput", {"-m^big", "-dout.pdf"}, 16, true},
+                                           MemoryCase{"JoinRunsOutWhileCopying", {"-m^big", "-dout.pdf"}, 48, false},
+                                           MemoryCase{"PageWiseJoin", {"-m^big", "-dout.pdf", "-p1-*"}, 48, false},
+                                           MemoryCase{"UpdateCannotReadTheFile", {"-uK", "-m^big"}, 16, true},
+                                           MemoryCase{"UpdateRunsOutWhileCopying", {"-u", "-m^big"}, 48, false},
+                                           MemoryCase{
+                                               "UpdateRunsOutWhileCheckingTheCopy", {"-uK", "-m^big"}, 100, false}),
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
 // A file system that is really full: a 1 MB tmpfs, when this run may mount one.
 TEST_F(FailedWrite, AFullFileSystem) {
     if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";

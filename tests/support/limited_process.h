@@ -1,6 +1,6 @@
-// Running a program under a limit on the size of the files it writes, or
-// killing it after a while: a full disk and an interrupted run, as a user
-// meets them, without root.
+// Running a program under a limit on the size of the files it writes or on
+// its memory, or killing it after a while: a full disk, memory running out
+// and an interrupted run, as a user meets them, without root.
 #pragma once
 
 #include <fcntl.h>
@@ -34,6 +34,9 @@ struct Limits {
     std::optional<std::uint64_t> fileSize;
     // SIGKILL after this long, when it still runs.
     std::optional<std::chrono::milliseconds> killAfter;
+    // Largest address space of the program (RLIMIT_AS): allocations beyond
+    // it fail, as when the memory runs out.
+    std::optional<std::uint64_t> addressSpace;
 };
 
 // Runs program with args in folder under limits; standard output and
@@ -68,6 +71,10 @@ inline LimitedRun runLimited(const std::string& program, const std::vector<std::
         if (limits.fileSize) {
             const rlimit limit{static_cast<rlim_t>(*limits.fileSize), static_cast<rlim_t>(*limits.fileSize)};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        }
+        if (limits.addressSpace) {
+            const rlimit limit{static_cast<rlim_t>(*limits.addressSpace), static_cast<rlim_t>(*limits.addressSpace)};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
         }
         execv(program.c_str(), argv.data());
         _exit(127);

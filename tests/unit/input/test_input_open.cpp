@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -460,6 +462,48 @@ TEST(CreateOutputTest, UpdateCopyTellsWhatCameOfIt) {
     EXPECT_EQ(copy.closeFailure, CloseFailure::none);
     EXPECT_EQ(output.insertFile(file).error, FileError::closed);
     EXPECT_TRUE(fs::exists(path.string() + ".pdfbak"));
+}
+
+// An output that an exception (a failed allocation) leaves is discarded:
+// nothing new under its name, no scratch file, the file an update would
+// replace untouched; without the exception it is closed into place.
+TEST(CreateOutputTest, AnOutputLeftByAnExceptionIsDiscarded) {
+    for (const bool updating : {false, true}) {
+        SCOPED_TRACE(updating ? "update" : "join");
+        ScratchFolder folder;
+        const fs::path source = folder / "in.pdf";
+        const fs::path path = folder / "file.pdf";
+        writeFile(source, pdf_test_files::flatPdf(2));
+        writeFile(path, updating ? pdf_test_files::flatPdf(3) : "an older output");
+        const std::string before = readFile(path);
+        try {
+            std::unique_ptr<PdfOutput> output =
+                updating ? std::make_unique<PdfOutput>(path.string(), path.string() + ".pdfbak")
+                         : std::make_unique<PdfOutput>(path.string());
+            ASSERT_TRUE(output->isOpen());
+            PdfInput input(source.string());
+            ASSERT_EQ(output->insertFile(input).pages, 2);
+            throw std::bad_alloc();
+        } catch (const std::bad_alloc&) {}
+        EXPECT_EQ(readFile(path), before);
+        std::size_t files = 0;
+        for (const auto& entry : fs::directory_iterator(folder.path())) {
+            ++files;
+            EXPECT_TRUE(entry.path() == source || entry.path() == path) << entry.path();
+        }
+        EXPECT_EQ(files, 2u);
+    }
+    ScratchFolder folder;
+    const fs::path path = folder / "out.pdf";
+    writeFile(folder / "in.pdf", pdf_test_files::flatPdf(2));
+    {
+        PdfOutput output(path.string());
+        PdfInput input((folder / "in.pdf").string());
+        ASSERT_EQ(output.insertFile(input).pages, 2);
+    }
+    PdfInput written(path.string());
+    written.readPageTree();
+    EXPECT_EQ(written.foundPageCount(), 2) << "closed at the end of its scope";
 }
 
 TEST(DocumentInformationTest, SetAndGetByTheKeysOfTheTable) {
