@@ -632,7 +632,7 @@ const RequestCase kCheckCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Checks, PatentRequestTest, ::testing::ValuesIn(kCheckCases),
-                         [](const ::testing::TestParamInfo<RequestCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<RequestCase>& paramInfo) { return paramInfo.param.name; });
 
 // A downloader that reports success and stores nothing.
 class SilentDownloader : public Downloader {
