@@ -54,7 +54,45 @@ page_list=("$pages"/EP1234567pg*.pdf)
 big_list=()
 for ((i = 1; i <= big_copies; i++)); do big_list+=("$big/big-$i.pdf"); done
 rm -f "$pages"/*.cpd "$big"/*.cpd "$out"/*
-declare -A inputs_of=([a]=$pages [b]=$big)
+manuals=$work/manuals
+declare -A inputs_of=([a]=$pages [b]=$big [c]=$manuals)
+
+# Workload c: real documents, Debian's PDF manuals of R (r-doc-pdf), each
+# rewritten by qpdf without object streams so that it ends in a classic
+# table. Installed when missing and apt-get can; without them the row is
+# skipped with a note.
+prepare_manuals() {
+    local source=/usr/share/doc/r-doc-pdf/manual file name
+    if ! ls "$source"/*.pdf >/dev/null 2>&1 && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
+        DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends r-doc-pdf >"$work/manuals-apt.log" 2>&1
+    fi
+    ls "$source"/*.pdf >/dev/null 2>&1 || return 1
+    mkdir -p "$manuals"
+    for file in "$source"/*.pdf; do
+        # Lower-case names: the shell's order and folvane's are the same.
+        name=r-$(basename "$file" | tr 'A-Z' 'a-z')
+        [ -s "$manuals/$name" ] && [ "$manuals/$name" -nt "$file" ] && continue
+        qpdf --object-streams=disable "$file" "$manuals/$name.tmp" >/dev/null 2>&1
+        [ $? -le 3 ] && [ -s "$manuals/$name.tmp" ] && mv -f "$manuals/$name.tmp" "$manuals/$name" || return 1
+    done
+    rm -f "$manuals"/*.cpd
+    manual_list=("$manuals"/r-*.pdf)
+    manual_pages=0
+    for file in "${manual_list[@]}"; do manual_pages=$((manual_pages + $(qpdf --show-npages "$file"))); done
+    # The first line of the first page and the last line of the last page, to be found in the outputs.
+    manual_first=$(pdftotext -f 1 -l 1 "${manual_list[0]}" - 2>/dev/null | grep -v '^[[:space:]]*$' | head -n 1)
+    local last=${manual_list[${#manual_list[@]} - 1]} count
+    count=$(qpdf --show-npages "$last")
+    manual_last=$(pdftotext -f "$count" -l "$count" "$last" - 2>/dev/null | grep -v '^[[:space:]]*$' | tail -n 1)
+}
+manual_list=()
+manual_regex='r-.*\.pdf'
+workloads=(a b)
+if prepare_manuals; then
+    workloads+=(c)
+else
+    echo "workload c skipped: no PDF manuals (apt-get install r-doc-pdf)"
+fi
 
 # ---- timing ------------------------------------------------------------
 now_ns() { date +%s%N; }
@@ -136,6 +174,13 @@ measure qpdf-b "$out/qpdf-b.pdf" "$work" qpdf --empty --pages "${big_list[@]}" -
 measure pdfunite-b "$out/pdfunite-b.pdf" "$work" pdfunite "${big_list[@]}" "$out/pdfunite-b.pdf"
 measure mutool-b "$out/mutool-b.pdf" "$work" mutool merge -o "$out/mutool-b.pdf" "${big_list[@]}"
 measure cat-b "$out/cat-b.pdf" "$work" sh -c 'out=$1; shift; exec cat "$@" >"$out"' sh "$out/cat-b.pdf" "${big_list[@]}"
+if [ ${#manual_list[@]} -gt 0 ]; then
+    measure_folvane folvane-c "$manuals" "$manual_regex" manuals.cpd
+    measure qpdf-c "$out/qpdf-c.pdf" "$work" qpdf --empty --pages "${manual_list[@]}" -- "$out/qpdf-c.pdf"
+    measure pdfunite-c "$out/pdfunite-c.pdf" "$work" pdfunite "${manual_list[@]}" "$out/pdfunite-c.pdf"
+    measure mutool-c "$out/mutool-c.pdf" "$work" mutool merge -o "$out/mutool-c.pdf" "${manual_list[@]}"
+    measure cat-c "$out/cat-c.pdf" "$work" sh -c 'out=$1; shift; exec cat "$@" >"$out"' sh "$out/cat-c.pdf" "${manual_list[@]}"
+fi
 # Growth: the two sizes alternate, so that a change of the machine's load
 # falls on both alike.
 for ((run = 1; run <= runs; run++)); do
@@ -151,10 +196,12 @@ report=$out/report.txt
     echo
     echo "workload a: join $page_files one-page scanned files ($(du -sh "$pages" | cut -f1))"
     echo "workload b: join $big_copies copies of a $big_pages-page document ($((big_pages * big_copies)) pages)"
+    [ ${#manual_list[@]} -gt 0 ] &&
+        echo "workload c: join ${#manual_list[@]} manuals of R rewritten with classic tables ($manual_pages pages, $(du -sh "$manuals" | cut -f1))"
     echo "ratios: peer / folvane (above 1: folvane faster or smaller)"
     echo
     printf '%-9s %-8s %10s %9s %11s %10s  %s\n' tool workload "median s" "peak MB" "time ratio" "mem ratio" note
-    for workload in a b; do
+    for workload in "${workloads[@]}"; do
         for tool in folvane qpdf pdfunite mutool cat; do
             key=$tool-$workload
             printf '%-9s %-8s %10s %9s %11s %10s  %s\n' "$tool" "$workload" \
@@ -165,11 +212,13 @@ report=$out/report.txt
         done
     done
 
-    # Goals: at most half the fastest peer's time, at most twice cat's, and a
-    # peak below 20 MB plus the largest input.
+    # Goals: at most half the fastest peer's time, at most twice cat's (three
+    # times on real documents, whose many small objects are each looked at),
+    # and a peak below 20 MB plus the largest input.
     echo
     echo "goals (folvane / reference):"
-    for workload in a b; do
+    declare -A cat_limit_of=([a]=2 [b]=2 [c]=3)
+    for workload in "${workloads[@]}"; do
         fastest=nan fastest_tool=none
         for tool in qpdf pdfunite mutool; do
             t=${SECONDS_OF[$tool-$workload]}
@@ -185,7 +234,7 @@ report=$out/report.txt
             printf '  %-8s %-38s %8s  (limit %s) %s\n' "$workload" "$1" "$2" "$3" "$verdict"
         }
         goal "time / fastest peer ($fastest_tool)" "$(ratio "${SECONDS_OF[folvane-$workload]}" "$fastest")" 0.5
-        goal "time / cat" "$(ratio "${SECONDS_OF[folvane-$workload]}" "${SECONDS_OF[cat-$workload]}")" 2
+        goal "time / cat" "$(ratio "${SECONDS_OF[folvane-$workload]}" "${SECONDS_OF[cat-$workload]}")" "${cat_limit_of[$workload]}"
         goal "peak MB (20 + largest input $largest_mb MB)" "${PEAK_MB_OF[folvane-$workload]}" \
             "$(awk -v m="$largest_mb" 'BEGIN {printf "%.1f", 20 + m}')"
     done
@@ -234,6 +283,7 @@ report=$out/report.txt
     for tool in folvane qpdf pdfunite mutool; do
         check "$tool-a" "$page_files" "Doc page 1" "Doc page $page_files"
         check "$tool-b" "$((big_pages * big_copies))" "Big page 1 of $big_pages" "Big page $big_pages of $big_pages"
+        [ ${#manual_list[@]} -gt 0 ] && check "$tool-c" "$manual_pages" "$manual_first" "$manual_last"
     done
     check "folvane-$small_files" "$small_files" "Doc page 1" "Doc page $small_files"
     check "folvane-$page_files" "$page_files" "Doc page 1" "Doc page $page_files"

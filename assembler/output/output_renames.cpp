@@ -2,35 +2,48 @@
 // name that an earlier input took already would make the two one (a reader
 // follows one destination of a name, and fills two fields of one name
 // together), so the later one gets a suffix that no other name holds.
+#include <algorithm>
+
 #include "input/pdf_input.h"
 #include "output/pdf_output.h"
 
 namespace {
 
 // New names for those of names that taken holds, unique among taken, own
-// (the input's names) and each other. A name that stands more than once gets
-// one new name. Every name an input holds or is given joins taken once it is
-// inserted, so a suffix number refused once is refused for good: nextSuffix
-// keeps, per name, where the next search begins, and n inputs sharing a name
-// cost n tries, not n * n / 2.
-std::map<std::string, std::string> renamesFor(const std::vector<std::string>& names, const std::set<std::string>& taken,
-                                              const std::set<std::string>& own,
+// (the input's names, sorted) and each other. A name that stands more than
+// once gets one new name. Every name an input holds or is given joins taken
+// once it is inserted, so a suffix number refused once is refused for good:
+// nextSuffix keeps, per name, where the next search begins, and n inputs
+// sharing a name cost n tries, not n * n / 2. The names are views of the
+// input's own, so that only a name to be renamed is copied.
+std::map<std::string, std::string> renamesFor(const std::vector<std::string_view>& names,
+                                              const std::set<std::string, std::less<>>& taken,
+                                              const std::vector<std::string_view>& own,
                                               std::unordered_map<std::string, int>& nextSuffix) {
     std::map<std::string, std::string> renamed;
     if (taken.empty()) return renamed;
     std::set<std::string> given;
-    for (const std::string& name : names) {
-        if (!taken.contains(name) || renamed.contains(name)) continue;
+    for (const std::string_view view : names) {
+        if (!taken.contains(view)) continue;
+        std::string name(view);
+        if (renamed.contains(name)) continue;
         std::string fresh = unusedName(
             name,
             [&](const std::string& candidate) {
-                return taken.contains(candidate) || own.contains(candidate) || given.contains(candidate);
+                return taken.contains(candidate) || std::binary_search(own.begin(), own.end(), candidate) ||
+                       given.contains(candidate);
             },
             nextSuffix[name]);
         given.insert(fresh);
-        renamed.emplace(name, std::move(fresh));
+        renamed.emplace(std::move(name), std::move(fresh));
     }
     return renamed;
+}
+
+// The names, sorted, to be searched as a set.
+std::vector<std::string_view> sortedNames(std::vector<std::string_view> names) {
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // A destination key that cannot stand as a name is reachable in the tree
@@ -39,15 +52,19 @@ std::map<std::string, std::string> renamesFor(const std::vector<std::string>& na
 // as a suffix makes any new name. The output's objects are written as they
 // are copied, before it is known whether a later input brings a /Dests, so
 // every such key is renamed.
-void giveNameSafeKeys(const std::vector<std::string>& keys, const std::set<std::string>& taken,
-                      const std::set<std::string>& own, InputRenames& renames) {
+void giveNameSafeKeys(const std::vector<std::string_view>& keys, const std::set<std::string, std::less<>>& taken,
+                      const std::vector<std::string_view>& own, InputRenames& renames) {
     std::set<std::string> given;
     for (const auto& [from, to] : renames.treeDestinations) given.insert(to);
     for (const auto& [from, to] : renames.catalogDestinations) given.insert(to);
     auto isTaken = [&](const std::string& candidate) {
-        return taken.contains(candidate) || own.contains(candidate) || given.contains(candidate);
+        return taken.contains(candidate) || std::binary_search(own.begin(), own.end(), candidate) ||
+               given.contains(candidate);
     };
-    for (const std::string& key : keys) {
+    for (const std::string_view view : keys) {
+        // Most keys stand as names and are not renamed: no copy of them.
+        if (renames.treeDestinations.empty() && standsAsName(view)) continue;
+        const std::string key(view);
         const auto renamed = renames.treeDestinations.find(key);
         if (standsAsName(renamed == renames.treeDestinations.end() ? key : renamed->second)) continue;
         const std::string base = nameSafeBytes(key);
@@ -61,24 +78,27 @@ void giveNameSafeKeys(const std::vector<std::string>& keys, const std::set<std::
 
 InputRenames PdfOutput::plannedRenames(const PdfInput& input, const std::vector<FieldTitle>& fieldTitles) {
     InputRenames renames;
-    std::vector<std::string> keys;
-    for (const NameEntry& entry : input.names().trees[kDestinationsCategory].entries)
-        keys.emplace_back(entry.key.view());
-    std::vector<std::string> names;
+    const NameList& entries = input.names().trees[kDestinationsCategory].entries;
+    std::vector<std::string_view> keys;
+    keys.reserve(entries.size());
+    for (const NameEntry& entry : entries) keys.push_back(entry.key.view());
+    std::vector<std::string_view> names;
+    names.reserve(input.names().catalogDestinations.size());
     for (const CatalogDestination& destination : input.names().catalogDestinations) names.push_back(destination.name);
     // Names of the tree and of the catalog's /Dests are one namespace: an
     // output that holds both lists each name in both.
-    std::set<std::string> ownDestinations(keys.begin(), keys.end());
-    ownDestinations.insert(names.begin(), names.end());
+    std::vector<std::string_view> ownDestinations = keys;
+    ownDestinations.insert(ownDestinations.end(), names.begin(), names.end());
+    ownDestinations = sortedNames(std::move(ownDestinations));
     renames.treeDestinations = renamesFor(keys, destinationNames, ownDestinations, nextDestinationSuffix);
     renames.catalogDestinations = renamesFor(names, destinationNames, ownDestinations, nextDestinationSuffix);
     giveNameSafeKeys(keys, destinationNames, ownDestinations, renames);
 
-    std::vector<std::string> titles;
+    std::vector<std::string_view> titles;
     for (const FieldTitle& field : fieldTitles)
-        if (field.title.length() > 0) titles.emplace_back(field.title.view());
+        if (field.title.length() > 0) titles.push_back(field.title.view());
     const std::map<std::string, std::string> renamedTitles =
-        renamesFor(titles, rootFieldNames, std::set<std::string>(titles.begin(), titles.end()), nextRootFieldSuffix);
+        renamesFor(titles, rootFieldNames, sortedNames(titles), nextRootFieldSuffix);
     for (const FieldTitle& field : fieldTitles) {
         const auto found = renamedTitles.find(std::string(field.title.view()));
         if (field.title.length() == 0 || found == renamedTitles.end()) continue;

@@ -198,7 +198,7 @@ private:
     std::vector<std::int32_t> pageObjects;
 
     FormFields formFields;
-    std::set<std::string> rootFieldNames;
+    std::set<std::string, std::less<>> rootFieldNames;
     std::unordered_map<std::string, int> nextRootFieldSuffix;  // per renamed name, the next suffix number to try
 
     Outline bookmarks;
@@ -213,7 +213,7 @@ private:
     bool namesInKeyOrder = true;
     // The destination names taken, of the Dests tree and the catalog's
     // /Dests alike: a reader may look a name up in either.
-    std::set<std::string> destinationNames;
+    std::set<std::string, std::less<>> destinationNames;
     std::unordered_map<std::string, int> nextDestinationSuffix;
     std::int32_t catalogDestsObject = 0;
 };

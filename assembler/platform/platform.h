@@ -50,8 +50,16 @@ std::int64_t readAt(int descriptor, char* buffer, std::size_t size, std::int64_t
 // it happened.
 bool readWholeFile(const std::string& path, std::string& bytes);
 
+// Frees a file's bytes as they were taken: mapped (mappedSize bytes) or from new[].
+struct FileBytesRelease {
+    std::size_t mappedSize = 0;
+    void operator()(char* bytes) const;
+};
+
 // The bytes of a file read whole, in storage that is filled without being
-// cleared first and that serves file after file when it is kept.
+// cleared first and that serves file after file when it is kept. Large
+// storage is mapped on its own, aligned so that the system may back it with
+// huge pages: a large file then faults in a few pages, not thousands.
 class FileBytes {
 public:
     std::string_view view() const { return {storage.get(), length}; }
@@ -68,7 +76,7 @@ private:
     // Room for size bytes, keeping the first length bytes.
     void reserve(std::size_t size);
 
-    std::unique_ptr<char[]> storage;
+    std::unique_ptr<char[], FileBytesRelease> storage;
     std::size_t room = 0;
     std::size_t length = 0;
 };

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 namespace platform {
@@ -132,13 +134,57 @@ bool readWholeFile(const std::string& path, std::string& bytes) {
     return true;
 }
 
+namespace {
+
+// The size of a huge page, and the storage from which one is worth asking for.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kPageSize = 4096;
+
+std::size_t roundedUp(std::size_t size, std::size_t unit) { return (size + unit - 1) / unit * unit; }
+
+// size bytes (a multiple of kPageSize) of fresh memory that begin on a huge
+// page's boundary, advised to be backed by huge pages; null when none is
+// mapped. Only whole huge pages inside the mapping take one, so the tail
+// past the last boundary costs no more than small pages would.
+char* mapAligned(std::size_t size) {
+    const std::size_t mapped = size + kHugePage;
+    void* area = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED) return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(area);
+    const std::uintptr_t aligned = roundedUp(start, kHugePage);
+    if (aligned > start) munmap(area, aligned - start);
+    if (const std::uintptr_t end = aligned + size; end < start + mapped)
+        munmap(reinterpret_cast<void*>(end), start + mapped - end);
+    // Only advice: without huge pages the storage works the same.
+    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+    return reinterpret_cast<char*>(aligned);
+}
+
+}  // namespace
+
+void FileBytesRelease::operator()(char* bytes) const {
+    if (mappedSize > 0)
+        munmap(bytes, mappedSize);
+    else
+        delete[] bytes;
+}
+
 void FileBytes::reserve(std::size_t size) {
     if (size <= room) return;
     // Left uninitialised: the bytes read fill it.
-    std::unique_ptr<char[]> larger(new char[size]);
+    std::unique_ptr<char[], FileBytesRelease> larger;
+    std::size_t largerRoom = size;
+    if (size >= kHugePage) {
+        largerRoom = roundedUp(size, kPageSize);
+        larger = std::unique_ptr<char[], FileBytesRelease>(mapAligned(largerRoom), FileBytesRelease{largerRoom});
+    }
+    if (!larger) {
+        largerRoom = size;
+        larger = std::unique_ptr<char[], FileBytesRelease>(new char[size]);
+    }
     if (length > 0) std::memcpy(larger.get(), storage.get(), length);
     storage = std::move(larger);
-    room = size;
+    room = largerRoom;
 }
 
 bool readWholeFile(const std::string& path, FileBytes& bytes) {
