@@ -32,10 +32,15 @@ public:
     // bytes held in memory give everything to the end. Empty for an offset
     // outside the file.
     std::string_view window(std::int64_t offset, std::size_t size) const;
+    // The bytes from offset on that a window read lately holds, read
+    // nothing more (everything to the end for bytes held in memory); empty
+    // when no window holds offset.
+    std::string_view heldFrom(std::int64_t offset) const;
     // Bytes read from the file so far (0 for bytes held in memory).
     std::uint64_t bytesRead() const;
-    // Lets go of every window read so far, when no view of them is in use
-    // any more, so that a long walk keeps no more than its last steps.
+    // Lets go of every window read so far but the last, when no view of
+    // them but one of the last window is in use any more, so that a long
+    // walk keeps no more than its last steps.
     void releaseWindows() const;
 
 private:

@@ -74,6 +74,42 @@ TEST(ListingReads, ReadsALargeTableOnce) {
     EXPECT_EQ(listed.objectOffset(59999), PdfInput(path).objectOffset(59999));
 }
 
+// Counting the pages of a listing walks every page object: a page object
+// is read in a small window, objects that lie close together come from one
+// window, and the large streams between pages are never read.
+TEST(ListingReads, APageTreeWalkReadsThePageObjectsOnce) {
+    constexpr int kPages = 400;
+    for (const std::size_t streamBytes : {std::size_t{0}, std::size_t{16 * 1024}}) {
+        SCOPED_TRACE(streamBytes == 0 ? "page objects side by side" : "each page beside a large stream");
+        // Object 3 + 2k is page k, 4 + 2k its content stream.
+        std::string kids;
+        std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+        for (int page = 0; page < kPages; ++page) {
+            const int object = 3 + 2 * page;
+            kids += std::to_string(object) + " 0 R ";
+            bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 612 792 ] /Contents " +
+                             std::to_string(object + 1) + " 0 R >>");
+            const std::string data(streamBytes, 'x');
+            bodies.push_back("<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream");
+        }
+        bodies[1] = "<< /Type /Pages /Kids [ " + kids + "] /Count " + std::to_string(kPages) + " >>";
+        const std::string pdf = fx::buildPdf(bodies, 1, 0);
+        ScratchFolder folder;
+        const std::string path = (folder / "pages.pdf").string();
+        writeFile(path, pdf);
+
+        PdfInput listed(path, PdfInput::Reading::listing);
+        ASSERT_TRUE(listed.isOpen());
+        listed.readPageTree();
+        EXPECT_EQ(listed.foundPageCount(), kPages);
+        if (streamBytes == 0) {
+            EXPECT_LE(listed.bytesRead(), 2 * pdf.size()) << "of a file of " << pdf.size() << " bytes";
+        } else {
+            EXPECT_LT(listed.bytesRead(), pdf.size() / 8) << "of a file of " << pdf.size() << " bytes";
+        }
+    }
+}
+
 // Windows read on demand stop at the size the file had when it was opened.
 TEST(ListingReads, WindowsEndAtTheSizeAtOpening) {
     ScratchFolder folder;
