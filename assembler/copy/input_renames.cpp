@@ -121,51 +121,22 @@ bool standsAsName(std::string_view bytes) {
 
 namespace {
 
-void appendUtf8(std::uint32_t code, std::string& text) {
-    if (code == 0) {
-        text += '_';
-    } else if (code < 0x80) {
-        text += static_cast<char>(code);
-    } else if (code < 0x800) {
-        text += static_cast<char>(0xC0 | (code >> 6));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        text += static_cast<char>(0xE0 | (code >> 12));
-        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | (code >> 18));
-        text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-// UTF-16 (big-endian, after its mark) in UTF-8; a lone surrogate or an odd
-// last byte gives "_".
-std::string utf8FromUtf16(std::string_view units) {
-    std::string text;
-    auto unitAt = [&](std::size_t at) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(units[at]) << 8 |
-                                          static_cast<unsigned char>(units[at + 1]));
-    };
-    for (std::size_t at = 0; at < units.size(); at += 2) {
-        if (at + 1 >= units.size()) {
-            text += '_';
-            break;
-        }
-        const std::uint32_t unit = unitAt(at);
-        if (unit >= 0xD800 && unit < 0xDC00 && at + 3 < units.size() && unitAt(at + 2) >= 0xDC00 &&
-            unitAt(at + 2) < 0xE000) {
-            appendUtf8(0x10000 + ((unit - 0xD800) << 10) + (unitAt(at + 2) - 0xDC00), text);
-            at += 2;
-        } else if (unit >= 0xD800 && unit < 0xE000) {
-            text += '_';
+// UTF-16 (big-endian, after its mark) in UTF-8, with "_" for NUL and for a
+// lone surrogate or an odd last byte.
+std::string utf8FromUtf16(std::string_view key) {
+    constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+    const std::string text = utf16TextAsUtf8(key);
+    std::string safe;
+    safe.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (std::string_view(text).substr(at, kReplacement.size()) == kReplacement) {
+            safe += '_';
+            at += kReplacement.size() - 1;
         } else {
-            appendUtf8(unit, text);
+            safe += text[at] == '\0' ? '_' : text[at];
         }
     }
-    return text;
+    return safe;
 }
 
 }  // namespace
@@ -173,8 +144,8 @@ std::string utf8FromUtf16(std::string_view units) {
 std::string nameSafeBytes(std::string_view key) {
     constexpr std::size_t kLongestBase = 100;  // room left for a suffix
     std::string bytes;
-    if (beginsWithUtf16Mark(std::string(key.substr(0, 2)))) {
-        bytes = utf8FromUtf16(key.substr(2));
+    if (isUtf16Text(key)) {
+        bytes = utf8FromUtf16(key);
     } else {
         bytes.assign(key);
         std::replace(bytes.begin(), bytes.end(), '\0', '_');
