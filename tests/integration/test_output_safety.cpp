@@ -131,7 +131,7 @@ TEST_F(FailedWrite, AnUpdateKeepsTheFileAndItsBackup) {
 // Memory that runs out
 
 // A file of pages one-page objects sharing one empty content stream.
-std::string manyPagePdf(int pages) {
+[[maybe_unused]] std::string manyPagePdf(int pages) {
     std::string kids;
     for (int n = 0; n < pages; ++n) kids += std::to_string(n + 4) + " 0 R ";
     std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>",
