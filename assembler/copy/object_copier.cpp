@@ -10,6 +10,8 @@
 #include "input/pdf_input.h"
 #include "lexer/pdf_lexer.h"
 
+namespace folvane {
+
 namespace {
 
 // One " R" of an object's text before its stream: a reference when the
@@ -263,3 +265,5 @@ std::string ObjectCopier::copyReferences(std::string_view value) {
     }
     return result;
 }
+
+}  // namespace folvane

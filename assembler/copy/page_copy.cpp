@@ -15,6 +15,8 @@
 #include "input/pdf_input.h"
 #include "lexer/pdf_lexer.h"
 
+namespace folvane {
+
 namespace {
 
 constexpr const char* kDefaultMediaBox = "[0 0 604 818]";
@@ -320,3 +322,5 @@ void ObjectCopier::copyPageKeysByScan(std::string_view body,
         if (pos < content.size()) pos += std::max<std::size_t>(lexer::plainValueLength(content.substr(pos)), 1);
     }
 }
+
+}  // namespace folvane

@@ -2,6 +2,8 @@
 #include "objects/object_reader.h"
 #include "input/pdf_input.h"
 
+namespace folvane {
+
 bool PdfInput::readObject(std::int32_t objectNumber, std::string& text) const {
     std::string scratch;
     std::string_view view;
@@ -59,3 +61,5 @@ bool PdfInput::readDecryptedObject(std::int32_t objectNumber, std::string& text)
 bool PdfInput::decryptsObjects() const {
     return xref && xref->encryptObject() != 0 && encrypt && encrypt->authenticate();
 }
+
+}  // namespace folvane

@@ -9,6 +9,8 @@
 #include "lexer/pdf_lexer.h"
 #include "platform/platform.h"
 
+namespace folvane {
+
 namespace {
 
 using lexer::isDigit;
@@ -328,3 +330,5 @@ void PdfInput::readInfo() {
         if (valuePos < values.size()) info.value(i).parseString(values.substr(valuePos));
     }
 }
+
+}  // namespace folvane

@@ -6,6 +6,8 @@
 #include "input/pdf_input.h"
 #include "lexer/pdf_lexer.h"
 
+namespace folvane {
+
 namespace {
 
 // Where the value of key begins in the node's dictionary.
@@ -214,3 +216,5 @@ std::vector<std::int32_t> PdfInput::kidsOf(std::string_view body, std::size_t va
     if (open >= array.size() || array[open] != '[') return {};
     return lexer::arrayReferences(array, open + 1);
 }
+
+}  // namespace folvane

@@ -27,6 +27,8 @@
 #include "security/security_handler.h"
 #include "objects/xref_table.h"
 
+namespace folvane {
+
 enum class PageNodeKind { other, intermediate, page };
 
 struct PageNode {
@@ -226,3 +228,5 @@ private:
 
     NameTreeSet nameTrees;
 };
+
+}  // namespace folvane

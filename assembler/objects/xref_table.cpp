@@ -14,6 +14,8 @@
 #include "objects/object_reader.h"
 #include "lexer/pdf_lexer.h"
 
+namespace folvane {
+
 namespace {
 
 constexpr std::int64_t kTailSize = 1050;
@@ -482,3 +484,5 @@ std::string XrefTable::sectionText(std::int64_t startxref) const {
     text += line;
     return text;
 }
+
+}  // namespace folvane

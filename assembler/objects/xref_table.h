@@ -12,6 +12,8 @@
 #include "lexer/pdf_lexer.h"
 #include "lexer/pdf_string.h"
 
+namespace folvane {
+
 struct XrefEntry {
     std::int64_t offset = 0;          // byte offset of the object in the file
     std::int64_t previousOffset = 0;  // new file: the offset the last setOffset replaced
@@ -114,3 +116,5 @@ private:
     PdfString fileIds[2];
     std::string versionText;
 };
+
+}  // namespace folvane

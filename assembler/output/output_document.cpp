@@ -9,6 +9,8 @@
 #include "platform/platform.h"
 #include "common/version.h"
 
+namespace folvane {
+
 namespace {
 
 struct RestrictionLetter {
@@ -206,3 +208,5 @@ void PdfOutput::discard() {
     closed = true;
     file.discard();
 }
+
+}  // namespace folvane

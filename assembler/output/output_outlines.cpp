@@ -12,6 +12,8 @@
 #include "output/pdf_output.h"
 #include "platform/platform.h"
 
+namespace folvane {
+
 namespace {
 
 constexpr std::size_t kMaxTitleLength = 99;
@@ -315,3 +317,5 @@ bool PdfOutput::writeOutlines() {
     outlinesDone = true;
     return true;
 }
+
+}  // namespace folvane

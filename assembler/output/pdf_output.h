@@ -28,6 +28,8 @@
 #include "lexer/pdf_string.h"
 #include "security/security_handler.h"
 
+namespace folvane {
+
 class PdfInput;
 
 // Why a whole file could not be inserted (or copied: pageTreeUnreadable is
@@ -217,3 +219,5 @@ private:
     std::unordered_map<std::string, int> nextDestinationSuffix;
     std::int32_t catalogDestsObject = 0;
 };
+
+}  // namespace folvane

@@ -17,6 +17,8 @@
 #include "run/run_steps.h"
 #include "common/version.h"
 
+namespace folvane {
+
 namespace {
 
 // Part n of a split run: "%s_%02i.pdf" of the base name and n.
@@ -304,3 +306,5 @@ int runJoinOrSplit(RunSettings& settings) {
     JoinRun run(settings);
     return run.run();
 }
+
+}  // namespace folvane

@@ -12,6 +12,8 @@
 #include "run/run_modes.h"
 #include "run/run_steps.h"
 
+namespace folvane {
+
 namespace {
 
 struct InfoColumn {
@@ -148,3 +150,5 @@ int runUpdateMode(RunSettings& settings) {
     }
     return writeFailed ? kExitWriteFailed : 0;
 }
+
+}  // namespace folvane

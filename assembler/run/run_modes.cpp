@@ -11,6 +11,8 @@
 #include "run/name_matcher.h"
 #include "common/version.h"
 
+namespace folvane {
+
 namespace {
 
 constexpr const char* kHelpFileName = "help.txt";
@@ -117,3 +119,5 @@ int runFolvane(int argc, const char* const argv[]) {
     if (settings.savedFolder.has_value()) platform::setCurrentFolder(*settings.savedFolder);
     return exitValue;
 }
+
+}  // namespace folvane

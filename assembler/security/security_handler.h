@@ -10,6 +10,8 @@
 #include "objects/object_reader.h"
 #include "lexer/pdf_string.h"
 
+namespace folvane {
+
 class XrefTable;
 
 class SecurityHandler {
@@ -124,3 +126,5 @@ extern const std::uint8_t kPasswordPadding[32];
 
 // True when a protected file's permissions withhold any of bits 3-6 or 9-12.
 bool withholdsPermission(std::int32_t permissions);
+
+}  // namespace folvane

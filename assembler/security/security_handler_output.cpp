@@ -7,6 +7,8 @@
 #include "security/security_handler.h"
 #include "objects/xref_table.h"
 
+namespace folvane {
+
 namespace {
 
 void pad(const std::string& password, std::uint8_t padded[32]) {
@@ -75,3 +77,5 @@ std::string SecurityHandler::encryptDictionaryText(std::int32_t objectNumber) co
     text += head;
     return text;
 }
+
+}  // namespace folvane

@@ -195,7 +195,7 @@ private:
         std::error_code error;
         if (!std::filesystem::is_regular_file(joined, error)) {
             return refuse(outcome.faults.empty() ? text::noJoinedFile(key, joined)
-                                                    : text::pagesNotJoined(key, 0, count, outcome.faults));
+                                                 : text::pagesNotJoined(key, 0, count, outcome.faults));
         }
         if (outcome.pagesJoinedAsOne != count) {
             return refuse(text::pagesNotJoined(key, outcome.pagesJoinedAsOne, count, outcome.faults));

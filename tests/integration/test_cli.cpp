@@ -9,6 +9,8 @@
 #include "test_support.h"
 #include "common/version.h"
 
+using namespace folvane;
+
 namespace {
 
 namespace fs = std::filesystem;

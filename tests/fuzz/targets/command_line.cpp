@@ -11,6 +11,8 @@
 #include "fuzz_targets.h"
 #include "run/run_modes.h"
 
+using namespace folvane;
+
 namespace {
 
 constexpr std::size_t kMostArguments = 64;

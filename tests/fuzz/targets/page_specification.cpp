@@ -12,6 +12,8 @@
 #include "input/pdf_input.h"
 #include "output/pdf_output.h"
 
+using namespace folvane;
+
 void fuzz_targets::pageSpecification(const std::uint8_t* data, std::size_t size) {
     static const fuzz_support::ScratchFile inputFile(fuzz_support::scratchPath("pages.pdf"));
     static const bool written = fuzz_support::writeBytes(inputFile.path(), fuzz_support::sampleInput(3));

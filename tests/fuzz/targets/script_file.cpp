@@ -10,6 +10,8 @@
 #include "fuzz_targets.h"
 #include "run/run_modes.h"
 
+using namespace folvane;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -11,6 +11,8 @@
 #include "security/security_handler.h"
 #include "objects/xref_table.h"
 
+using namespace folvane;
+
 namespace {
 
 constexpr std::int32_t kMostObjects = 200;

@@ -11,6 +11,8 @@
 #include "input/pdf_input.h"
 #include "output/pdf_output.h"
 
+using namespace folvane;
+
 void fuzz_targets::wholeInput(const std::uint8_t* data, std::size_t size) {
     using fuzz_support::ScratchFile;
     const ScratchFile input(fuzz_support::scratchPath("in.pdf"));

@@ -18,6 +18,8 @@
 #include "whole_file_insertion.h"
 #include "written_pdf.h"
 
+using namespace folvane;
+
 namespace {
 
 using pdf_test_files::PdfBuilder;

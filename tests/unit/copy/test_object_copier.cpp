@@ -15,6 +15,8 @@
 #include "test_support.h"
 #include "written_pdf.h"
 
+using namespace folvane;
+
 namespace {
 
 using pdf_test_files::PdfBuilder;

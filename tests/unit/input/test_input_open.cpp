@@ -16,6 +16,8 @@
 #include "objects/xref_table.h"
 #include "pdf_test_files.h"
 
+using namespace folvane;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -11,6 +11,8 @@
 #include "input/pdf_input.h"
 #include "test_support.h"
 
+using namespace folvane;
+
 namespace {
 
 namespace fx = testing_support::fixtures;

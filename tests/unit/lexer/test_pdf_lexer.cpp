@@ -9,6 +9,8 @@
 #include "objects/page_keys.h"
 #include "lexer/pdf_lexer.h"
 
+using namespace folvane;
+
 namespace {
 
 using namespace std::string_literals;

@@ -13,6 +13,8 @@
 #include "test_support.h"
 #include "objects/xref_table.h"
 
+using namespace folvane;
+
 namespace {
 
 using pdf_test_files::entryLine;

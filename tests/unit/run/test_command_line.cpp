@@ -17,6 +17,8 @@
 #include "test_support.h"
 #include "common/version.h"
 
+using namespace folvane;
+
 namespace {
 
 namespace fs = std::filesystem;

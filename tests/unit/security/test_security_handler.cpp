@@ -23,6 +23,8 @@
 #include "lexer/pdf_lexer.h"
 #include "objects/xref_table.h"
 
+using namespace folvane;
+
 namespace {
 
 namespace fs = std::filesystem;
