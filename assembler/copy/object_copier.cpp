@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "common/messages.h"
-#include "objects/object_writer.h"
 #include "input/pdf_input.h"
 #include "lexer/pdf_lexer.h"
+#include "objects/object_writer.h"
 
 namespace folvane {
 

@@ -10,10 +10,10 @@
 
 #include "common/messages.h"
 #include "copy/object_copier.h"
-#include "objects/object_writer.h"
-#include "objects/page_keys.h"
 #include "input/pdf_input.h"
 #include "lexer/pdf_lexer.h"
+#include "objects/object_writer.h"
+#include "objects/page_keys.h"
 
 namespace folvane {
 

@@ -1,6 +1,6 @@
 // Reading an input's objects out of its bytes, decrypted when it is protected.
-#include "objects/object_reader.h"
 #include "input/pdf_input.h"
+#include "objects/object_reader.h"
 
 namespace folvane {
 

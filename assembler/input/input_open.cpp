@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "common/messages.h"
-#include "objects/object_reader.h"
 #include "input/pdf_input.h"
 #include "lexer/pdf_lexer.h"
+#include "objects/object_reader.h"
 #include "platform/platform.h"
 
 namespace folvane {

@@ -9,23 +9,23 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
-#include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "lexer/pdf_lexer.h"
+#include "lexer/pdf_string.h"
 #include "objects/document_information.h"
 #include "objects/file_source.h"
 #include "objects/form_fields.h"
 #include "objects/name_tree_set.h"
 #include "objects/outline.h"
-#include "lexer/pdf_lexer.h"
-#include "lexer/pdf_string.h"
+#include "objects/xref_table.h"
 #include "platform/platform.h"
 #include "security/security_handler.h"
-#include "objects/xref_table.h"
 
 namespace folvane {
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "objects/file_source.h"
 #include "lexer/pdf_lexer.h"
 #include "lexer/pdf_string.h"
+#include "objects/file_source.h"
 
 namespace folvane {
 

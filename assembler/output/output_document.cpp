@@ -6,8 +6,8 @@
 #include <exception>
 
 #include "common/messages.h"
-#include "platform/platform.h"
 #include "common/version.h"
+#include "platform/platform.h"
 
 namespace folvane {
 

@@ -3,12 +3,12 @@
 #include <optional>
 #include <string>
 
-#include "run/file_list.h"
 #include "common/messages.h"
 #include "input/pdf_input.h"
 #include "lexer/pdf_string.h"
 #include "output/pdf_output.h"
 #include "platform/platform.h"
+#include "run/file_list.h"
 #include "run/run_modes.h"
 #include "run/run_steps.h"
 

@@ -5,11 +5,11 @@
 #include <stdexcept>
 
 #include "common/messages.h"
+#include "common/version.h"
 #include "output/pdf_output.h"
 #include "platform/platform.h"
 #include "run/file_list.h"
 #include "run/name_matcher.h"
-#include "common/version.h"
 
 namespace folvane {
 

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "crypto/md5_rc4.h"
-#include "objects/object_reader.h"
 #include "lexer/pdf_lexer.h"
+#include "objects/object_reader.h"
 #include "objects/xref_table.h"
 
 namespace folvane {

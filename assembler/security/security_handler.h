@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "objects/object_reader.h"
 #include "lexer/pdf_string.h"
+#include "objects/object_reader.h"
 
 namespace folvane {
 

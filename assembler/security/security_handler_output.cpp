@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "crypto/md5_rc4.h"
-#include "security/security_handler.h"
 #include "objects/xref_table.h"
+#include "security/security_handler.h"
 
 namespace folvane {
 
