@@ -175,7 +175,14 @@ private:
     bool readPageCount();
     void readInfo();
 
+    struct PageTreeWalk;
     void walkPageTree();
+    std::unique_ptr<PageNode> readPageNode(std::int32_t number, PageNode* above, PageTreeWalk& walk);
+    std::unique_ptr<PageNode> listPage(std::int32_t number, PageNode* above);
+    std::unique_ptr<PageNode> readPage(std::int32_t number, PageNode* above, const lexer::OwnKeys& dictionary,
+                                       bool rebuilt);
+    std::unique_ptr<PageNode> readIntermediateNode(std::int32_t number, PageNode* above,
+                                                   const lexer::OwnKeys& dictionary, PageTreeWalk& walk);
     void keepPageDictionary(PageNode& page, const lexer::OwnKeys& dictionary, bool rebuilt);
     void freePageTree();
     std::vector<std::int32_t> kidsOf(std::string_view body, std::size_t valuePos) const;
