@@ -2,6 +2,6 @@
 #include "run/run_modes.h"
 
 int main(int argc, char* argv[]) {
-    platform::failWritesPastTheFileSizeLimit();
-    return runFolvane(argc, argv);
+    folvane::platform::failWritesPastTheFileSizeLimit();
+    return folvane::runFolvane(argc, argv);
 }

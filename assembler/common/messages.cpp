@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 
+namespace folvane {
+
 namespace {
 
 // The one place that writes to the console.
@@ -55,3 +57,5 @@ std::string withControlEscapes(std::string_view text) {
     }
     return shown;
 }
+
+}  // namespace folvane

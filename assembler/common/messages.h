@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+namespace folvane {
+
 // Folder option
 inline constexpr const char* kMsgCannotChangeFolder = "impossible de changer de repertoire !\r\n";
 
@@ -148,3 +150,5 @@ void passOn(std::FILE* stream, std::string_view bytes);
 // text with each control character (a byte below 0x20) written as \xNN, two
 // lowercase hexadecimal digits, so that it shows on one line.
 std::string withControlEscapes(std::string_view text);
+
+}  // namespace folvane

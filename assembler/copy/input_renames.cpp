@@ -6,6 +6,8 @@
 
 #include "lexer/pdf_lexer.h"
 
+namespace folvane {
+
 namespace {
 
 // Dictionaries and arrays nested deeper than this are not looked into.
@@ -189,3 +191,5 @@ std::vector<TextEdit> renameEdits(std::string_view text, std::size_t pos, const 
     std::sort(edits.begin(), edits.end(), [](const TextEdit& a, const TextEdit& b) { return a.begin < b.begin; });
     return edits;
 }
+
+}  // namespace folvane

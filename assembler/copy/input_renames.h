@@ -15,6 +15,8 @@
 
 #include "lexer/pdf_string.h"
 
+namespace folvane {
+
 struct InputRenames {
     std::map<std::string, std::string> treeDestinations;     // key bytes -> new key bytes
     std::map<std::string, std::string> catalogDestinations;  // name bytes -> new name bytes
@@ -63,3 +65,5 @@ std::string nameSafeBytes(std::string_view key);
 // The new text of a destination named by token (a string or a name, as a
 // /Dest or a GoTo /D holds it) when renames rename it; empty otherwise.
 std::string renamedDestination(std::string_view token, const InputRenames& renames);
+
+}  // namespace folvane

@@ -6,9 +6,11 @@
 #include <algorithm>
 
 #include "common/messages.h"
-#include "objects/object_writer.h"
 #include "input/pdf_input.h"
 #include "lexer/pdf_lexer.h"
+#include "objects/object_writer.h"
+
+namespace folvane {
 
 namespace {
 
@@ -263,3 +265,5 @@ std::string ObjectCopier::copyReferences(std::string_view value) {
     }
     return result;
 }
+
+}  // namespace folvane

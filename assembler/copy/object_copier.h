@@ -20,6 +20,8 @@
 
 #include "copy/input_renames.h"
 
+namespace folvane {
+
 class ObjectWriter;
 class PdfInput;
 namespace lexer {
@@ -108,3 +110,5 @@ private:
     // (a page's parent, key) -> the walk from there.
     std::map<std::pair<std::int32_t, std::string>, InheritedWalk> inheritedByParent;
 };
+
+}  // namespace folvane

@@ -10,10 +10,12 @@
 
 #include "common/messages.h"
 #include "copy/object_copier.h"
-#include "objects/object_writer.h"
-#include "objects/page_keys.h"
 #include "input/pdf_input.h"
 #include "lexer/pdf_lexer.h"
+#include "objects/object_writer.h"
+#include "objects/page_keys.h"
+
+namespace folvane {
 
 namespace {
 
@@ -320,3 +322,5 @@ void ObjectCopier::copyPageKeysByScan(std::string_view body,
         if (pos < content.size()) pos += std::max<std::size_t>(lexer::plainValueLength(content.substr(pos)), 1);
     }
 }
+
+}  // namespace folvane

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+namespace folvane {
+
 namespace {
 
 // 0x80 and zeros: the padding that brings a message to 56 bytes modulo 64.
@@ -224,3 +226,5 @@ void rc4Crypt(std::uint8_t* data, std::int32_t count, std::uint8_t state[kRc4Sta
     state[256] = i;
     state[257] = j;
 }
+
+}  // namespace folvane

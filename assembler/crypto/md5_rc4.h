@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace folvane {
+
 struct Md5Context {
     std::uint32_t bitCount[2];  // message length in bits, low word first
     std::uint32_t state[4];     // chaining values A, B, C, D
@@ -24,3 +26,5 @@ constexpr int kRc4StateSize = 258;
 // keyLength must be at least 1.
 void rc4Init(const std::uint8_t* key, std::int32_t keyLength, std::uint8_t state[kRc4StateSize]);
 void rc4Crypt(std::uint8_t* data, std::int32_t count, std::uint8_t state[kRc4StateSize]);
+
+}  // namespace folvane

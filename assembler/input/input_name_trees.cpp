@@ -6,6 +6,8 @@
 #include "input/pdf_input.h"
 #include "lexer/pdf_lexer.h"
 
+namespace folvane {
+
 namespace {
 
 // Name trees are shallow; a deeper one is damaged or made to loop.
@@ -107,3 +109,5 @@ std::size_t PdfInput::readNameKey(std::string_view view, std::size_t pos, PdfStr
     }
     return end;
 }
+
+}  // namespace folvane

@@ -1,6 +1,8 @@
 // Reading an input's objects out of its bytes, decrypted when it is protected.
-#include "objects/object_reader.h"
 #include "input/pdf_input.h"
+#include "objects/object_reader.h"
+
+namespace folvane {
 
 bool PdfInput::readObject(std::int32_t objectNumber, std::string& text) const {
     std::string scratch;
@@ -59,3 +61,5 @@ bool PdfInput::readDecryptedObject(std::int32_t objectNumber, std::string& text)
 bool PdfInput::decryptsObjects() const {
     return xref && xref->encryptObject() != 0 && encrypt && encrypt->authenticate();
 }
+
+}  // namespace folvane

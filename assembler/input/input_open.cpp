@@ -4,10 +4,12 @@
 #include <algorithm>
 
 #include "common/messages.h"
-#include "objects/object_reader.h"
 #include "input/pdf_input.h"
 #include "lexer/pdf_lexer.h"
+#include "objects/object_reader.h"
 #include "platform/platform.h"
+
+namespace folvane {
 
 namespace {
 
@@ -328,3 +330,5 @@ void PdfInput::readInfo() {
         if (valuePos < values.size()) info.value(i).parseString(values.substr(valuePos));
     }
 }
+
+}  // namespace folvane

@@ -6,6 +6,8 @@
 #include "input/pdf_input.h"
 #include "lexer/pdf_lexer.h"
 
+namespace folvane {
+
 namespace {
 
 using lexer::isDigit;
@@ -217,3 +219,5 @@ std::string PdfInput::readOutlineLook(std::string_view value, bool wholeNumber) 
     const std::string_view look = value.substr(0, end);
     return isNumberValue(look, wholeNumber) ? std::string(look) : std::string();
 }
+
+}  // namespace folvane

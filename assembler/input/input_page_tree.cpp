@@ -6,6 +6,8 @@
 #include "input/pdf_input.h"
 #include "lexer/pdf_lexer.h"
 
+namespace folvane {
+
 namespace {
 
 // Where the value of key begins in the node's dictionary.
@@ -97,76 +99,25 @@ void PdfInput::freePageTree() {
     }
 }
 
+// The intermediate nodes whose kids are still to be read, innermost last,
+// and every intermediate node read so far.
+struct PdfInput::PageTreeWalk {
+    std::vector<PendingNode> stack;
+    std::set<std::int32_t> walked;
+};
+
 // Reads the root node and, for an intermediate node, all the nodes below it,
 // depth first, without recursion. A kid that is the node itself, one of its
 // ancestors, or an intermediate node already walked is left out, so the walk
 // ends on every file.
 void PdfInput::walkPageTree() {
-    std::vector<PendingNode> stack;
-    std::set<std::int32_t> walked;
-
-    auto listPage = [&](std::int32_t number, PageNode* above) {
-        auto node = std::make_unique<PageNode>();
-        node->objectNumber = number;
-        node->parent = above;
-        node->kind = PageNodeKind::page;
-        pageList.push_back(node.get());
-        return node;
-    };
-    auto readNode = [&](std::int32_t number, std::unique_ptr<PageNode>& into, PageNode* above) {
-        into.reset();
-        // A page listed again is the same page: its object is not read again.
-        if (isPageObject(number)) {
-            into = listPage(number, above);
-            return;
-        }
-        if (objectOffset(number) == 0) {
-            diagnostic(kDiagnosticKidWithoutOffset);
-            ++unreadPageNodes;
-            return;
-        }
-        std::string scratch;
-        std::string_view text;
-        if (!viewObject(number, scratch, text)) {
-            ++unreadPageNodes;
-            return;
-        }
-        const std::string_view body = text.substr(0, text.size() - 6);  // before "endobj"
-        const lexer::OwnKeys dictionary(body);
-        const PageNodeKind kind = nodeKind(dictionary);
-        if (kind == PageNodeKind::other) return;
-        std::size_t countPos = 0, kidsPos = 0;
-        if (kind == PageNodeKind::intermediate &&
-            (!keyValue(dictionary, "/Count", countPos) || !keyValue(dictionary, "/Kids", kidsPos))) {
-            ++unreadPageNodes;
-            return;
-        }
-
-        if (kind == PageNodeKind::page) {
-            into = listPage(number, above);
-            markPageObject(number);
-            // A walk of bytes read in windows would outlive them.
-            if (!readInWindows) keepPageDictionary(*into, dictionary, !scratch.empty());
-            return;
-        }
-        auto node = std::make_unique<PageNode>();
-        node->objectNumber = number;
-        node->parent = above;
-        node->kind = kind;
-        std::vector<std::int32_t> kidNumbers = kidsOf(body, kidsPos);
-        node->childCount = static_cast<std::int32_t>(kidNumbers.size());
-        node->children.resize(kidNumbers.size());
-        walked.insert(number);
-        stack.push_back(PendingNode{node.get(), std::move(kidNumbers)});
-        into = std::move(node);
-    };
-
+    PageTreeWalk walk;
     pageObjects.assign(xref->storedEntryCount(), false);
-    readNode(pagesRoot, pageTreeRoot, nullptr);
-    while (!stack.empty()) {
-        PendingNode& pending = stack.back();
+    pageTreeRoot = readPageNode(pagesRoot, nullptr, walk);
+    while (!walk.stack.empty()) {
+        PendingNode& pending = walk.stack.back();
         if (pending.next >= pending.kids.size()) {
-            stack.pop_back();
+            walk.stack.pop_back();
             continue;
         }
         const std::size_t index = pending.next++;
@@ -177,11 +128,79 @@ void PdfInput::walkPageTree() {
         }
         PageNode* owner = pending.node;
         // The node itself and its ancestors are among the walked nodes.
-        if (walked.count(kid) != 0) continue;
-        readNode(kid, owner->children[index], owner);
+        if (walk.walked.count(kid) != 0) continue;
+        owner->children[index] = readPageNode(kid, owner, walk);
         // Nothing read for the node is viewed any more.
         source.releaseWindows();
     }
+}
+
+// The node of object number below above: a page, or an intermediate node
+// whose kids join the walk; none when the object is not read or is neither.
+std::unique_ptr<PageNode> PdfInput::readPageNode(std::int32_t number, PageNode* above, PageTreeWalk& walk) {
+    // A page listed again is the same page: its object is not read again.
+    if (isPageObject(number)) return listPage(number, above);
+    if (objectOffset(number) == 0) {
+        diagnostic(kDiagnosticKidWithoutOffset);
+        ++unreadPageNodes;
+        return nullptr;
+    }
+    std::string scratch;
+    std::string_view text;
+    if (!viewObject(number, scratch, text)) {
+        ++unreadPageNodes;
+        return nullptr;
+    }
+    const std::string_view body = text.substr(0, text.size() - 6);  // before "endobj"
+    const lexer::OwnKeys dictionary(body);
+    switch (nodeKind(dictionary)) {
+        case PageNodeKind::page: return readPage(number, above, dictionary, !scratch.empty());
+        case PageNodeKind::intermediate: return readIntermediateNode(number, above, dictionary, walk);
+        case PageNodeKind::other: break;
+    }
+    return nullptr;
+}
+
+// A page node put at the end of the page list.
+std::unique_ptr<PageNode> PdfInput::listPage(std::int32_t number, PageNode* above) {
+    auto node = std::make_unique<PageNode>();
+    node->objectNumber = number;
+    node->parent = above;
+    node->kind = PageNodeKind::page;
+    pageList.push_back(node.get());
+    return node;
+}
+
+// A page read for the first time: listed, and its dictionary kept when it
+// can serve the page's copy.
+std::unique_ptr<PageNode> PdfInput::readPage(std::int32_t number, PageNode* above, const lexer::OwnKeys& dictionary,
+                                             bool rebuilt) {
+    std::unique_ptr<PageNode> page = listPage(number, above);
+    markPageObject(number);
+    // A walk of bytes read in windows would outlive them.
+    if (!readInWindows) keepPageDictionary(*page, dictionary, rebuilt);
+    return page;
+}
+
+// An intermediate node, its kids left for the walk to read; none without
+// /Count or /Kids.
+std::unique_ptr<PageNode> PdfInput::readIntermediateNode(std::int32_t number, PageNode* above,
+                                                         const lexer::OwnKeys& dictionary, PageTreeWalk& walk) {
+    std::size_t countPos = 0, kidsPos = 0;
+    if (!keyValue(dictionary, "/Count", countPos) || !keyValue(dictionary, "/Kids", kidsPos)) {
+        ++unreadPageNodes;
+        return nullptr;
+    }
+    auto node = std::make_unique<PageNode>();
+    node->objectNumber = number;
+    node->parent = above;
+    node->kind = PageNodeKind::intermediate;
+    std::vector<std::int32_t> kidNumbers = kidsOf(dictionary.text(), kidsPos);
+    node->childCount = static_cast<std::int32_t>(kidNumbers.size());
+    node->children.resize(kidNumbers.size());
+    walk.walked.insert(number);
+    walk.stack.push_back(PendingNode{node.get(), std::move(kidNumbers)});
+    return node;
 }
 
 // A walk is kept when it serves the page's copy: of the file's own bytes (a
@@ -214,3 +233,5 @@ std::vector<std::int32_t> PdfInput::kidsOf(std::string_view body, std::size_t va
     if (open >= array.size() || array[open] != '[') return {};
     return lexer::arrayReferences(array, open + 1);
 }
+
+}  // namespace folvane

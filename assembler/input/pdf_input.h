@@ -9,23 +9,25 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
-#include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "lexer/pdf_lexer.h"
+#include "lexer/pdf_string.h"
 #include "objects/document_information.h"
 #include "objects/file_source.h"
 #include "objects/form_fields.h"
 #include "objects/name_tree_set.h"
 #include "objects/outline.h"
-#include "lexer/pdf_lexer.h"
-#include "lexer/pdf_string.h"
+#include "objects/xref_table.h"
 #include "platform/platform.h"
 #include "security/security_handler.h"
-#include "objects/xref_table.h"
+
+namespace folvane {
 
 enum class PageNodeKind { other, intermediate, page };
 
@@ -173,7 +175,14 @@ private:
     bool readPageCount();
     void readInfo();
 
+    struct PageTreeWalk;
     void walkPageTree();
+    std::unique_ptr<PageNode> readPageNode(std::int32_t number, PageNode* above, PageTreeWalk& walk);
+    std::unique_ptr<PageNode> listPage(std::int32_t number, PageNode* above);
+    std::unique_ptr<PageNode> readPage(std::int32_t number, PageNode* above, const lexer::OwnKeys& dictionary,
+                                       bool rebuilt);
+    std::unique_ptr<PageNode> readIntermediateNode(std::int32_t number, PageNode* above,
+                                                   const lexer::OwnKeys& dictionary, PageTreeWalk& walk);
     void keepPageDictionary(PageNode& page, const lexer::OwnKeys& dictionary, bool rebuilt);
     void freePageTree();
     std::vector<std::int32_t> kidsOf(std::string_view body, std::size_t valuePos) const;
@@ -226,3 +235,5 @@ private:
 
     NameTreeSet nameTrees;
 };
+
+}  // namespace folvane

@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace lexer {
+namespace folvane::lexer {
 
 namespace {
 
@@ -731,4 +731,4 @@ std::size_t referenceStartDistance(std::string_view text, std::size_t blankPos) 
     return static_cast<std::size_t>(static_cast<std::int64_t>(blankPos) - (pos + 1));
 }
 
-}  // namespace lexer
+}  // namespace folvane::lexer

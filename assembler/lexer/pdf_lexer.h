@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-namespace lexer {
+namespace folvane::lexer {
 
 inline constexpr std::size_t npos = std::string_view::npos;
 
@@ -236,4 +236,4 @@ std::vector<std::size_t> referenceBlanks(std::string_view text, std::size_t from
 // reference "n g R" (numbers and generations separated by blanks) ends there.
 std::size_t referenceStartDistance(std::string_view text, std::size_t blankPos);
 
-}  // namespace lexer
+}  // namespace folvane::lexer

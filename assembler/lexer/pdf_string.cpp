@@ -5,6 +5,8 @@
 
 #include "lexer/pdf_lexer.h"
 
+namespace folvane {
+
 namespace {
 
 struct EscapeLetter {
@@ -267,3 +269,5 @@ std::string utf16TextAsUtf8(std::string_view bytes) {
     if (bytes.size() % 2 != 0) appendUtf8(text, kReplacementCharacter);
     return text;
 }
+
+}  // namespace folvane

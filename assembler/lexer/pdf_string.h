@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace folvane {
+
 class PdfString {
 public:
     enum class Kind { empty, hex, literal };
@@ -75,3 +77,5 @@ bool isUtf16Text(std::string_view bytes);
 // A UTF-16BE text string (its byte-order mark first) as UTF-8 text, the mark
 // left out. A surrogate without its partner, and a last odd byte, give U+FFFD.
 std::string utf16TextAsUtf8(std::string_view bytes);
+
+}  // namespace folvane

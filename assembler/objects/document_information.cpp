@@ -1,5 +1,7 @@
 #include "objects/document_information.h"
 
+namespace folvane {
+
 std::int32_t DocumentInformation::indexOf(std::string_view key) {
     for (std::size_t i = 0; i < kInformationKeyCount; ++i) {
         if (key == kInformationKeys[i]) return static_cast<std::int32_t>(i);
@@ -17,3 +19,5 @@ std::string DocumentInformation::text(std::string_view key) const {
     const std::int32_t index = indexOf(key);
     return index < 0 ? std::string() : values[static_cast<std::size_t>(index)].render(false);
 }
+
+}  // namespace folvane

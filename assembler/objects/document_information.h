@@ -10,6 +10,8 @@
 
 #include "lexer/pdf_string.h"
 
+namespace folvane {
+
 inline constexpr std::size_t kInformationKeyCount = 7;
 
 // The seven document-information keys, in the order they are written.
@@ -38,3 +40,5 @@ public:
 private:
     std::array<PdfString, kInformationKeyCount> values;
 };
+
+}  // namespace folvane

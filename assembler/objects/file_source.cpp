@@ -7,6 +7,8 @@
 #include "lexer/pdf_lexer.h"
 #include "platform/platform.h"
 
+namespace folvane {
+
 namespace {
 
 constexpr std::size_t kFirstWindow = 1024;
@@ -112,3 +114,5 @@ std::string_view viewThrough(const FileSource& file, std::int64_t offset, std::s
         size = view.size() * 2;
     }
 }
+
+}  // namespace folvane

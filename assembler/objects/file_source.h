@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+namespace folvane {
+
 class FileSource {
 public:
     FileSource() = default;
@@ -55,3 +57,5 @@ private:
 // was met. Without it the view runs to the end of the file.
 std::string_view viewThrough(const FileSource& file, std::int64_t offset, std::string_view marker, std::size_t from,
                              bool& found);
+
+}  // namespace folvane

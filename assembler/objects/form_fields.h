@@ -8,6 +8,8 @@
 
 #include "lexer/pdf_string.h"
 
+namespace folvane {
+
 struct FormFields {
     // The form's object: -1 for a form an input writes in its catalog, 0 for none.
     std::int32_t object = 0;
@@ -23,3 +25,5 @@ struct FormFields {
     // (fields that come without appearance streams need it).
     bool needAppearances = false;
 };
+
+}  // namespace folvane

@@ -10,6 +10,8 @@
 
 #include "lexer/pdf_string.h"
 
+namespace folvane {
+
 struct NameEntry {
     PdfString key;
     std::int32_t objectNumber = 0;
@@ -55,3 +57,5 @@ inline NameTrees emptyNameTrees() {
     for (std::size_t i = 0; i < kNameCategoryCount; ++i) trees[i].category = kNameCategories[i];
     return trees;
 }
+
+}  // namespace folvane

@@ -6,6 +6,8 @@
 
 #include "objects/name_tree.h"
 
+namespace folvane {
+
 struct NameTreeSet {
     // The names dictionary's object: -1 for one an input's catalog writes in
     // place, 0 for none (or, in an output, none written yet).
@@ -17,3 +19,5 @@ struct NameTreeSet {
     // The catalog's /Dests dictionary of named destinations, in file order.
     CatalogDestinations catalogDestinations;
 };
+
+}  // namespace folvane

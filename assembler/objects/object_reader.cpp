@@ -6,6 +6,8 @@
 
 #include "lexer/pdf_lexer.h"
 
+namespace folvane {
+
 namespace {
 
 // Positions are int32, so no object is read beyond this many bytes.
@@ -261,3 +263,5 @@ std::unordered_map<std::int32_t, std::int64_t> objectHeaderOffsets(const FileSou
     }
     return offsets;
 }
+
+}  // namespace folvane

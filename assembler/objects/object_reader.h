@@ -14,6 +14,8 @@
 
 #include "objects/file_source.h"
 
+namespace folvane {
+
 // Up to size bytes of file at offset (fewer at its end).
 std::string_view fileWindow(const FileSource& file, std::int64_t offset, std::size_t size);
 
@@ -59,3 +61,5 @@ std::int64_t headerNumberAt(const FileSource& file, std::int64_t offset);
 // Where every object header of the file stands, by object number; of a
 // number given more than once, the last. One scan of the whole file.
 std::unordered_map<std::int32_t, std::int64_t> objectHeaderOffsets(const FileSource& file);
+
+}  // namespace folvane

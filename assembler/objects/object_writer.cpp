@@ -6,6 +6,8 @@
 #include "common/messages.h"
 #include "platform/platform.h"
 
+namespace folvane {
+
 ObjectWriter::~ObjectWriter() {
     if (!committed) discard();
 }
@@ -194,3 +196,5 @@ void ObjectWriter::writeObject(std::int32_t number, std::string_view text) {
 void ObjectWriter::writeCrossReferenceSection() { write(xref.sectionText(position())); }
 
 std::string referenceText(std::int32_t number) { return std::to_string(static_cast<unsigned>(number)) + " 0 R"; }
+
+}  // namespace folvane

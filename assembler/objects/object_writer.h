@@ -17,6 +17,8 @@
 
 #include "objects/xref_table.h"
 
+namespace folvane {
+
 class ObjectWriter {
 public:
     static constexpr std::size_t kBufferSize = std::size_t{1} << 18;
@@ -116,3 +118,5 @@ private:
 
 // The text of a reference to object number: "number 0 R".
 std::string referenceText(std::int32_t number);
+
+}  // namespace folvane

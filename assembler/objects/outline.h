@@ -7,6 +7,8 @@
 
 #include "objects/outline_item.h"
 
+namespace folvane {
+
 struct Outline {
     std::int32_t root = 0;  // the outline dictionary's object
     std::int32_t first = 0;
@@ -14,3 +16,5 @@ struct Outline {
     std::int32_t count = 0;  // the dictionary's /Count: the items open at the top
     std::vector<OutlineItem> items;
 };
+
+}  // namespace folvane

@@ -6,6 +6,8 @@
 
 #include "lexer/pdf_string.h"
 
+namespace folvane {
+
 struct OutlineItem {
     // Of a bookmark loaded from a text file: its number, its parent's number
     // and its position among its parent's children.
@@ -35,3 +37,5 @@ struct OutlineItem {
     std::string colour;
     std::string style;
 };
+
+}  // namespace folvane

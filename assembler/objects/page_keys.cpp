@@ -1,5 +1,7 @@
 #include "objects/page_keys.h"
 
+namespace folvane {
+
 const PageKeyEntry pageKeyTable[29] = {
     {"/Type", PageKey::type},
     {"/Parent", PageKey::parent},
@@ -68,3 +70,5 @@ std::int32_t pageKeyLength(PageKey key, const PageKeyEntry* table) {
     const char* name = pageKeyName(key, table);
     return name == nullptr ? 0 : static_cast<std::int32_t>(std::string_view(name).size());
 }
+
+}  // namespace folvane

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace folvane {
+
 enum class PageKey : std::int32_t {
     none = 0,
     type,
@@ -53,3 +55,5 @@ PageKey pageKeyNamed(std::string_view name, const PageKeyEntry* table = pageKeyT
 PageKey pageKeyAt(std::string_view text, const PageKeyEntry* table = pageKeyTable);
 const char* pageKeyName(PageKey key, const PageKeyEntry* table = pageKeyTable);
 std::int32_t pageKeyLength(PageKey key, const PageKeyEntry* table = pageKeyTable);
+
+}  // namespace folvane

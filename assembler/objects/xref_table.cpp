@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
 #include <cinttypes>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -11,8 +11,10 @@
 #include <set>
 
 #include "crypto/md5_rc4.h"
-#include "objects/object_reader.h"
 #include "lexer/pdf_lexer.h"
+#include "objects/object_reader.h"
+
+namespace folvane {
 
 namespace {
 
@@ -482,3 +484,5 @@ std::string XrefTable::sectionText(std::int64_t startxref) const {
     text += line;
     return text;
 }
+
+}  // namespace folvane

@@ -8,9 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "objects/file_source.h"
 #include "lexer/pdf_lexer.h"
 #include "lexer/pdf_string.h"
+#include "objects/file_source.h"
+
+namespace folvane {
 
 struct XrefEntry {
     std::int64_t offset = 0;          // byte offset of the object in the file
@@ -114,3 +116,5 @@ private:
     PdfString fileIds[2];
     std::string versionText;
 };
+
+}  // namespace folvane

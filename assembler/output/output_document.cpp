@@ -6,8 +6,10 @@
 #include <exception>
 
 #include "common/messages.h"
-#include "platform/platform.h"
 #include "common/version.h"
+#include "platform/platform.h"
+
+namespace folvane {
 
 namespace {
 
@@ -206,3 +208,5 @@ void PdfOutput::discard() {
     closed = true;
     file.discard();
 }
+
+}  // namespace folvane

@@ -18,6 +18,8 @@
 #include "output/pdf_output.h"
 #include "security/security_handler.h"
 
+namespace folvane {
+
 namespace {
 
 // How the indirect /Length of a stream in object number is read from the
@@ -112,3 +114,5 @@ bool PdfOutput::writeEncryptedCopy() {
     writeEncryptedObjects(*encrypt, plain, file);
     return true;
 }
+
+}  // namespace folvane

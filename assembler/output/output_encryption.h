@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace folvane {
+
 class FileSource;
 class ObjectWriter;
 class SecurityHandler;
@@ -14,3 +16,5 @@ class SecurityHandler;
 // first; its table must be destination's. One object at a time is held: the
 // windows read of plain are let go after each.
 void writeEncryptedObjects(SecurityHandler& handler, const FileSource& plain, ObjectWriter& destination);
+
+}  // namespace folvane

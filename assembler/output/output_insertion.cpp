@@ -5,6 +5,8 @@
 #include "input/pdf_input.h"
 #include "lexer/pdf_lexer.h"
 
+namespace folvane {
+
 namespace {
 
 // Digit at of a version text; 4 where it holds none.
@@ -120,3 +122,5 @@ bool PdfOutput::copyHoldsEveryPage() {
     copyFoundPages = copy.pageTreeReadWhole() ? copy.foundPageCount() : 0;
     return copyFoundPages >= copySourcePages;
 }
+
+}  // namespace folvane

@@ -8,6 +8,8 @@
 #include "input/pdf_input.h"
 #include "output/pdf_output.h"
 
+namespace folvane {
+
 namespace {
 
 constexpr std::size_t kNodesPerLevel = 10;
@@ -188,3 +190,5 @@ void PdfOutput::writeNameTrees() {
     file.write(text + ">>\r\n");
     file.endObject();
 }
+
+}  // namespace folvane

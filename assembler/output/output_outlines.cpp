@@ -12,6 +12,8 @@
 #include "output/pdf_output.h"
 #include "platform/platform.h"
 
+namespace folvane {
+
 namespace {
 
 constexpr std::size_t kMaxTitleLength = 99;
@@ -78,21 +80,24 @@ std::vector<BookmarkLine> readBookmarkLines(std::string_view text) {
 // Why a line has no place in the tree.
 enum class LeftOut { no, idNotPositive, idRepeated, parentMissing, parentCycle, parentLeftOut };
 
-// Which lines make a place in the tree: a line needs an id above 0 that no
-// earlier line has, and a chain of parents, each the id of such a line, that
-// reaches the top level (parent 0) without coming back to itself. Each line
-// left out is named in a notice.
-std::vector<bool> linesInTheTree(const std::vector<BookmarkLine>& lines, const std::string& fileName) {
+// Marks the lines left out for their own id: one not above 0, or one an
+// earlier line has. lineOfId gets the line of each id kept.
+std::vector<LeftOut> checkIds(const std::vector<BookmarkLine>& lines, std::map<std::int32_t, std::size_t>& lineOfId) {
     std::vector<LeftOut> why(lines.size(), LeftOut::no);
-    std::map<std::int32_t, std::size_t> lineOfId;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         if (lines[k].id <= 0)
             why[k] = LeftOut::idNotPositive;
         else if (!lineOfId.emplace(lines[k].id, k).second)
             why[k] = LeftOut::idRepeated;
     }
+    return why;
+}
 
-    // Each chain of parents is walked once: a line already decided ends a walk.
+// Marks the lines whose chain of parents does not reach the top level: it
+// names an id no line has, comes back to itself, or passes a line left out.
+// Each chain is walked once: a line already decided ends a walk.
+void leaveOutBrokenChains(const std::vector<BookmarkLine>& lines, const std::map<std::int32_t, std::size_t>& lineOfId,
+                          std::vector<LeftOut>& why) {
     enum class State { open, walking, placed, leftOut };
     std::vector<State> state(lines.size(), State::open);
     for (std::size_t k = 0; k < lines.size(); ++k) {
@@ -131,7 +136,12 @@ std::vector<bool> linesInTheTree(const std::vector<BookmarkLine>& lines, const s
             if (outcome == State::leftOut) why[path[i]] = i >= failing ? reason : LeftOut::parentLeftOut;
         }
     }
+}
 
+// Names each line left out in a notice; the others are the tree's.
+std::vector<bool> noticeLeftOutLines(const std::vector<BookmarkLine>& lines,
+                                     const std::map<std::int32_t, std::size_t>& lineOfId,
+                                     const std::vector<LeftOut>& why, const std::string& fileName) {
     std::vector<bool> inTree(lines.size());
     for (std::size_t k = 0; k < lines.size(); ++k) {
         const BookmarkLine& line = lines[k];
@@ -140,7 +150,8 @@ std::vector<bool> linesInTheTree(const std::vector<BookmarkLine>& lines, const s
             case LeftOut::no: inTree[k] = true; break;
             case LeftOut::idNotPositive: notice(kNoticeBookmarkIdNotPositive, file, line.lineNumber, line.id); break;
             case LeftOut::idRepeated:
-                notice(kNoticeBookmarkIdRepeated, file, line.lineNumber, line.id, lines[lineOfId[line.id]].lineNumber);
+                notice(kNoticeBookmarkIdRepeated, file, line.lineNumber, line.id,
+                       lines[lineOfId.at(line.id)].lineNumber);
                 break;
             case LeftOut::parentMissing:
                 notice(kNoticeBookmarkParentMissing, file, line.lineNumber, line.parentId, line.id);
@@ -152,6 +163,17 @@ std::vector<bool> linesInTheTree(const std::vector<BookmarkLine>& lines, const s
         }
     }
     return inTree;
+}
+
+// Which lines make a place in the tree: a line needs an id above 0 that no
+// earlier line has, and a chain of parents, each the id of such a line, that
+// reaches the top level (parent 0) without coming back to itself. Each line
+// left out is named in a notice.
+std::vector<bool> linesInTheTree(const std::vector<BookmarkLine>& lines, const std::string& fileName) {
+    std::map<std::int32_t, std::size_t> lineOfId;
+    std::vector<LeftOut> why = checkIds(lines, lineOfId);
+    leaveOutBrokenChains(lines, lineOfId, why);
+    return noticeLeftOutLines(lines, lineOfId, why, fileName);
 }
 
 // A target's references and destination names as the output has them; a
@@ -315,3 +337,5 @@ bool PdfOutput::writeOutlines() {
     outlinesDone = true;
     return true;
 }
+
+}  // namespace folvane

@@ -7,6 +7,8 @@
 #include "input/pdf_input.h"
 #include "output/pdf_output.h"
 
+namespace folvane {
+
 namespace {
 
 // New names for those of names that taken holds, unique among taken, own
@@ -108,3 +110,5 @@ InputRenames PdfOutput::plannedRenames(const PdfInput& input, const std::vector<
     }
     return renames;
 }
+
+}  // namespace folvane

@@ -18,15 +18,17 @@
 #include <unordered_map>
 #include <vector>
 
-#include "objects/document_information.h"
-#include "objects/name_tree_set.h"
 #include "copy/object_copier.h"
-#include "objects/object_writer.h"
-#include "objects/form_fields.h"
-#include "objects/outline.h"
 #include "input/pdf_input.h"
 #include "lexer/pdf_string.h"
+#include "objects/document_information.h"
+#include "objects/form_fields.h"
+#include "objects/name_tree_set.h"
+#include "objects/object_writer.h"
+#include "objects/outline.h"
 #include "security/security_handler.h"
+
+namespace folvane {
 
 class PdfInput;
 
@@ -217,3 +219,5 @@ private:
     std::unordered_map<std::string, int> nextDestinationSuffix;
     std::int32_t catalogDestsObject = 0;
 };
+
+}  // namespace folvane

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace folvane::platform {
 
 // Separator of path components, and the name of the current folder with it.
 constexpr char kPathSeparator = '/';
@@ -126,4 +126,4 @@ bool isSameFile(int descriptor, const std::string& path);
 // The system's reason for errno value error, as text.
 std::string reasonText(int error);
 
-}  // namespace platform
+}  // namespace folvane::platform

@@ -10,12 +10,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <cstring>
 
-namespace platform {
+namespace folvane::platform {
 
 namespace {
 
@@ -375,4 +375,4 @@ bool isSameFile(int descriptor, const std::string& path) {
 
 std::string reasonText(int error) { return std::strerror(error); }
 
-}  // namespace platform
+}  // namespace folvane::platform

@@ -6,6 +6,8 @@
 #include "lexer/pdf_lexer.h"
 #include "platform/platform.h"
 
+namespace folvane {
+
 namespace {
 
 enum class ScanStep {
@@ -214,3 +216,5 @@ ScanOutcome scanArgumentsAndChangeFolder(int argc, const char* const argv[], Run
     if (settings.listColumns != 0) settings.runMode = RunMode::list;
     return ScanOutcome::proceed;
 }
+
+}  // namespace folvane

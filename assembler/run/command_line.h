@@ -12,6 +12,8 @@
 #include "objects/document_information.h"
 #include "run/file_list.h"
 
+namespace folvane {
+
 enum class RunMode { join, list, update, split, version, help };
 
 // Columns of list mode, chosen by the letters of -g.
@@ -79,3 +81,5 @@ ScanOutcome scanArgumentsAndChangeFolder(int argc, const char* const argv[], Run
 // The regular expression of a -M wildcard value ("a*,b?.pdf" gives
 // "^a.*$;^b.\.pdf$"), cut short so that it stays within kMaxWildcardPatternLength.
 std::string translateWildcards(std::string_view wildcards);
+
+}  // namespace folvane

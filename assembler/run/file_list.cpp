@@ -6,6 +6,8 @@
 #include "common/messages.h"
 #include "platform/platform.h"
 
+namespace folvane {
+
 namespace {
 
 bool isControlCharacter(char c) { return static_cast<unsigned char>(c) < 32; }
@@ -139,3 +141,5 @@ void FileList::sortList() {
     std::stable_sort(listedNames.begin(), listedNames.end(), nameBefore);
     if (options.order == FileListOptions::Order::descending) std::reverse(listedNames.begin(), listedNames.end());
 }
+
+}  // namespace folvane

@@ -14,6 +14,8 @@
 
 #include "run/name_matcher.h"
 
+namespace folvane {
+
 // Files a list leaves out by their exact names, whatever its patterns say:
 // the files of one folder whose names excludesName takes. The folder is
 // compared by identity, so "out.pdf", "./out.pdf" and an absolute path to the
@@ -91,3 +93,5 @@ private:
     // Every directory walked, so that links cannot lead the walk round in circles.
     std::set<FolderIdentity> walkedFolders;
 };
+
+}  // namespace folvane

@@ -3,6 +3,8 @@
 
 #include <pcre2.h>
 
+namespace folvane {
+
 namespace {
 
 bool isPieceSeparator(char c) { return c == ';' || c == ','; }
@@ -76,3 +78,5 @@ std::string regexLibraryVersion() {
     if (pcre2_config(PCRE2_CONFIG_VERSION, buffer.data()) < 0) return std::string();
     return std::string(reinterpret_cast<const char*>(buffer.data()));
 }
+
+}  // namespace folvane

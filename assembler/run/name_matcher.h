@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+// The library's own types, declared where it declares them.
 struct pcre2_real_code_8;
 struct pcre2_real_match_data_8;
+
+namespace folvane {
 
 struct CompiledPattern {
     pcre2_real_code_8* code = nullptr;
@@ -53,3 +56,5 @@ private:
 
 // Version text of the linked regular-expression library.
 std::string regexLibraryVersion();
+
+}  // namespace folvane

@@ -9,6 +9,8 @@
 #include "lexer/pdf_lexer.h"
 #include "output/pdf_output.h"
 
+namespace folvane {
+
 namespace {
 
 constexpr std::int32_t kUnlimitedRoom = 100000;
@@ -187,3 +189,5 @@ std::int32_t insertPageList(std::string_view spec, PdfOutput& output, ObjectCopi
     if (lastPosition) *lastPosition = walk.lastPosition();
     return walk.inserted();
 }
+
+}  // namespace folvane

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string_view>
 
+namespace folvane {
+
 class ObjectCopier;
 class PdfOutput;
 
@@ -17,3 +19,5 @@ class PdfOutput;
 // page walked, failed pages included.
 std::int32_t insertPageList(std::string_view spec, PdfOutput& output, ObjectCopier& copier, std::int32_t startIndex,
                             std::int32_t room, std::FILE* stream, std::int64_t* lastPosition = nullptr);
+
+}  // namespace folvane

@@ -6,16 +6,18 @@
 #include <memory>
 #include <string>
 
-#include "run/file_list.h"
 #include "common/messages.h"
-#include "run/page_spec.h"
-#include "lexer/pdf_lexer.h"
+#include "common/version.h"
 #include "input/pdf_input.h"
+#include "lexer/pdf_lexer.h"
 #include "output/pdf_output.h"
 #include "platform/platform.h"
+#include "run/file_list.h"
+#include "run/page_spec.h"
 #include "run/run_modes.h"
 #include "run/run_steps.h"
-#include "common/version.h"
+
+namespace folvane {
 
 namespace {
 
@@ -304,3 +306,5 @@ int runJoinOrSplit(RunSettings& settings) {
     JoinRun run(settings);
     return run.run();
 }
+
+}  // namespace folvane

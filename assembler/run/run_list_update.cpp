@@ -3,14 +3,16 @@
 #include <optional>
 #include <string>
 
-#include "run/file_list.h"
 #include "common/messages.h"
 #include "input/pdf_input.h"
 #include "lexer/pdf_string.h"
 #include "output/pdf_output.h"
 #include "platform/platform.h"
+#include "run/file_list.h"
 #include "run/run_modes.h"
 #include "run/run_steps.h"
+
+namespace folvane {
 
 namespace {
 
@@ -148,3 +150,5 @@ int runUpdateMode(RunSettings& settings) {
     }
     return writeFailed ? kExitWriteFailed : 0;
 }
+
+}  // namespace folvane

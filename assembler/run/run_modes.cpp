@@ -5,11 +5,13 @@
 #include <stdexcept>
 
 #include "common/messages.h"
+#include "common/version.h"
 #include "output/pdf_output.h"
 #include "platform/platform.h"
 #include "run/file_list.h"
 #include "run/name_matcher.h"
-#include "common/version.h"
+
+namespace folvane {
 
 namespace {
 
@@ -117,3 +119,5 @@ int runFolvane(int argc, const char* const argv[]) {
     if (settings.savedFolder.has_value()) platform::setCurrentFolder(*settings.savedFolder);
     return exitValue;
 }
+
+}  // namespace folvane

@@ -6,6 +6,8 @@
 
 #include "run/command_line.h"
 
+namespace folvane {
+
 // Copies help.txt of the current folder to stream, or prints the banner when
 // there is none (nothing when stream is null).
 void printHelp(std::FILE* stream);
@@ -32,3 +34,5 @@ inline constexpr int kExitWriteFailed = -1;
 int runJoinOrSplit(RunSettings& settings);
 int runListMode(RunSettings& settings);
 int runUpdateMode(RunSettings& settings);
+
+}  // namespace folvane

@@ -4,6 +4,8 @@
 #include "input/pdf_input.h"
 #include "output/pdf_output.h"
 
+namespace folvane {
+
 void reportRefusal(const std::string& name, const InputRefusal& refusal) {
     const char* path = name.c_str();
     switch (refusal.reason) {
@@ -23,3 +25,5 @@ void applyOutputSettings(PdfOutput& file, const RunSettings& settings) {
     file.setSecurityAndInfo(settings.userPassword, settings.ownerPassword, settings.neverEncrypt,
                             settings.restrictionLetters, settings.keyLength, settings.informationPairs);
 }
+
+}  // namespace folvane

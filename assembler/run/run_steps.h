@@ -5,6 +5,8 @@
 
 #include "run/command_line.h"
 
+namespace folvane {
+
 class PdfOutput;
 struct InputRefusal;
 
@@ -15,3 +17,5 @@ void applyOutputSettings(PdfOutput& file, const RunSettings& settings);
 // Tells on the error stream why the input name was refused for its form;
 // nothing when its form is not the reason.
 void reportRefusal(const std::string& name, const InputRefusal& refusal);
+
+}  // namespace folvane

@@ -5,9 +5,11 @@
 #include <optional>
 
 #include "crypto/md5_rc4.h"
-#include "objects/object_reader.h"
 #include "lexer/pdf_lexer.h"
+#include "objects/object_reader.h"
 #include "objects/xref_table.h"
+
+namespace folvane {
 
 const std::uint8_t kPasswordPadding[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E,
                                            0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68,
@@ -290,3 +292,5 @@ void SecurityHandler::cryptObjectText(std::string& text, const IndirectLength& s
     const std::size_t stringsEnd = keyword != lexer::npos ? keyword : text.size();
     text.replace(0, stringsEnd, cryptStrings(std::string_view(text).substr(0, stringsEnd), key));
 }
+
+}  // namespace folvane

@@ -7,8 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "objects/object_reader.h"
 #include "lexer/pdf_string.h"
+#include "objects/object_reader.h"
+
+namespace folvane {
 
 class XrefTable;
 
@@ -124,3 +126,5 @@ extern const std::uint8_t kPasswordPadding[32];
 
 // True when a protected file's permissions withhold any of bits 3-6 or 9-12.
 bool withholdsPermission(std::int32_t permissions);
+
+}  // namespace folvane

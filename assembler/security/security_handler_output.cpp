@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "crypto/md5_rc4.h"
-#include "security/security_handler.h"
 #include "objects/xref_table.h"
+#include "security/security_handler.h"
+
+namespace folvane {
 
 namespace {
 
@@ -75,3 +77,5 @@ std::string SecurityHandler::encryptDictionaryText(std::int32_t objectNumber) co
     text += head;
     return text;
 }
+
+}  // namespace folvane

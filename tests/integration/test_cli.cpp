@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "common/version.h"
 #include "run/name_matcher.h"
 #include "test_support.h"
-#include "common/version.h"
+
+using namespace folvane;
 
 namespace {
 

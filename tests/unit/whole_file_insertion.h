@@ -9,14 +9,14 @@
 #include "input/pdf_input.h"
 #include "output/pdf_output.h"
 
-inline FileInsertion insertWholeFile(PdfOutput& output, const std::string& path) {
-    PdfInput input(path);
+inline folvane::FileInsertion insertWholeFile(folvane::PdfOutput& output, const std::string& path) {
+    folvane::PdfInput input(path);
     return output.insertFile(input);
 }
 
 // The page objects of the file written at path, as its page tree lists them.
 inline std::vector<std::int32_t> writtenPages(const std::string& path) {
-    PdfInput written(path);
+    folvane::PdfInput written(path);
     written.readPageTree();
     const auto pages = written.pages();
     return {pages.begin(), pages.end()};

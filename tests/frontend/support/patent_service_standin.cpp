@@ -5,9 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <httplib.h>
 #include <algorithm>
 #include <chrono>
-#include <httplib.h>
 #include <stdexcept>
 
 namespace kelvora_test {

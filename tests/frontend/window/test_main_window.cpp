@@ -1,6 +1,7 @@
 // The window on Qt's offscreen platform: its components, the panels, the
 // settings handlers, a whole request with the real Folvane, and the Qt
 // dialogs. Screenshots go to SCREENSHOT_FOLDER.
+#include <sys/stat.h>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,14 +18,13 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTest>
-#include <QTimer>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QWindow>
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>

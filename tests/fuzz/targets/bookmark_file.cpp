@@ -14,6 +14,8 @@
 #include "fuzz_targets.h"
 #include "output/pdf_output.h"
 
+using namespace folvane;
+
 namespace {
 
 void require(bool condition) {

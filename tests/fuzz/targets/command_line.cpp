@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "run/command_line.h"
 #include "fuzz_support.h"
 #include "fuzz_targets.h"
+#include "run/command_line.h"
 #include "run/run_modes.h"
+
+using namespace folvane;
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include "fuzz_targets.h"
 #include "objects/xref_table.h"
 
+using namespace folvane;
+
 void fuzz_targets::crossReference(const std::uint8_t* data, std::size_t size) {
     const XrefTable table = XrefTable::readFrom(FileSource(fuzz_support::asText(data, size)));
     // Every entry it holds, and a few numbers around and beyond them.

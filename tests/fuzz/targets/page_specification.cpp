@@ -5,12 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "copy/object_copier.h"
 #include "fuzz_support.h"
 #include "fuzz_targets.h"
-#include "copy/object_copier.h"
-#include "run/page_spec.h"
 #include "input/pdf_input.h"
 #include "output/pdf_output.h"
+#include "run/page_spec.h"
+
+using namespace folvane;
 
 void fuzz_targets::pageSpecification(const std::uint8_t* data, std::size_t size) {
     static const fuzz_support::ScratchFile inputFile(fuzz_support::scratchPath("pages.pdf"));

@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <string>
 
-#include "run/command_line.h"
 #include "fuzz_support.h"
 #include "fuzz_targets.h"
+#include "run/command_line.h"
 #include "run/run_modes.h"
+
+using namespace folvane;
 
 namespace {
 

@@ -8,8 +8,10 @@
 #include "fuzz_support.h"
 #include "fuzz_targets.h"
 #include "objects/object_reader.h"
-#include "security/security_handler.h"
 #include "objects/xref_table.h"
+#include "security/security_handler.h"
+
+using namespace folvane;
 
 namespace {
 

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "copy/object_copier.h"
 #include "fuzz_support.h"
 #include "fuzz_targets.h"
-#include "copy/object_copier.h"
-#include "run/page_spec.h"
 #include "input/pdf_input.h"
 #include "output/pdf_output.h"
+#include "run/page_spec.h"
+
+using namespace folvane;
 
 void fuzz_targets::wholeInput(const std::uint8_t* data, std::size_t size) {
     using fuzz_support::ScratchFile;

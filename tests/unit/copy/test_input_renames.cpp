@@ -4,19 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "copy/input_renames.h"
 #include "copy/object_copier.h"
-#include "objects/object_writer.h"
 #include "input/pdf_input.h"
 #include "lexer/pdf_lexer.h"
+#include "objects/object_writer.h"
 #include "output/pdf_output.h"
 #include "pdf_test_files.h"
 #include "test_support.h"
 #include "whole_file_insertion.h"
 #include "written_pdf.h"
+
+using namespace folvane;
 
 namespace {
 

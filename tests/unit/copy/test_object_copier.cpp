@@ -9,11 +9,13 @@
 #include <string>
 
 #include "copy/object_copier.h"
-#include "objects/object_writer.h"
 #include "input/pdf_input.h"
+#include "objects/object_writer.h"
 #include "pdf_test_files.h"
 #include "test_support.h"
 #include "written_pdf.h"
+
+using namespace folvane;
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace folvane;
+
 namespace {
 
 std::string toHex(const std::uint8_t* bytes, std::size_t length) {

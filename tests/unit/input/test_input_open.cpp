@@ -12,9 +12,11 @@
 
 #include "fixtures.h"
 #include "input/pdf_input.h"
-#include "output/pdf_output.h"
 #include "objects/xref_table.h"
+#include "output/pdf_output.h"
 #include "pdf_test_files.h"
+
+using namespace folvane;
 
 namespace {
 

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "objects/object_reader.h"
 #include "input/pdf_input.h"
+#include "objects/object_reader.h"
 #include "test_support.h"
+
+using namespace folvane;
 
 namespace {
 

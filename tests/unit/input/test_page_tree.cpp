@@ -9,6 +9,8 @@
 #include "pdf_test_files.h"
 #include "test_support.h"
 
+using namespace folvane;
+
 namespace {
 
 using pdf_test_files::PdfBuilder;

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "objects/page_keys.h"
 #include "lexer/pdf_lexer.h"
+#include "objects/page_keys.h"
+
+using namespace folvane;
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include "lexer/pdf_lexer.h"
 #include "lexer/pdf_string.h"
 
+using namespace folvane;
+
 namespace {
 
 using namespace std::string_literals;

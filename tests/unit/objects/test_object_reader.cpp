@@ -9,6 +9,8 @@
 
 #include "objects/object_reader.h"
 
+using namespace folvane;
+
 namespace {
 
 // A source only views the bytes it is made from: one made from a temporary

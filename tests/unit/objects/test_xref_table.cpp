@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "input/pdf_input.h"
+#include "objects/object_writer.h"
+#include "objects/xref_table.h"
 #include "output/pdf_output.h"
 #include "pdf_test_files.h"
-#include "objects/object_writer.h"
 #include "platform/platform.h"
 #include "test_support.h"
-#include "objects/xref_table.h"
+
+using namespace folvane;
 
 namespace {
 

@@ -20,6 +20,8 @@
 #include "whole_file_insertion.h"
 #include "written_pdf.h"
 
+using namespace folvane;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -7,6 +7,8 @@
 #include "platform/platform.h"
 #include "test_support.h"
 
+using namespace folvane;
+
 namespace {
 
 using testing_support::ScratchFolder;

@@ -8,14 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "common/messages.h"
+#include "common/version.h"
+#include "lexer/pdf_lexer.h"
 #include "run/command_line.h"
 #include "run/file_list.h"
-#include "common/messages.h"
-#include "lexer/pdf_lexer.h"
-#include "run/run_modes.h"
 #include "run/name_matcher.h"
+#include "run/run_modes.h"
 #include "test_support.h"
-#include "common/version.h"
+
+using namespace folvane;
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include "platform/platform.h"
 #include "test_support.h"
 
+using namespace folvane;
+
 namespace {
 
 namespace fs = std::filesystem;

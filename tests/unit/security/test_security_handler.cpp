@@ -1,8 +1,8 @@
 // The security handler against qpdf as an independent implementation: protected
 // copies are made at test time, and what the handler derives and decrypts is
 // compared with what qpdf reports for the same file and objects.
-#include "output/output_encryption.h"
 #include "objects/object_writer.h"
+#include "output/output_encryption.h"
 #include "security/security_handler.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "fixtures.h"
 #include "crypto/md5_rc4.h"
+#include "fixtures.h"
 #include "input/pdf_input.h"
-#include "output/pdf_output.h"
 #include "lexer/pdf_lexer.h"
 #include "objects/xref_table.h"
+#include "output/pdf_output.h"
+
+using namespace folvane;
 
 namespace {
 
