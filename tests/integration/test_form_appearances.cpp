@@ -15,13 +15,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace fx = testing_support::fixtures;
 using namespace join_support;
-using testing_support::ProcessResult;
-using testing_support::runProgram;
-using testing_support::ScratchFolder;
-using testing_support::writeFile;
+using namespace testing_support;
 
 // One page with a ticked check box of the given name and no appearance
 // stream; formKeys go into the form dictionary after its /Fields.
@@ -58,7 +54,7 @@ TEST_P(NeedAppearances, CarriedWhenAnyInputsFormHasIt) {
     writeFile(folder / "in2.pdf", checkBoxFile("second_tick", c.secondForm));
     const ProcessResult run = runFolvane(folder.path(), {"-S", "-m^in[0-9]\\.pdf$", "-dout.pdf"});
     ASSERT_EQ(run.exitCode, 2) << run.err;
-    const fs::path out = folder / "out.pdf";
+    const std::filesystem::path out = folder / "out.pdf";
     EXPECT_TRUE(checksClean(out));
 
     const ProcessResult form = runProgram("qpdf", {"--json", "--json-key=acroform", out.string()});
