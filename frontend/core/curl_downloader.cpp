@@ -3,11 +3,14 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 #include <system_error>
+
+#include "file_io.h"
 
 namespace kelvora {
 
@@ -35,6 +38,7 @@ struct BodySink {
     std::uint64_t maxBytes = 0;
     std::uint64_t received = 0;
     bool tooLarge = false;
+    int writeError = 0;  // errno of a write that failed
 };
 
 // A short count makes libcurl end the transfer with a write error. The
@@ -47,7 +51,9 @@ std::size_t writeToFile(char* data, std::size_t size, std::size_t count, void* u
         return 0;
     }
     sink->received += bytes;
-    return std::fwrite(data, 1, bytes, sink->file);
+    const std::size_t written = std::fwrite(data, 1, bytes, sink->file);
+    if (written < bytes) sink->writeError = errno;
+    return written;
 }
 
 bool configure(CURL* curl, const std::string& url, BodySink& sink, const DownloadBounds& bounds) {
@@ -85,14 +91,16 @@ CurlDownloader::CurlDownloader(DownloadBounds transferBounds) : bounds(transferB
 DownloadResult CurlDownloader::download(const std::string& url, const std::filesystem::path& file,
                                         std::uint64_t maxBytes) {
     std::unique_ptr<std::FILE, FileClose> out(std::fopen(file.c_str(), "wbe"));
-    if (!out) return DownloadResult::failed;
+    if (!out) return isLackOfSpace(errno) ? DownloadResult::noSpace : DownloadResult::failed;
     BodySink sink{out.get(), maxBytes};
     DownloadResult result = fetch(url, sink, bounds);
     // Buffered bytes reach the disk only here: a full disk shows at the close.
     const bool closed = std::fclose(out.release()) == 0;
+    const int closeError = closed ? 0 : errno;
     if (result == DownloadResult::stored && closed) return result;
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
+    if (isLackOfSpace(sink.writeError) || isLackOfSpace(closeError)) return DownloadResult::noSpace;
     return result == DownloadResult::stored ? DownloadResult::failed : result;
 }
 

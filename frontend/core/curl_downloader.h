@@ -22,7 +22,8 @@ public:
     explicit CurlDownloader(DownloadBounds transferBounds = {});
 
     // A transport failure, an HTTP status of 400 or more or a file that
-    // cannot be written in whole is a failure.
+    // cannot be written in whole is a failure; a file that finds no room
+    // for the body is told apart.
     DownloadResult download(const std::string& url, const std::filesystem::path& file, std::uint64_t maxBytes) override;
 
 private:

@@ -11,6 +11,7 @@ enum class DownloadResult {
     stored,    // the whole response body is in the file
     failed,    // any failure of the transfer, the server or the file
     tooLarge,  // the body is larger than the bound given
+    noSpace,   // the file could not be written: no room is left on its file system
 };
 
 class Downloader {

@@ -80,6 +80,8 @@ std::size_t fileNameLimit(const std::string& folder) {
 
 std::string systemErrorText() { return std::strerror(errno); }
 
+bool isLackOfSpace(int errorNumber) { return errorNumber == ENOSPC || errorNumber == EDQUOT; }
+
 bool replaceFile(const std::filesystem::path& file, const std::string& bytes, std::string& reason) {
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);

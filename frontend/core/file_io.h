@@ -54,6 +54,10 @@ std::size_t fileNameLimit(const std::string& folder);
 // The text of the current errno.
 std::string systemErrorText();
 
+// True for the errors of a write that found no room: the file system is
+// full, or the user's quota on it is used up.
+bool isLackOfSpace(int errorNumber);
+
 // Replaces file with bytes: written beside it under a scratch name, then
 // renamed over it, so that a failure leaves the old file whole. Creates the
 // missing folders. On failure returns false and sets reason.

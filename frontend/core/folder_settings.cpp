@@ -23,15 +23,28 @@ void writeFolder(SettingsKey* key, const std::string& name, const std::string& f
     key->writeText(name, folder);
 }
 
+// An empty folder stays empty, and so does an absolute one.
+std::string resolvedFrom(const std::string& startFolder, const std::string& folder) {
+    if (folder.empty() || folder.front() == '/' || startFolder.empty()) return folder;
+    return startFolder + (startFolder.back() == '/' ? "" : "/") + folder;
+}
+
 }  // namespace
 
-void readFolderSettings(SettingsStore& store, Dialogs& dialogs, FolderSettings& folders) {
+void readFolderSettings(SettingsStore& store, Dialogs& dialogs, FolderSettings& folders,
+                        const std::string& startFolder) {
     std::unique_ptr<SettingsKey> key = store.openKey(kSettingsKeyRead);
-    folders.folvaneFolder = key ? key->readText(kFolvaneFolderValue) : std::string();
-    folders.tempFolder = key ? key->readText(kTempFolderValueRead) : std::string();
+    folders.folvaneFolder = key ? resolvedFrom(startFolder, key->readText(kFolvaneFolderValue)) : std::string();
+    folders.tempFolder = key ? resolvedFrom(startFolder, key->readText(kTempFolderValueRead)) : std::string();
     if (folders.folvaneFolder.empty() || folders.tempFolder.empty()) {
         dialogs.messageDialog(MessageKind::error, text::kSettingsMissing, ButtonSet::okCancel);
     }
+}
+
+void readFolderSettings(SettingsStore& store, Dialogs& dialogs, FolderSettings& folders) {
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    readFolderSettings(store, dialogs, folders, error ? std::string() : current.string());
 }
 
 void chooseAndStoreFolders(SettingsStore& store, Dialogs& dialogs, FolderSettings& folders) {

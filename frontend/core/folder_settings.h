@@ -22,9 +22,16 @@ inline constexpr char kTempFolderValueRead[] = "tempodir";
 inline constexpr char kTempFolderValueWritten[] = "TempoDir";
 
 // Reads both folders when the window is created and asks for them under
-// Options when one is empty. Throws SettingsError when the settings file is
-// not a regular file or a value is stored as anything but text; the folders
-// read until then are kept.
+// Options when one is empty. A relative folder (a hand-edited setting) is
+// taken from startFolder, the folder the program started in, since requests
+// run programs and write files in other folders. Throws SettingsError when
+// the settings file is not a regular file or a value is stored as anything
+// but text; the folders read until then are kept.
+void readFolderSettings(SettingsStore& store, Dialogs& dialogs, FolderSettings& folders,
+                        const std::string& startFolder);
+
+// As above, from the current folder (left as it is by every request); a
+// current folder that cannot be told leaves relative folders as they stand.
 void readFolderSettings(SettingsStore& store, Dialogs& dialogs, FolderSettings& folders);
 
 // The Options handler: a folder dialog for each folder, then both written.

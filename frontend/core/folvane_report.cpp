@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <string_view>
 
 namespace kelvora {
@@ -13,6 +14,8 @@ constexpr std::string_view kInsertedMark = " inserted (";
 constexpr std::string_view kPageCountEnd = " page(s)).";
 constexpr std::string_view kLastLine = "end of process";
 constexpr std::string_view kPdfExtension = ".pdf";
+// The reasons of a write that found no room, as the C library words them.
+constexpr std::string_view kLackOfSpaceReasons[] = {": No space left on device", ": Disk quota exceeded"};
 
 // Page counts go to a few thousand; more digits are no count of ours.
 constexpr std::size_t kMostDigits = 9;
@@ -109,6 +112,14 @@ JoinOutcome readJoinReport(const std::string& joinReport, const std::string& key
         }
     }
     return outcome;
+}
+
+bool namesLackOfSpace(const std::string& errorStream) {
+    const std::vector<std::string_view> lines = linesOf(errorStream);
+    return std::any_of(lines.begin(), lines.end(), [](std::string_view line) {
+        return std::any_of(std::begin(kLackOfSpaceReasons), std::end(kLackOfSpaceReasons),
+                           [line](std::string_view reason) { return line.ends_with(reason); });
+    });
 }
 
 }  // namespace kelvora

@@ -32,4 +32,9 @@ struct JoinOutcome {
 // file" lines are known to be refused.
 JoinOutcome readJoinReport(const std::string& joinReport, const std::string& key, int pageCount);
 
+// True when a line of Folvane's error stream gives lack of space as the
+// reason a write failed ("can't write EP1.cpd.Ab12Cd: No space left on
+// device"); Folvane gives the reasons in English.
+bool namesLackOfSpace(const std::string& errorStream);
+
 }  // namespace kelvora

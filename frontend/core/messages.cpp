@@ -11,6 +11,10 @@ constexpr std::size_t kListedItemsAtMost = 20;
 
 std::string notSaved(const std::string& key) { return "The Patent " + key + " has not been saved: "; }
 
+std::string tempFolderFull(const std::string& key, const std::string& tempFolder) {
+    return notSaved(key) + "the temporary folder " + tempFolder + " is full: ";
+}
+
 // Items joined by commas; past the first few, the rest counted in words,
 // since the sentence ends after the list.
 std::string listed(const std::vector<std::string>& items) {
@@ -107,6 +111,20 @@ std::string requestFolderNotMade(const std::string& key, const std::string& temp
 std::string navigationTooLarge(const std::string& key, std::uint64_t maxBytes) {
     return "Patent (" + key + ") can not be retrieved: the patent server's navigation page is larger than " +
            std::to_string(maxBytes) + " bytes.";
+}
+
+std::string navigationNotWritten(const std::string& key, const std::string& tempFolder) {
+    return tempFolderFull(key, tempFolder) + "the navigation page could not be written.";
+}
+
+std::string pagesNotWritten(const std::string& key, const std::string& tempFolder, const std::vector<int>& pages,
+                            int pageCount) {
+    return tempFolderFull(key, tempFolder) + std::to_string(pages.size()) + " of " + std::to_string(pageCount) +
+           " pages could not be written: " + pageList(pages) + ".";
+}
+
+std::string joinedFileNotWritten(const std::string& key, const std::string& tempFolder, const std::string& joinedFile) {
+    return tempFolderFull(key, tempFolder) + "Folvane could not write the joined file " + joinedFile + ".";
 }
 
 std::string settingNotText(const std::string& name) {

@@ -47,6 +47,10 @@ std::string joinedPagesDiffer(const std::string& key, const std::string& joinedF
 std::string joinedFileUnchecked(const std::string& key, const std::string& joinedFile);
 std::string requestFolderNotMade(const std::string& key, const std::string& tempFolder, const std::string& reason);
 std::string navigationTooLarge(const std::string& key, std::uint64_t maxBytes);
+std::string navigationNotWritten(const std::string& key, const std::string& tempFolder);
+std::string pagesNotWritten(const std::string& key, const std::string& tempFolder, const std::vector<int>& pages,
+                            int pageCount);
+std::string joinedFileNotWritten(const std::string& key, const std::string& tempFolder, const std::string& joinedFile);
 
 std::string settingNotText(const std::string& name);
 std::string settingNotWritten(const std::string& name, const std::string& reason);

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "document_key.h"
+#include "file_copy.h"
 #include "file_io.h"
-#include "file_masks.h"
 #include "folvane_report.h"
 #include "messages.h"
 #include "patent_service.h"
@@ -23,7 +23,6 @@ namespace kelvora {
 namespace {
 
 constexpr char kNavigationFile[] = "Patent.tmp";
-constexpr char kNavigationMask[] = "patent*.tmp";
 constexpr char kPdfSignature[] = "%PDF-";
 constexpr char kFolvaneProgram[] = "folvane";
 
@@ -70,13 +69,12 @@ public:
         }
         std::optional<int> count = fetchPatentPages();
         if (!count) return;
-        std::string joinReport;
-        if (!joinPages(joinReport)) {
+        std::string joinReport, joinErrors;
+        if (!joinPages(joinReport, joinErrors)) {
             services.dialogs.systemMessageBox(text::kCannotStartFolvane, text::kErrorTitle);
             return;
         }
-        cleanTempFolder();
-        if (joinedWhole(*count, joinReport)) deliver();
+        if (joinedWhole(*count, joinReport, joinErrors)) deliver();
         resetProgress();
     }
 
@@ -122,12 +120,11 @@ private:
     std::optional<int> fetchPatentPages() {
         std::optional<int> count = fetchPageCount();
         if (!count) return std::nullopt;
-        // Files an earlier request of the same key left in the temporary
-        // folder itself take no part; they are cleaned up as the request's own.
-        cleanTempFolder();
-        std::vector<int> missing = downloadPages(*count);
-        if (missing.empty()) return count;
-        showError(text::pagesMissing(key, missing, *count));
+        const PagesNotStored notStored = downloadPages(*count);
+        if (notStored.missing.empty()) return count;
+        // A full disk is named first: freeing room is what the user must do.
+        showError(notStored.noRoom.empty() ? text::pagesMissing(key, notStored.missing, *count)
+                                           : text::pagesNotWritten(key, folders.tempFolder, notStored.noRoom, *count));
         resetProgress();
         return std::nullopt;
     }
@@ -139,6 +136,9 @@ private:
             case DownloadResult::failed: services.dialogs.plainMessage(text::kServerUnreachable); return std::nullopt;
             case DownloadResult::tooLarge:
                 showError(text::navigationTooLarge(key, limits.navigationPageBytes));
+                return std::nullopt;
+            case DownloadResult::noSpace:
+                showError(text::navigationNotWritten(key, folders.tempFolder));
                 return std::nullopt;
         }
         std::optional<std::string> page = readWholeFile(navigation);
@@ -157,31 +157,34 @@ private:
         return count;
     }
 
-    // Returns the pages that did not arrive as PDF files.
-    std::vector<int> downloadPages(int count) {
-        std::vector<int> missing;
+    struct PagesNotStored {
+        std::vector<int> missing;  // every page that did not arrive as a PDF file
+        std::vector<int> noRoom;   // those of them that found no room on the disk
+    };
+
+    PagesNotStored downloadPages(int count) {
+        PagesNotStored notStored;
         const int step = progressStep(count);
         int total = 0;
         for (int page = 1; page <= count; ++page) {
             const std::filesystem::path file = inRequestFolder(pageFileName(key, page, count));
-            if (services.downloader.download(pageUrl(baseUrl, key, page), file, limits.pageBytes) !=
-                    DownloadResult::stored ||
-                !beginsWithPdfSignature(file)) {
-                missing.push_back(page);
-            }
+            const DownloadResult result =
+                services.downloader.download(pageUrl(baseUrl, key, page), file, limits.pageBytes);
+            if (result != DownloadResult::stored || !beginsWithPdfSignature(file)) notStored.missing.push_back(page);
+            if (result == DownloadResult::noSpace) notStored.noRoom.push_back(page);
             services.view.showCurrentPage(std::to_string(page));
             total += step;
             services.view.showProgress(std::min(total, 100));
         }
-        return missing;
+        return notStored;
     }
 
     // Folvane joins the page files of the request's folder, in name order,
-    // into the key's .cpd file; report gets what it printed. False when it
-    // could not be started.
-    bool joinPages(std::string& report) {
+    // into the key's .cpd file; report gets what it printed, errors its
+    // error stream. False when it could not be started.
+    bool joinPages(std::string& report, std::string& errors) {
         const std::vector<std::string> arguments = {"-m" + key + ".*\\.pdf", "-d" + key + ".cpd"};
-        return services.launcher.runAndWait(folvaneProgram(), arguments, requestFolder.path(), &report);
+        return services.launcher.runAndWait(folvaneProgram(), arguments, requestFolder.path(), &report, &errors);
     }
 
     // True when every page file was inserted with exactly one page, as
@@ -189,11 +192,15 @@ private:
     // file holds the pages served: two faults that balance (a page of two
     // pages, a page refused) must not pass. The exit value cannot tell (a
     // status keeps 8 bits), so Folvane's list mode counts the file's pages.
-    bool joinedWhole(int count, const std::string& joinReport) {
+    // A joined file Folvane could not write for lack of room is told so,
+    // whatever else its report says.
+    bool joinedWhole(int count, const std::string& joinReport, const std::string& joinErrors) {
         const std::string joined = inRequestFolder(key + ".cpd");
         const JoinOutcome outcome = readJoinReport(joinReport, key, count);
         std::error_code error;
         if (!std::filesystem::is_regular_file(joined, error)) {
+            if (namesLackOfSpace(joinErrors))
+                return refuse(text::joinedFileNotWritten(key, folders.tempFolder, joined));
             return refuse(outcome.faults.empty() ? text::noJoinedFile(key, joined)
                                                  : text::pagesNotJoined(key, 0, count, outcome.faults));
         }
@@ -213,15 +220,6 @@ private:
             return std::nullopt;
         }
         return listedPageCount(listed);
-    }
-
-    // The clean-up masks on the temporary folder itself, and a joined file an
-    // earlier request left there.
-    void cleanTempFolder() {
-        deleteFilesByMask(folders.tempFolder, key + "*.pdf");
-        deleteFilesByMask(folders.tempFolder, kNavigationMask);
-        std::error_code ignored;
-        std::filesystem::remove(folders.tempFolder + key + ".cpd", ignored);
     }
 
     void deliver() {

@@ -31,7 +31,9 @@ struct RequestLimits {
 // its own dialog. Once the output folder is confirmed, both folders of
 // folders keep a trailing '/'. The request's files live in a folder of its
 // own inside the temporary folder, made for it and removed at its end, so
-// that no file it did not download is joined or delivered. Throws
+// that no file it did not download is joined or delivered, and no file
+// outside it (the temporary folder may be the user's output folder) is
+// removed. Throws
 // std::runtime_error when the downloaded navigation page cannot be read
 // back; the caller shows it in the application's error box.
 void requestPatent(FolderSettings& folders, const RequestServices& services, const std::string& serviceBaseUrl,

@@ -1,12 +1,15 @@
 #include "posix_launcher.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
+#include <vector>
 
 extern char** environ;
 
@@ -23,19 +26,21 @@ public:
     SpawnActions(const SpawnActions&) = delete;
     SpawnActions& operator=(const SpawnActions&) = delete;
 
-    // outputFd: the write end of a pipe for the standard output, or -1 for
-    // /dev/null.
-    bool prepare(const std::string& workingFolder, int outputFd) {
+    // outputFd, errorFd: the write ends of pipes for the standard output
+    // and error, or -1 for /dev/null.
+    bool prepare(const std::string& workingFolder, int outputFd, int errorFd) {
         return ready && posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str()) == 0 &&
-               posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0) == 0 &&
-               posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0) == 0 &&
-               (outputFd < 0 ? posix_spawn_file_actions_adddup2(&actions, 2, 1) == 0
-                             : posix_spawn_file_actions_adddup2(&actions, outputFd, 1) == 0) &&
-               posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0;
+               posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0) == 0 && leadTo(1, outputFd) &&
+               leadTo(2, errorFd) && posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0;
     }
     const posix_spawn_file_actions_t* get() const { return &actions; }
 
 private:
+    bool leadTo(int standardFd, int pipeFd) {
+        if (pipeFd < 0) return posix_spawn_file_actions_addopen(&actions, standardFd, "/dev/null", O_WRONLY, 0) == 0;
+        return posix_spawn_file_actions_adddup2(&actions, pipeFd, standardFd) == 0;
+    }
+
     posix_spawn_file_actions_t actions{};
     bool ready = false;
 };
@@ -67,15 +72,38 @@ private:
     int pipeFds[2] = {-1, -1};
 };
 
-// Reads fd to its end, keeping the first kMaxCapturedOutput bytes.
-void readUpToBound(int fd, std::string& output) {
+// The read end of a pipe and the text its bytes go to.
+struct Capture {
+    int fd;
+    std::string* text;
+};
+
+// Appends what came, up to kMaxCapturedOutput in all; false at the end of
+// the stream or on a failure.
+bool readSome(const Capture& capture) {
     char buffer[65536];
-    for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return;
-        const std::size_t room = kMaxCapturedOutput - std::min(output.size(), kMaxCapturedOutput);
-        output.append(buffer, std::min(room, static_cast<std::size_t>(got)));
+    ssize_t got = ::read(capture.fd, buffer, sizeof buffer);
+    while (got < 0 && errno == EINTR) got = ::read(capture.fd, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    std::string& text = *capture.text;
+    const std::size_t room = kMaxCapturedOutput - std::min(text.size(), kMaxCapturedOutput);
+    text.append(buffer, std::min(room, static_cast<std::size_t>(got)));
+    return true;
+}
+
+// Reads every pipe to its end, whichever the program fills first, so that
+// it never blocks on one while this side waits on the other.
+void readToTheEnd(const std::vector<Capture>& captures) {
+    std::vector<pollfd> open;
+    for (const Capture& capture : captures) open.push_back({capture.fd, POLLIN, 0});
+    while (std::any_of(open.begin(), open.end(), [](const pollfd& p) { return p.fd >= 0; })) {
+        if (::poll(open.data(), open.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        for (std::size_t i = 0; i < open.size(); ++i) {
+            if (open[i].fd >= 0 && open[i].revents != 0 && !readSome(captures[i])) open[i].fd = -1;
+        }
     }
 }
 
@@ -87,11 +115,13 @@ void waitForEnd(pid_t child) {
 }  // namespace
 
 bool PosixLauncher::runAndWait(const std::string& program, const std::vector<std::string>& arguments,
-                               const std::string& workingFolder, std::string* output) {
-    Pipe pipe;
-    if (output && !pipe.open()) return false;
+                               const std::string& workingFolder, std::string* output, std::string* errors) {
+    Pipe outputPipe, errorPipe;
+    if ((output && !outputPipe.open()) || (errors && !errorPipe.open())) return false;
     SpawnActions actions;
-    if (!actions.prepare(workingFolder, output ? pipe.writeEnd() : -1)) return false;
+    if (!actions.prepare(workingFolder, output ? outputPipe.writeEnd() : -1, errors ? errorPipe.writeEnd() : -1)) {
+        return false;
+    }
     std::vector<std::string> words;
     words.reserve(arguments.size() + 1);
     words.push_back(program);
@@ -102,12 +132,16 @@ bool PosixLauncher::runAndWait(const std::string& program, const std::vector<std
 
     pid_t child = 0;
     if (posix_spawn(&child, program.c_str(), actions.get(), nullptr, argv.data(), environ) != 0) return false;
-    // Only the child may hold the write end, so that its end ends the output.
-    pipe.closeWriteEnd();
-    if (output) {
-        output->clear();
-        readUpToBound(pipe.readEnd(), *output);
+    // Only the child may hold the write ends, so that its end ends the streams.
+    outputPipe.closeWriteEnd();
+    errorPipe.closeWriteEnd();
+    std::vector<Capture> captures;
+    for (auto [pipe, text] : {std::pair{&outputPipe, output}, std::pair{&errorPipe, errors}}) {
+        if (!text) continue;
+        text->clear();
+        captures.push_back({pipe->readEnd(), text});
     }
+    readToTheEnd(captures);
     waitForEnd(child);
     return true;
 }

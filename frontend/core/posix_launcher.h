@@ -8,10 +8,11 @@ namespace kelvora {
 class PosixLauncher : public ProgramLauncher {
 public:
     // The program gets this process's environment, no open descriptors but
-    // its standard ones: input and error lead to /dev/null, output to a pipe
-    // read here or to /dev/null.
+    // its standard ones: input leads to /dev/null, output and error each to
+    // a pipe read here or to /dev/null.
     bool runAndWait(const std::string& program, const std::vector<std::string>& arguments,
-                    const std::string& workingFolder, std::string* output = nullptr) override;
+                    const std::string& workingFolder, std::string* output = nullptr,
+                    std::string* errors = nullptr) override;
 };
 
 }  // namespace kelvora

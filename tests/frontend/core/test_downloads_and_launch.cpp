@@ -81,6 +81,19 @@ TEST_F(DownloadTest, AFileThatCannotBeWrittenWholeIsAFailure) {
     EXPECT_FALSE(fs::exists(file));
 }
 
+// /dev/full takes no byte, as a full disk: told apart from other failures.
+TEST_F(DownloadTest, AFileThatFindsNoRoomIsToldApart) {
+    StandInPatent patent{{kelvora_test::testPagePdf(1, 1), std::string(200000, 'x')}};
+    PatentServiceStandIn service(patent);
+    for (int page : {1, 2}) {  // held in the buffer until the close, and written on the way
+        fs::create_symlink("/dev/full", file);
+        EXPECT_EQ(downloader.download(pageUrl(service.baseUrl(), "EP1", page), file, kNoBound), DownloadResult::noSpace)
+            << page;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(file))) << page;
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
 TEST_F(DownloadTest, FailuresLeaveNoFile) {
     StandInPatent patent{kelvora_test::testPages(3)};
     patent.failingPage = 2;
@@ -154,6 +167,28 @@ TEST_F(LaunchTest, StandardOutputIsCapturedUpToItsBound) {
     ASSERT_TRUE(launcher.runAndWait(talker.string(), {}, working.string(), &output));
     EXPECT_EQ(output, std::string(kMaxCapturedOutput, 'x'));
     EXPECT_EQ(readBytes(scratch.path() / "ended.txt"), "done\n");
+}
+
+TEST_F(LaunchTest, StandardErrorIsCapturedWhenAskedFor) {
+    const fs::path working = scratch.folder("temp");
+    std::string output, errors = "from before";
+    ASSERT_TRUE(launcher.runAndWait(program.string(), {}, working.string(), &output, &errors));
+    EXPECT_EQ(output, "noise\n");
+    EXPECT_EQ(errors, "more noise\n");
+    ASSERT_TRUE(launcher.runAndWait(program.string(), {}, working.string(), nullptr, &errors));
+    EXPECT_EQ(errors, "more noise\n");
+
+    // Far more than a pipe holds on each stream, the error stream filled
+    // first: both are read as they come, so the program never blocks, and
+    // each keeps its first bytes up to the bound.
+    const fs::path talker = scratch.path() / "talker";
+    const std::string more = std::to_string(kMaxCapturedOutput + 100000);
+    writeBytes(talker, "#!/bin/sh\nhead -c 300000 /dev/zero | tr '\\0' e >&2\nhead -c " + more +
+                           " /dev/zero | tr '\\0' o\nhead -c " + more + " /dev/zero | tr '\\0' e >&2\n");
+    ::chmod(talker.c_str(), 0755);
+    ASSERT_TRUE(launcher.runAndWait(talker.string(), {}, working.string(), &output, &errors));
+    EXPECT_EQ(output, std::string(kMaxCapturedOutput, 'o'));
+    EXPECT_EQ(errors, std::string(kMaxCapturedOutput, 'e'));
 }
 
 TEST_F(LaunchTest, AProgramThatCannotStartIsReported) {

@@ -59,6 +59,37 @@ TEST_F(FolderSettingsTest, BothFoldersSetReadSilently) {
     EXPECT_EQ(folders.tempFolder, "/var/tmp/kelvora/");
 }
 
+// A hand-edited relative folder names a folder from where the program
+// started, not from wherever a request runs Folvane or writes its files.
+TEST_F(FolderSettingsTest, RelativeFoldersAreTakenFromTheStartFolder) {
+    struct Case {
+        std::string workdirs, tempodir, startFolder, folvaneFolder, tempFolder;
+    };
+    const Case cases[] = {
+        {"build/assembler", "tmp/kelvora/", "/home/me/folvane", "/home/me/folvane/build/assembler",
+         "/home/me/folvane/tmp/kelvora/"},
+        {"./build/assembler", "../tmp", "/home/me/folvane/", "/home/me/folvane/./build/assembler",
+         "/home/me/folvane/../tmp"},
+        {"bin", "tmp", "/", "/bin", "/tmp"},
+        {"/opt/folvane/", "/var/tmp/kelvora", "/home/me", "/opt/folvane/", "/var/tmp/kelvora"},
+        {"name with blanks", "", "/home/me", "/home/me/name with blanks", ""},
+    };
+    for (const Case& c : cases) {
+        store(c.workdirs, c.tempodir);
+        readFolderSettings(registry, dialogs, folders, c.startFolder);
+        EXPECT_EQ(folders.folvaneFolder, c.folvaneFolder) << c.workdirs;
+        EXPECT_EQ(folders.tempFolder, c.tempFolder) << c.tempodir;
+    }
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{kMissingSettings});  // the empty temporary folder only
+}
+
+TEST_F(FolderSettingsTest, WithoutAStartFolderGivenTheCurrentFolderIsIt) {
+    store("build/assembler", "/var/tmp/kelvora/");
+    readFolderSettings(registry, dialogs, folders);
+    EXPECT_EQ(folders.folvaneFolder, (fs::current_path() / "build/assembler").string());
+    EXPECT_EQ(folders.tempFolder, "/var/tmp/kelvora/");
+}
+
 TEST_F(FolderSettingsTest, AValueNotStoredAsTextStopsTheReadingWithAFailure) {
     fs::create_directories(settingsFile.parent_path());
     writeBytes(settingsFile,

@@ -115,4 +115,23 @@ TEST(FolvaneReport, AReportCutShortRefusesOnlyThePagesItNames) {
     EXPECT_EQ(readJoinReport("", "EP1", 3).pagesJoinedAsOne, 0);
 }
 
+// The reason after the last colon of a line of the error stream tells.
+TEST(FolvaneReport, LackOfSpaceIsFoundOnTheErrorStream) {
+    struct Case {
+        const char* errors;
+        bool lackOfSpace;
+    };
+    const Case cases[] = {
+        {"can't write EP1.cpd.Ab12Cd: No space left on device\r\n", true},
+        {"./EP1pg02.pdf: damaged\r\ncan't write EP1.cpd.Ab12Cd: Disk quota exceeded\r\nmore\r\n", true},
+        {"can't create the encrypted copy EP1.cpd.Xy34Zw: No space left on device", true},
+        {"can't write EP1.cpd.Ab12Cd: No space left on device \r\n", false},
+        {"can't write EP1.cpd.Ab12Cd: Input/output error\r\n", false},
+        {"No space left on device\r\n", false},
+        {"can't write EP1.cpd.Ab12Cd: No space left\r\non device\r\n", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(namesLackOfSpace(c.errors), c.lackOfSpace) << c.errors;
+}
+
 }  // namespace

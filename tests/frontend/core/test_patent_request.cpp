@@ -2,18 +2,25 @@
 // a view that logs, the stand-in service, libcurl and the real Folvane.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <future>
 #include <regex>
 #include <thread>
 
 #include "curl_downloader.h"
+#include "file_io.h"
 #include "messages.h"
 #include "patent_request.h"
+#include "patent_service.h"
 #include "patent_service_standin.h"
 #include "posix_launcher.h"
+#include "registry_file.h"
 #include "scratch.h"
 #include "scripted_dialogs.h"
 #include "test_pages.h"
@@ -77,8 +84,10 @@ struct RequestCase {
     StandInPatent switches{};
     std::function<std::vector<std::string>()> servedPages{};  // in place of the test pages
     bool unreachable = false;
+    std::vector<int> noRoomFor{};  // the files of these pages find the disk full (0: the navigation page)
     std::vector<DialogAnswer> answers{};
     bool blanksInFolders = false;
+    bool tempIsOutput = false;  // the temporary folder set to the output folder
     std::function<void(const Folders&)> prepare{};
     std::string outputSubfolder{};  // selected below the output folder
     Lines messages{};               // {out} and {temp} stand for the folders
@@ -93,6 +102,29 @@ struct RequestCase {
 };
 
 std::ostream& operator<<(std::ostream& out, const RequestCase& c) { return out << c.name; }
+
+// Hands each download on; the files of the pages given (0: the navigation
+// page) are first made links to /dev/full, where every write finds no room,
+// as on a full disk.
+class FullDiskFor : public Downloader {
+public:
+    FullDiskFor(Downloader& realDownloader, const std::string& serviceUrl, const std::vector<int>& pagesWithoutRoom)
+        : real(realDownloader), baseUrl(serviceUrl), pages(pagesWithoutRoom) {}
+
+    DownloadResult download(const std::string& url, const fs::path& file, std::uint64_t maxBytes) override {
+        for (int page : pages) {
+            if (url == (page == 0 ? navigationUrl(baseUrl, kKey) : pageUrl(baseUrl, kKey, page))) {
+                fs::create_symlink("/dev/full", file);
+            }
+        }
+        return real.download(url, file, maxBytes);
+    }
+
+private:
+    Downloader& real;
+    const std::string baseUrl;
+    const std::vector<int> pages;
+};
 
 // The request's own folder has a random name: it shows as {request}.
 Lines withRequestFolderMarked(const Lines& lines) {
@@ -120,8 +152,8 @@ protected:
         const RequestCase& c = GetParam();
         const std::string blank = c.blanksInFolders ? " folder" : "";
         folders.work = scratch.folder("work" + blank);
-        folders.temp = scratch.folder("temp" + blank);
         folders.output = scratch.folder("output" + blank);
+        folders.temp = c.tempIsOutput ? folders.output : scratch.folder("temp" + blank);
         fs::create_symlink(FOLVANE_PROGRAM, folders.work / "folvane");
         settings = {folders.work.string(), folders.temp.string()};
         if (c.prepare) c.prepare(folders);
@@ -180,7 +212,8 @@ TEST_P(PatentRequestTest, ShowsAndLeavesWhatItShould) {
     PatentServiceStandIn service(patent);
     const std::string baseUrl = c.unreachable ? PatentServiceStandIn::unreachableUrl() : service.baseUrl();
 
-    requestPatent(settings, RequestServices{view, dialogs, downloader, launcher}, baseUrl, c.limits);
+    FullDiskFor someWithoutRoom(downloader, baseUrl, c.noRoomFor);
+    requestPatent(settings, RequestServices{view, dialogs, someWithoutRoom, launcher}, baseUrl, c.limits);
 
     EXPECT_EQ(withRequestFolderMarked(dialogs.shown), expectedMessages());
     EXPECT_EQ(view.log, c.viewLog);
@@ -267,6 +300,40 @@ void expectStaleRequestFoldersCleared(const Folders& f) {
     EXPECT_EQ(namesIn(f.work / "linked"), (Lines{"Patent.tmp", "owner.lock"}));
     EXPECT_EQ(namesIn(f.temp / "kelvora-request-New000"), Lines{"Patent.tmp"});
     EXPECT_EQ(namesIn(f.temp / "kelvora-request-Short"), (Lines{"Patent.tmp", "owner.lock"}));
+}
+
+using NamedFiles = std::vector<std::pair<std::string, std::string>>;
+
+// Files of the user whose names begin with the key, caseless, or look like
+// the request's own: a request removes none of them.
+const NamedFiles kPageNamedFiles = {
+    {"EP1234567pg7.pdf", kelvora_test::testPagePdf(7, 7)},
+    {"ep1234567pg099.pdf", kelvora_test::testPagePdf(99, 99)},
+    {"EP1234567pg03.pdf", "not even a PDF"},
+    {"other.pdf", kelvora_test::testPagePdf(1, 1)},
+};
+const NamedFiles kUserFiles = {
+    {"EP12345678.pdf", "another patent"},
+    {"ep1234567-annotated.pdf", "the user's notes on it"},
+    {"EP1234567pg01.pdf", "the user's copy of page 1"},
+    {"EP1234567.cpd", "the user's own"},
+    {"Patent.tmp", "not the navigation page"},
+    {"patent-notes.tmp", "notes"},
+    {"ep1234567.PDF.bak", "a backup"},
+};
+
+void writeFiles(const fs::path& folder, const NamedFiles& files) {
+    for (const auto& [name, bytes] : files) writeBytes(folder / name, bytes);
+}
+
+Lines namesOf(const NamedFiles& files, Lines more = {}) {
+    for (const auto& file : files) more.push_back(file.first);
+    std::sort(more.begin(), more.end());
+    return more;
+}
+
+void expectFilesAsWritten(const fs::path& folder, const NamedFiles& files) {
+    for (const auto& [name, bytes] : files) EXPECT_EQ(readBytes(folder / name), bytes) << name;
 }
 
 const RequestCase kCases[] = {
@@ -386,22 +453,16 @@ const RequestCase kCases[] = {
      .outputFilesAfter = {kOutputFile},
      .requests = 6,
      .delivers = true},
-    {.name = "StalePageFiles",
+    {.name = "StalePageFiles",  // in the temporary folder itself: neither joined nor removed
      .pages = 5,
-     .prepare =
-         [](const Folders& f) {
-             // Left by earlier requests that ended early; other.pdf is no page of this patent.
-             writeBytes(f.temp / "EP1234567pg7.pdf", kelvora_test::testPagePdf(7, 7));
-             writeBytes(f.temp / "ep1234567pg099.pdf", kelvora_test::testPagePdf(99, 99));
-             writeBytes(f.temp / "EP1234567pg03.pdf", "not even a PDF");
-             writeBytes(f.temp / "other.pdf", kelvora_test::testPagePdf(1, 1));
-         },
+     .prepare = [](const Folders& f) { writeFiles(f.temp, kPageNamedFiles); },
      .messages = {kQuestion, kSaved},
      .viewLog = plus(downloadLog(5, 20), kReset),
-     .tempFilesAfter = {"other.pdf"},
+     .tempFilesAfter = namesOf(kPageNamedFiles),
      .outputFilesAfter = {kOutputFile},
      .requests = 6,
-     .delivers = true},
+     .delivers = true,
+     .verify = [](const Folders& f) { expectFilesAsWritten(f.temp, kPageNamedFiles); }},
 
     // A result that stands already is told before any download.
     {.name = "TargetExists",
@@ -485,15 +546,21 @@ const RequestCase kCases[] = {
                   "Error [OK]: The Patent EP1234567 has not been saved: Folvane wrote no joined file "
                   "{temp}/{request}/EP1234567.cpd."},
      .viewLog = plus(downloadLog(2, 50), kReset),
-     .requests = 3},
+     .tempFilesAfter = {"EP1234567.cpd"},
+     .requests = 3,
+     .verify =
+         [](const Folders& f) { EXPECT_EQ(readBytes(f.temp / "EP1234567.cpd"), kelvora_test::testPagePdf(1, 2)); }},
     {.name = "StaleJoinedFileReplaced",
      .pages = 2,
      .prepare = [](const Folders& f) { writeBytes(f.temp / "EP1234567.cpd", kelvora_test::testPagePdf(9, 9)); },
      .messages = {kQuestion, kSaved},
      .viewLog = plus(downloadLog(2, 50), kReset),
+     .tempFilesAfter = {"EP1234567.cpd"},
      .outputFilesAfter = {kOutputFile},
      .requests = 3,
-     .delivers = true},
+     .delivers = true,
+     .verify =
+         [](const Folders& f) { EXPECT_EQ(readBytes(f.temp / "EP1234567.cpd"), kelvora_test::testPagePdf(9, 9)); }},
     {.name = "ForeignFileHoldingTheKey",
      .pages = 2,
      .prepare = [](const Folders& f) { writeBytes(f.temp / "zzEP1234567pg99.pdf", kelvora_test::testPagePdf(99, 99)); },
@@ -631,6 +698,113 @@ const RequestCase kCheckCases[] = {
      .verify = expectStaleRequestFoldersCleared},
 };
 
+// The case with the temporary folder set to the output folder, which holds
+// files of the user whose names begin with the key: all stay, whatever the end.
+RequestCase amongUserFiles(RequestCase c) {
+    c.tempIsOutput = true;
+    c.prepare = [prepare = c.prepare](const Folders& f) {
+        writeFiles(f.output, kUserFiles);
+        if (prepare) prepare(f);
+    };
+    c.outputFilesAfter = c.tempFilesAfter = namesOf(kUserFiles, c.outputFilesAfter);
+    c.verify = [](const Folders& f) { expectFilesAsWritten(f.output, kUserFiles); };
+    return c;
+}
+
+const RequestCase kUserFileCases[] = {
+    amongUserFiles({.name = "Delivered",
+                    .pages = 3,
+                    .messages = {kQuestion, kSaved},
+                    .viewLog = plus(downloadLog(3, 34), kReset),
+                    .outputFilesAfter = {kOutputFile},
+                    .requests = 4,
+                    .delivers = true}),
+    amongUserFiles({.name = "PageFailed",
+                    .pages = 3,
+                    .switches = serviceWith([](StandInPatent& p) { p.failingPage = 2; }),
+                    .messages = {kQuestion,
+                                 "Error [OK]: The Patent EP1234567 has not been saved: 1 of 3 pages could not be "
+                                 "downloaded as PDF files: 2."},
+                    .viewLog = plus(downloadLog(3, 34), kReset),
+                    .requests = 4}),
+    amongUserFiles({.name = "PageRefused",
+                    .pages = 3,
+                    .servedPages = [] { return pagesWithCrossReferenceStreams(3, {3}); },
+                    .messages = {kQuestion,
+                                 "Error [OK]: The Patent EP1234567 has not been saved: 2 of 3 pages could be joined: "
+                                 "page 3 was refused."},
+                    .viewLog = plus(downloadLog(3, 34), kReset),
+                    .requests = 4}),
+    amongUserFiles(
+        {.name = "FolvaneMissing",
+         .pages = 2,
+         .prepare = [](const Folders& f) { fs::remove(f.work / "folvane"); },
+         .messages = {kQuestion, "Box Error: Couldn't execute the application, please set Workdir in options."},
+         .viewLog = downloadLog(2, 50),
+         .requests = 3}),
+};
+
+INSTANTIATE_TEST_SUITE_P(UserFiles, PatentRequestTest, ::testing::ValuesIn(kUserFileCases),
+                         [](const ::testing::TestParamInfo<RequestCase>& paramInfo) { return paramInfo.param.name; });
+
+const std::string kTempFolderFull =
+    "Error [OK]: The Patent EP1234567 has not been saved: the temporary folder {temp}/ is full: ";
+
+// Folvane that names the reason its write failed on its error stream, as it
+// does, and writes no joined file.
+void folvaneFailingToWrite(const Folders& f, const std::string& reason) {
+    fs::remove(f.work / "folvane");
+    writeStubFolvane(f.work, "printf '%s\\r\\n' \"can't write EP1234567.cpd.Ab12Cd: " + reason + "\" >&2\nexit 255\n");
+}
+
+// A write that finds no room names the full disk and where it is.
+const RequestCase kFullDiskCases[] = {
+    {.name = "PageWithoutRoom",
+     .pages = 3,
+     .noRoomFor = {2},
+     .messages = {kQuestion, kTempFolderFull + "1 of 3 pages could not be written: 2."},
+     .viewLog = plus(downloadLog(3, 34), kReset),
+     .requests = 4},
+    {.name = "PagesWithoutRoomBesideAFailedPage",  // the full disk is what the user must mend first
+     .pages = 5,
+     .switches = serviceWith([](StandInPatent& p) { p.failingPage = 1; }),
+     .noRoomFor = {3, 5},
+     .messages = {kQuestion, kTempFolderFull + "2 of 5 pages could not be written: 3, 5."},
+     .viewLog = plus(downloadLog(5, 20), kReset),
+     .requests = 6},
+    {.name = "NavigationPageWithoutRoom",
+     .pages = 3,
+     .noRoomFor = {0},
+     .messages = {kQuestion, kTempFolderFull + "the navigation page could not be written."},
+     .viewLog = {"repaint"},
+     .requests = 1},
+    {.name = "FolvaneFindsNoRoom",
+     .pages = 2,
+     .prepare = [](const Folders& f) { folvaneFailingToWrite(f, "No space left on device"); },
+     .messages = {kQuestion,
+                  kTempFolderFull + "Folvane could not write the joined file {temp}/{request}/EP1234567.cpd."},
+     .viewLog = plus(downloadLog(2, 50), kReset),
+     .requests = 3},
+    {.name = "FolvaneFindsNoRoomInItsQuota",
+     .pages = 2,
+     .prepare = [](const Folders& f) { folvaneFailingToWrite(f, "Disk quota exceeded"); },
+     .messages = {kQuestion,
+                  kTempFolderFull + "Folvane could not write the joined file {temp}/{request}/EP1234567.cpd."},
+     .viewLog = plus(downloadLog(2, 50), kReset),
+     .requests = 3},
+    {.name = "FolvaneFailsToWriteForAnotherReason",
+     .pages = 2,
+     .prepare = [](const Folders& f) { folvaneFailingToWrite(f, "Input/output error"); },
+     .messages = {kQuestion,
+                  "Error [OK]: The Patent EP1234567 has not been saved: Folvane wrote no joined file "
+                  "{temp}/{request}/EP1234567.cpd."},
+     .viewLog = plus(downloadLog(2, 50), kReset),
+     .requests = 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(FullDisk, PatentRequestTest, ::testing::ValuesIn(kFullDiskCases),
+                         [](const ::testing::TestParamInfo<RequestCase>& paramInfo) { return paramInfo.param.name; });
+
 INSTANTIATE_TEST_SUITE_P(Checks, PatentRequestTest, ::testing::ValuesIn(kCheckCases),
                          [](const ::testing::TestParamInfo<RequestCase>& paramInfo) { return paramInfo.param.name; });
 
@@ -765,6 +939,130 @@ TEST(PatentRequestSpecial, TwoRequestsSharingATemporaryFolderKeepToTheirOwnFiles
         expectDelivered(fs::path(window->view.folder) / kOutputFile, pages);
     }
     EXPECT_TRUE(namesIn(temp).empty());
+}
+
+// A folder set by hand as relative in the settings file names the folder
+// from where Kelvora started, though Folvane runs in the request's folder.
+TEST(PatentRequestSpecial, RelativeFoldersOfTheSettingsFileServeARequest) {
+    ScratchFolder scratch;
+    const fs::path work = scratch.folder("build/assembler"), temp = scratch.folder("tmp");
+    fs::create_symlink(FOLVANE_PROGRAM, work / "folvane");
+    RegistryFile registry(scratch.path() / "registry.reg");
+    std::unique_ptr<SettingsKey> key = registry.openKey(kSettingsKeyWritten);
+    key->writeText("Workdirs", "build/assembler");
+    key->writeText("TempoDir", "./tmp");
+    ScriptedDialogs dialogs;
+    FolderSettings settings;
+    readFolderSettings(registry, dialogs, settings, scratch.path().string());
+    RecordingView view;
+    view.folder = scratch.folder("output").string();
+    CurlDownloader downloader;
+    PosixLauncher launcher;
+    PatentServiceStandIn service(StandInPatent{kelvora_test::testPages(2)});
+    requestPatent(settings, RequestServices{view, dialogs, downloader, launcher}, service.baseUrl());
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[1],
+              "Information [OK]: The Patent EP1234567 has been saved to " + view.folder + "/EP1234567.pdf.");
+    expectDelivered(fs::path(view.folder) / kOutputFile, 2);
+    EXPECT_TRUE(namesIn(temp).empty());
+}
+
+// A small file system of its own, where mounting is allowed (as root);
+// unmounted when the object goes.
+class SmallDisk {
+public:
+    explicit SmallDisk(const fs::path& folder) : mountPoint(folder) {
+        fs::create_directories(mountPoint);
+        mounted = ::mount("tmpfs", mountPoint.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") == 0;
+    }
+    ~SmallDisk() {
+        if (mounted) ::umount2(mountPoint.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool ready() const { return mounted; }
+    const fs::path& path() const { return mountPoint; }
+
+private:
+    fs::path mountPoint;
+    bool mounted = false;
+};
+
+// Fills the file system of folder with one file of the user's until a
+// write finds no room; the errno that stopped it.
+int fillUp(const fs::path& folder) {
+    Descriptor filler(::open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+    if (filler.get() < 0) return errno;
+    const std::string block(4096, 'f');
+    while (::write(filler.get(), block.data(), block.size()) > 0) {}
+    return errno;
+}
+
+// Fills the disk as the first page is asked for, then hands every download on.
+class DiskFilledAtFirstPage : public Downloader {
+public:
+    DiskFilledAtFirstPage(Downloader& realDownloader, fs::path tempFolder)
+        : real(realDownloader), temp(std::move(tempFolder)) {}
+
+    DownloadResult download(const std::string& url, const fs::path& file, std::uint64_t maxBytes) override {
+        if (url.ends_with("&PGN=1")) fillError = fillUp(temp);
+        return real.download(url, file, maxBytes);
+    }
+    int fillError = 0;
+
+private:
+    Downloader& real;
+    fs::path temp;
+};
+
+class PatentRequestOnASmallDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!disk.ready()) GTEST_SKIP() << "no file system can be mounted here";
+        fs::create_symlink(FOLVANE_PROGRAM, work / "folvane");
+        view.folder = scratch.folder("output").string();
+    }
+
+    std::string tempFolderFull() const {
+        return "Error [OK]: The Patent EP1234567 has not been saved: the temporary folder " + disk.path().string() +
+               "/ is full: ";
+    }
+
+    ScratchFolder scratch;
+    SmallDisk disk{scratch.path() / "small disk"};
+    const fs::path work = scratch.folder("work");
+    FolderSettings settings{work.string(), disk.path().string()};
+    ScriptedDialogs dialogs;
+    RecordingView view;
+    CurlDownloader downloader;
+    PosixLauncher launcher;
+};
+
+TEST_F(PatentRequestOnASmallDisk, PagesThatFindTheDiskFullAreNamed) {
+    PatentServiceStandIn service(StandInPatent{kelvora_test::testPages(3)});
+    DiskFilledAtFirstPage filling(downloader, disk.path());
+    requestPatent(settings, RequestServices{view, dialogs, filling, launcher}, service.baseUrl());
+    EXPECT_EQ(filling.fillError, ENOSPC);
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[1], tempFolderFull() + "3 of 3 pages could not be written: 1, 2, 3.");
+    EXPECT_EQ(namesIn(disk.path()), Lines{"filler"});
+    EXPECT_TRUE(namesIn(view.folder).empty());
+}
+
+// The real Folvane meets the full disk as it writes the joined file and says
+// why on its error stream.
+TEST_F(PatentRequestOnASmallDisk, FolvaneThatFindsTheDiskFullIsTold) {
+    fs::remove(work / "folvane");
+    writeStubFolvane(work, "[ \"$1\" = -gN ] || { cat /dev/zero > ../filler; } 2>/dev/null\nexec '" +
+                               std::string(FOLVANE_PROGRAM) + "' \"$@\"\n");
+    PatentServiceStandIn service(StandInPatent{kelvora_test::testPages(3)});
+    requestPatent(settings, RequestServices{view, dialogs, downloader, launcher}, service.baseUrl());
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(withRequestFolderMarked(dialogs.shown)[1], tempFolderFull() + "Folvane could not write the joined file " +
+                                                             disk.path().string() + "/{request}/EP1234567.cpd.");
+    EXPECT_EQ(namesIn(disk.path()), Lines{"filler"});
+    EXPECT_TRUE(namesIn(view.folder).empty());
 }
 
 }  // namespace

@@ -1,19 +1,10 @@
-// Deleting files by a wildcard mask, and copying without overwriting.
+// Copying a file without overwriting its target.
 #pragma once
 
 #include <filesystem>
 #include <string>
-#include <string_view>
 
 namespace kelvora {
-
-// '*' stands for any run of characters, '?' for one; ASCII letters match
-// without regard to case.
-bool matchesMask(std::string_view name, std::string_view mask);
-
-// Deletes every file (not folder) of folder whose name matches mask, read-only
-// and hidden ones included. Failures are not reported.
-void deleteFilesByMask(const std::filesystem::path& folder, const std::string& mask);
 
 enum class CopyResult { copied, sourceMissing, targetExists, targetNotWritable };
 
