@@ -805,6 +805,21 @@ const RequestCase kFullDiskCases[] = {
 INSTANTIATE_TEST_SUITE_P(FullDisk, PatentRequestTest, ::testing::ValuesIn(kFullDiskCases),
                          [](const ::testing::TestParamInfo<RequestCase>& paramInfo) { return paramInfo.param.name; });
 
+// The hybrid test page is sound to readers of PDF 1.5: its text and font
+// are found, so a page delivered without them would be a fault of the join.
+TEST(TestPages, AHybridReferencePageReadsWholeInOtherReaders) {
+    ScratchFolder scratch;
+    const fs::path page = scratch.path() / "hybrid.pdf";
+    writeBytes(page, kelvora_test::hybridTestPagePdf(2, 3));
+    EXPECT_TRUE(kelvora_test::qpdfCheckPasses(page));
+    EXPECT_EQ(kelvora_test::qpdfPageCount(page), 1);
+    EXPECT_TRUE(kelvora_test::textsInOrder(page, {kelvora_test::testPageText(2, 3)}));
+    EXPECT_NE(kelvora_test::runTool({"pdffonts", page.string()}).find("Helvetica"), std::string::npos);
+    EXPECT_NE(
+        kelvora_test::runTool({"mutool", "draw", "-F", "txt", page.string()}).find(kelvora_test::testPageText(2, 3)),
+        std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Checks, PatentRequestTest, ::testing::ValuesIn(kCheckCases),
                          [](const ::testing::TestParamInfo<RequestCase>& paramInfo) { return paramInfo.param.name; });
 

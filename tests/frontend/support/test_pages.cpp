@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <utility>
 
 namespace kelvora_test {
 
@@ -67,6 +68,41 @@ std::string testPdfOfPages(const std::vector<std::string>& pageTexts) {
     const std::size_t xrefAt = pdf.size();
     pdf += xref + "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
            std::to_string(xrefAt) + "\n%%EOF\n";
+    return pdf;
+}
+
+std::string hybridTestPagePdf(int page, int count) {
+    const std::string content = "BT /F1 24 Tf 72 720 Td (" + testPageText(page, count) + ") Tj ET\n";
+    const std::string font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+    const std::string resources = "<< /Font << /F1 3 0 R >> >>";
+    // Objects 3 (the font) and 6 (the resources) live in object stream 7,
+    // and only cross-reference stream 8 lists them.
+    const std::string offsetsInStream = "3 0 6 " + std::to_string(font.size() + 1) + " ";
+    const std::string packed = offsetsInStream + font + " " + resources;
+    const std::string streamEntries = {2, 0, 7, 0, 2, 0, 7, 1};  // /W [1 2 1]: type 2, stream 7, index
+    const std::vector<std::pair<int, std::string>> objects = {
+        {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>"},
+        {4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources 6 0 R /Contents 5 0 R >>"},
+        {5, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream"},
+        {7, "<< /Type /ObjStm /N 2 /First " + std::to_string(offsetsInStream.size()) + " /Length " +
+                std::to_string(packed.size()) + " >>\nstream\n" + packed + "\nendstream"},
+        {8, "<< /Type /XRef /Size 9 /Index [3 1 6 1] /W [1 2 1] /Length " + std::to_string(streamEntries.size()) +
+                " >>\nstream\n" + streamEntries + "\nendstream"},
+    };
+    std::string pdf = "%PDF-1.5\n";
+    std::map<int, std::size_t> offsets;
+    for (const auto& [number, body] : objects) {
+        offsets[number] = pdf.size();
+        pdf += std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
+    }
+    // The classic table leaves out the objects the stream lists, so that
+    // readers take them from the stream.
+    const std::size_t tableAt = pdf.size();
+    pdf += "xref\n0 3\n0000000000 65535 f \n" + xrefEntry(offsets[1]) + xrefEntry(offsets[2]) + "4 2\n" +
+           xrefEntry(offsets[4]) + xrefEntry(offsets[5]) + "7 2\n" + xrefEntry(offsets[7]) + xrefEntry(offsets[8]);
+    pdf += "trailer\n<< /Size 9 /Root 1 0 R /XRefStm " + std::to_string(offsets[8]) + " >>\nstartxref\n" +
+           std::to_string(tableAt) + "\n%%EOF\n";
     return pdf;
 }
 

@@ -14,6 +14,13 @@ std::string testPagePdf(int page, int count);
 // gives a file with an empty page tree.
 std::string testPdfOfPages(const std::vector<std::string>& pageTexts);
 
+// testPagePdf(page, count) as a hybrid-reference file, as word processors
+// write them: a classic cross-reference table whose trailer names a
+// cross-reference stream (/XRefStm), which alone lists the page's resources
+// and font, both kept in an object stream. Readers of PDF 1.5 show its
+// text; one that reads the classic table alone finds the page without them.
+std::string hybridTestPagePdf(int page, int count);
+
 // The text of page n of testPages, as pdftotext gives it.
 std::string testPageText(int page, int count);
 
