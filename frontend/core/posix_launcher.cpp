@@ -142,6 +142,10 @@ bool PosixLauncher::runAndWait(const std::string& program, const std::vector<std
         captures.push_back({pipe->readEnd(), text});
     }
     readToTheEnd(captures);
+    // Should reading have failed, a program that goes on writing must meet a
+    // closed pipe, not block while it is waited for.
+    outputPipe.closeReadEnd();
+    errorPipe.closeReadEnd();
     waitForEnd(child);
     return true;
 }
