@@ -805,6 +805,58 @@ const RequestCase kFullDiskCases[] = {
 INSTANTIATE_TEST_SUITE_P(FullDisk, PatentRequestTest, ::testing::ValuesIn(kFullDiskCases),
                          [](const ::testing::TestParamInfo<RequestCase>& paramInfo) { return paramInfo.param.name; });
 
+// Three test pages, the second a hybrid-reference file.
+std::vector<std::string> hybridSecond() {
+    std::vector<std::string> pages = kelvora_test::testPages(3);
+    pages[1] = kelvora_test::hybridTestPagePdf(2, 3);
+    return pages;
+}
+
+// Two test pages, the first protected without a user password, its owner
+// password unknown to Kelvora, withholding printing and changes.
+std::vector<std::string> restrictedFirst() {
+    std::vector<std::string> pages = kelvora_test::testPages(2);
+    pages[0] = kelvora_test::rewrittenByQpdf(pages[0], {"--allow-weak-crypto", "--encrypt", "", "unknown owner", "128",
+                                                        "--use-aes=n", "--print=none", "--modify=none", "--"});
+    return pages;
+}
+
+// The result keeps the restrictions, and the empty password opens it as a
+// reader only: it is not the owner password, which would lift them.
+void expectRestrictionsHold(const Folders& f) {
+    const std::string encryption =
+        kelvora_test::runTool({"qpdf", "--show-encryption", (f.output / kOutputFile).string()});
+    EXPECT_NE(encryption.find("print high resolution: not allowed"), std::string::npos) << encryption;
+    EXPECT_NE(encryption.find("modify anything: not allowed"), std::string::npos) << encryption;
+    EXPECT_NE(encryption.find("Supplied password is user password"), std::string::npos) << encryption;
+    EXPECT_EQ(encryption.find("Supplied password is owner password"), std::string::npos) << encryption;
+}
+
+// Pages Folvane refuses or carries the restrictions of: what the user gets
+// says what Folvane made of them.
+const RequestCase kProtectedAndHybridCases[] = {
+    {.name = "HybridReferencePage",  // read through its classic table alone it would be blank
+     .pages = 3,
+     .servedPages = hybridSecond,
+     .messages = {kQuestion,
+                  "Error [OK]: The Patent EP1234567 has not been saved: 2 of 3 pages could be joined: "
+                  "page 2 was refused."},
+     .viewLog = plus(downloadLog(3, 34), kReset),
+     .requests = 4},
+    {.name = "PageWithholdingPermissions",
+     .pages = 2,
+     .servedPages = restrictedFirst,
+     .messages = {kQuestion, kSaved},
+     .viewLog = plus(downloadLog(2, 50), kReset),
+     .outputFilesAfter = {kOutputFile},
+     .requests = 3,
+     .delivers = true,
+     .verify = expectRestrictionsHold},
+};
+
+INSTANTIATE_TEST_SUITE_P(FolvaneRefusals, PatentRequestTest, ::testing::ValuesIn(kProtectedAndHybridCases),
+                         [](const ::testing::TestParamInfo<RequestCase>& paramInfo) { return paramInfo.param.name; });
+
 // The hybrid test page is sound to readers of PDF 1.5: its text and font
 // are found, so a page delivered without them would be a fault of the join.
 TEST(TestPages, AHybridReferencePageReadsWholeInOtherReaders) {
