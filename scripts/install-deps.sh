@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(g++ cmake make pkg-config libpcre2-dev libgtest-dev
           qpdf poppler-utils python3 python3-reportlab python3-pil python3-pypdf python3-pikepdf img2pdf groff time
           qt6-base-dev libcurl4-openssl-dev libcpp-httplib-dev fonts-dejavu-core xvfb xauth qt6-qpa-plugins libxcb1-dev
-          clang libclang-rt-14-dev mupdf-tools python3-fitz strace clang-format)
+          clang libclang-rt-14-dev mupdf-tools python3-fitz strace clang-format openbox x11-utils)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -135,6 +135,8 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setGeometry(place);
+    // Return and Enter click the button that has the focus, as Space does.
+    button->setAutoDefault(true);
     return button;
 }
 
@@ -195,6 +197,13 @@ void MainWindow::buildClientArea() {
     buildHelpPanel(client);
     buildMenus(client);
     buildTabOrder();
+}
+
+// The focus shows its mark before any key is pressed: the window is marked
+// as one whose focus the keyboard moves, which Qt clears as a window shows.
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void MainWindow::buildInputs(QWidget* client) {

@@ -17,6 +17,7 @@
 #include "settings_store.h"
 
 class QCloseEvent;
+class QShowEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -52,6 +53,7 @@ public:
 protected:
     // A close asked for while a request runs waits for its end.
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildClientArea();

@@ -3,10 +3,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
+#include <algorithm>
 
 #include "messages.h"
 
@@ -87,6 +90,29 @@ QMessageBox::StandardButtons standardButtons(ButtonSet buttons) {
     return QMessageBox::Ok;
 }
 
+// The frame the window manager puts around the owner, which it puts around
+// a dialog too once that is shown.
+QMargins frameOf(const QWidget* window) {
+    if (!window) return QMargins();
+    const QRect outer = window->frameGeometry(), inner = window->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+// Centres the dialog, frame included, on the monitor that shows the owner
+// (the primary one without an owner), rather than over the owner; a dialog
+// larger than the monitor keeps its top left corner on it.
+void centreOnOwnersMonitor(QWidget& dialog, const QWidget* owner) {
+    const QWidget* window = owner ? owner->window() : nullptr;
+    QScreen* monitor = window ? window->screen() : QGuiApplication::primaryScreen();
+    if (!monitor) return;
+    const QRect area = monitor->availableGeometry();
+    dialog.adjustSize();
+    const QSize outer = dialog.size().grownBy(frameOf(window));
+    dialog.move(std::max(area.left(), area.left() + (area.width() - outer.width()) / 2),
+                std::max(area.top(), area.top() + (area.height() - outer.height()) / 2));
+}
+
 }  // namespace
 
 DialogAnswer QtDialogs::messageDialog(MessageKind kind, const std::string& text, ButtonSet buttons) {
@@ -123,6 +149,7 @@ std::optional<std::string> QtDialogs::chooseFolder(const std::string& prompt, co
     dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog | QFileDialog::ReadOnly);
     dialog.setDirectory(startFolder.empty() ? QDir::homePath() : fromUtf8(startFolder));
     if (QToolButton* newFolder = dialog.findChild<QToolButton*>("newFolderButton")) newFolder->hide();
+    centreOnOwnersMonitor(dialog, owner);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().first().toStdString();
 }

@@ -9,7 +9,8 @@ namespace kelvora {
 
 class QtDialogs : public Dialogs {
 public:
-    // Dialogs are centred on window once it is given.
+    // Message boxes are centred on window once it is given, the folder
+    // dialog on the monitor that shows it.
     void setOwner(QWidget* window) { owner = window; }
 
     DialogAnswer messageDialog(MessageKind kind, const std::string& text, ButtonSet buttons) override;

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
@@ -18,11 +19,14 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
 #include <QWindow>
 
@@ -404,6 +408,150 @@ private slots:
         QCOMPARE(order, QStringList({"PatentServer", "PatentNumber", "Button1", "SelOutput", "PatentServer"}));
     }
 
+    // Keys pressed where the focus is, as a keyboard user presses them: Tab
+    // to "Get Patent" and Return or keypad Enter starts the request; in a
+    // panel they click its OK button. Space still clicks, and Return in the
+    // number field clicks nothing.
+    void returnAndEnterClickTheFocusedButton_data() {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        const int keypad = Qt::KeypadModifier;
+        for (const char* panel : {"", "About2", "Help1"}) {
+            QTest::newRow(qPrintable(QString(panel) + " Return")) << panel << int(Qt::Key_Return) << 0;
+            QTest::newRow(qPrintable(QString(panel) + " keypad Enter")) << panel << int(Qt::Key_Enter) << keypad;
+            QTest::newRow(qPrintable(QString(panel) + " Space")) << panel << int(Qt::Key_Space) << 0;
+        }
+    }
+    void returnAndEnterClickTheFocusedButton() {
+        QFETCH(QString, panel);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        WindowUnderTest t;
+        t.storeFolders(t.scratch.folder("work").string(), t.scratch.folder("temp").string());
+        t.open();
+        t.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(t.window.get()));
+        auto press = [&](const char* expectedFocus) {
+            QCOMPARE(QApplication::focusWidget(), t.find<QWidget>(expectedFocus));
+            if (key == Qt::Key_Space) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            } else {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            }
+        };
+        if (panel.isEmpty()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // in the number field
+            QVERIFY(t.dialogs.shown.empty());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            press("Button1");
+            QCOMPARE(t.dialogs.shown, Lines{"Error [OK]: Fill in a PatentServer"});
+            return;
+        }
+        const bool about = panel == "About2";
+        t.find<QAction>(panel.toUtf8().constData())->trigger();
+        QWidget* shown = t.find<QWidget>(about ? "pAbout" : "pHelp");
+        QVERIFY(shown->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), t.find<QWidget>(about ? "Button2" : "Button3"));
+        if (key == Qt::Key_Return) saveScreenshot(t.window.get(), about ? "about-focused-ok" : "help-focused-ok");
+        press(about ? "Button2" : "Button3");
+        QVERIFY(!shown->isVisible());
+        // The focus goes on to a control the user sees.
+        QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->isVisible());
+        QVERIFY(t.dialogs.shown.empty());
+    }
+
+    // At start the office list has the focus and draws its mark as it does
+    // once Tab has brought the focus back to it.
+    void focusMarkShowsAtStart() {
+        WindowUnderTest t;
+        t.storeFolders(t.scratch.folder("work").string(), t.scratch.folder("temp").string());
+        t.open();
+        t.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(t.window.get()));
+        auto* office = t.find<QComboBox>("PatentServer");
+        QCOMPARE(QApplication::focusWidget(), office);
+        QStyleOptionComboBox option;
+        option.initFrom(office);
+        QVERIFY(option.state & QStyle::State_HasFocus);
+        QVERIFY(option.state & QStyle::State_KeyboardFocusChange);
+        const QImage atStart = office->grab().toImage();
+        saveScreenshot(t.window.get(), "focus-at-start");
+
+        QTest::keyClick(office, Qt::Key_Tab);
+        const QImage unfocused = office->grab().toImage();
+        for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), office);
+        QCOMPARE(office->grab().toImage(), atStart);
+        QVERIFY(unfocused != atStart);
+    }
+
+    // The tree opens with the home folder in its top row, its branches
+    // above it expanded; it is the keyboard's starting point, not selected.
+    void treeShowsTheHomeFolderAtStart() {
+        WindowUnderTest t;
+        const fs::path home = t.scratch.folder("a") / "b" / "home of the user";
+        fs::create_directories(home / "Documents");
+        const QByteArray formerHome = qgetenv("HOME");
+        qputenv("HOME", QByteArray::fromStdString(home.string()));
+        t.open();
+        qputenv("HOME", formerHome);
+        auto* tree = t.find<QTreeView>("SelOutput");
+        auto* model = qobject_cast<QFileSystemModel*>(tree->model());
+        const QModelIndex homeIndex = model->index(QString::fromStdString(home.string()));
+        QVERIFY(homeIndex.isValid());
+        QTRY_VERIFY(tree->isExpanded(model->index(QString::fromStdString(home.parent_path().string()))));
+        QTRY_COMPARE(tree->indexAt(QPoint(tree->viewport()->width() / 2, 2)), homeIndex);
+        QVERIFY(tree->viewport()->rect().contains(tree->visualRect(homeIndex).topLeft()));
+        // Loads of the folders above that end later leave it in view.
+        QTest::qWait(300);
+        QCOMPARE(tree->indexAt(QPoint(tree->viewport()->width() / 2, 2)), homeIndex);
+        QCOMPARE(tree->currentIndex(), homeIndex);
+        QVERIFY(!tree->selectionModel()->hasSelection());
+        saveScreenshot(tree, "tree-at-start");
+    }
+
+    // A name wider than the tree brings a horizontal scroll bar that shows
+    // it whole; names that fit bring none. Each folder's tooltip is its path.
+    void treeScrollsSidewaysToLongNamesAndTellsFullPaths() {
+        WindowUnderTest t;
+        const fs::path shortNames = t.scratch.folder("short");
+        fs::create_directories(shortNames / "one");
+        fs::create_directories(shortNames / "two");
+        const fs::path longName =
+            t.scratch.folder("long") / "a folder whose name is far wider than the tree" / "and one more below it";
+        fs::create_directories(longName);
+        t.open();
+        auto* tree = t.find<QTreeView>("SelOutput");
+        auto* model = qobject_cast<QFileSystemModel*>(tree->model());
+        QCOMPARE(tree->geometry(), QRect(8, 96, 217, 145));
+
+        tree->setRootIndex(model->index(QString::fromStdString(shortNames.string())));
+        QTRY_COMPARE(model->rowCount(tree->rootIndex()), 2);
+        QTest::qWait(100);
+        QVERIFY(!tree->horizontalScrollBar()->isVisible());
+
+        const QString deepest = QString::fromStdString(longName.string());
+        tree->setRootIndex(model->index(QString::fromStdString(t.scratch.path().string())));
+        QVERIFY(kelvora_test::rightClickFolder(t.window.get(), deepest));
+        const QModelIndex item = model->index(deepest);
+        QTRY_VERIFY(tree->horizontalScrollBar()->isVisible());
+        tree->horizontalScrollBar()->setValue(tree->horizontalScrollBar()->maximum());
+        const QRect itemRect = tree->visualRect(item);
+        const int textEnd = itemRect.left() + tree->fontMetrics().horizontalAdvance(model->fileName(item));
+        QVERIFY2(textEnd <= tree->viewport()->width(),
+                 qPrintable(QString("text ends at %1 of %2").arg(textEnd).arg(tree->viewport()->width())));
+        saveScreenshot(t.window.get(), "tree-long-name");
+
+        QCOMPARE(model->data(item, Qt::ToolTipRole).toString(), deepest);
+        QHelpEvent hover(QEvent::ToolTip, itemRect.center(), tree->viewport()->mapToGlobal(itemRect.center()));
+        QApplication::sendEvent(tree->viewport(), &hover);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), deepest);
+        QToolTip::hideText();
+    }
+
     void aboutAndHelpPanelsShowAndHide() {
         WindowUnderTest t;
         t.open();
@@ -627,6 +775,56 @@ private slots:
 
         whenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
         QVERIFY(!dialogs.chooseFolder("Which folder?", start.toStdString()).has_value());
+    }
+
+    // Options' folder dialogs stand in the middle of the monitor that shows
+    // the window, wherever on it the window is, not over the window. Run
+    // with a platform of two monitors too (kelvora_window_two_monitors_tests).
+    void folderDialogIsCentredOnTheMonitorThatShowsTheWindow() {
+        WindowUnderTest t;
+        t.storeFolders(t.scratch.folder("work").string(), t.scratch.folder("temp").string());
+        kelvora::QtDialogs dialogs;
+        kelvora::CurlDownloader downloader;
+        t.window = std::make_unique<kelvora::MainWindow>(
+            kelvora::WindowServices{dialogs, t.settings, downloader, t.launcher, "http://127.0.0.1:9"});
+        dialogs.setOwner(t.window.get());
+        const QList<QScreen*> monitors = QGuiApplication::screens();
+        for (int m = 0; m < monitors.size(); ++m) {
+            const QRect area = monitors[m]->availableGeometry();
+            t.window->move(area.topLeft() + QPoint(224, 194));
+            t.window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(t.window.get()));
+            QTRY_COMPARE(t.window->screen(), monitors[m]);
+            QList<QRect> placed;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&placed, m] {
+                auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!shown || shown->property("answered").toBool()) return;
+                shown->setProperty("answered", true);
+                if (!QTest::qWaitForWindowExposed(shown)) qWarning("the folder dialog never showed");
+                placed << shown->frameGeometry();
+                if (placed.size() == 1) saveScreenshot(shown, QString("folder-dialog-monitor-%1").arg(m + 1));
+                shown->reject();
+            });
+            poll.start(10);
+            t.find<QAction>("Options1")->trigger();
+            QCOMPARE(placed.size(), 2);
+            for (const QRect& frame : placed) {
+                const QPoint off = frame.center() - area.center();
+                QVERIFY2(std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1,
+                         qPrintable(QString("monitor %1: dialog at %2,%3 %4x%5 in %6,%7 %8x%9")
+                                        .arg(m + 1)
+                                        .arg(frame.x())
+                                        .arg(frame.y())
+                                        .arg(frame.width())
+                                        .arg(frame.height())
+                                        .arg(area.x())
+                                        .arg(area.y())
+                                        .arg(area.width())
+                                        .arg(area.height())));
+            }
+            t.window->hide();
+        }
     }
 
     // Wider numbers push the labels after them aside and, where the row

@@ -22,14 +22,16 @@ bool rightClickFolder(QWidget* window, const QString& folder) {
     const QModelIndex index = model->index(folder);
     if (!index.isValid()) return false;
     for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent()) tree->expand(parent);
+    // A name wider than the tree is clicked in the part of it that shows.
+    auto shownPart = [&] { return tree->visualRect(index) & tree->viewport()->rect(); };
     const bool shown = QTest::qWaitFor(
         [&] {
             tree->scrollTo(index);
-            return tree->viewport()->rect().contains(tree->visualRect(index).center());
+            return shownPart().height() == tree->visualRect(index).height() && !shownPart().isEmpty();
         },
         kLongestWaitMs);
     if (!shown) return false;
-    QTest::mouseClick(tree->viewport(), Qt::RightButton, Qt::NoModifier, tree->visualRect(index).center());
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, Qt::NoModifier, shownPart().center());
     return tree->selectionModel()->isSelected(index);
 }
 
