@@ -95,6 +95,9 @@ private:
     void readSubsections(std::string_view section, std::size_t& pos);
     void takeTrailerKeys(std::string_view trailer);
     void growTo(std::int64_t needed, std::int64_t listed);
+    // Room for the entries up to listed that a subsection of linesLeft
+    // lines at most can list, as far as the dense entries may reach.
+    void reserveListed(std::int64_t listed, std::size_t linesLeft);
     // The entry of object n that a section line lists, listed the number
     // past the last one its subsection lists.
     XrefEntry& listedEntry(std::int32_t n, std::int64_t listed);
