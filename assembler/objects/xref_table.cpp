@@ -385,6 +385,12 @@ std::int32_t XrefTable::addObject(std::int64_t offset, std::int32_t generation, 
     return objectCount++;
 }
 
+void XrefTable::reserveObjects(std::int32_t count) {
+    if (!writable || count <= 0) return;
+    const std::size_t wanted = static_cast<std::size_t>(objectCount) + static_cast<std::size_t>(count);
+    if (wanted > entries.capacity()) entries.reserve(std::max(wanted, entries.capacity() + entries.capacity() / 2));
+}
+
 std::int32_t XrefTable::removeLastObject() {
     if (!writable || objectCount <= 1) return 0;
     return --objectCount;

@@ -42,6 +42,10 @@ public:
     // Building a new file's table; a read table is not changed by these.
     // addObject returns the number of the object it adds (0 on a read table).
     std::int32_t addObject(std::int64_t offset, std::int32_t generation, char type);
+    // Room for count objects more, so that adding them moves no entry (no
+    // effect on a read table). The room grows at least by half at a time,
+    // so that making room input after input stays linear.
+    void reserveObjects(std::int32_t count);
     // The entry count after the last entry is taken back (0 on a read table).
     std::int32_t removeLastObject();
     void setRootObject(std::int32_t n);
