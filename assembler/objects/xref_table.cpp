@@ -483,9 +483,18 @@ void XrefTable::makeId() {
 }
 
 std::string XrefTable::sectionText(std::int64_t startxref) const {
-    if (!writable) return {};
     std::string text;
+    if (!writable) return text;
     text.reserve(static_cast<std::size_t>(objectCount) * 20 + 400);
+    writeSection(startxref, [&text](std::string_view piece) { text += piece; });
+    return text;
+}
+
+void XrefTable::writeSection(std::int64_t startxref, const std::function<void(std::string_view)>& write) const {
+    if (!writable) return;
+    constexpr std::size_t kPiece = std::size_t{1} << 14;
+    std::string text;
+    text.reserve(kPiece + 400);
     char line[64];
     std::snprintf(line, sizeof line, "xref\r\n0 %u\r\n", static_cast<unsigned>(objectCount));
     text += line;
@@ -496,6 +505,10 @@ std::string XrefTable::sectionText(std::int64_t startxref) const {
             continue;
         }
         appendEntryLine(text, entry);
+        if (text.size() >= kPiece) {
+            write(text);
+            text.clear();
+        }
     }
     std::snprintf(line, sizeof line, "trailer\r\n<<\r\n/Size %u\r\n", static_cast<unsigned>(objectCount));
     text += line;
@@ -511,7 +524,7 @@ std::string XrefTable::sectionText(std::int64_t startxref) const {
     std::snprintf(line, sizeof line, ">>\r\nstartxref\r\n%" PRIu64 "\r\n%%%%EOF",
                   static_cast<std::uint64_t>(startxref < 0 ? 0 : startxref));
     text += line;
-    return text;
+    write(text);
 }
 
 }  // namespace folvane

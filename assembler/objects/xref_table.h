@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -59,6 +60,9 @@ public:
     // The cross-reference section and trailer of a new file whose section
     // starts at startxref; empty for a read table.
     std::string sectionText(std::int64_t startxref) const;
+    // The same text handed to write in pieces of some kilobytes, so that a
+    // table of many objects is never held whole a second time.
+    void writeSection(std::int64_t startxref, const std::function<void(std::string_view)>& write) const;
 
     // Entries: 0 and 'f' (type) for numbers the table does not hold.
     char getType(std::int32_t n) const;
