@@ -325,7 +325,7 @@ report=$out/report.txt
 
     # Goals: at most half the fastest peer's time, at most twice cat's (three
     # times on real documents, whose many small objects are each looked at),
-    # and a peak below 20 MB plus the largest input.
+    # and a peak below 16 MB plus the largest input.
     echo
     echo "goals (folvane / reference):"
     declare -A cat_limit_of=([a]=2 [b]=2 [c]=3 [d]=3 [e]=3)
@@ -346,8 +346,8 @@ report=$out/report.txt
         }
         goal "time / fastest peer ($fastest_tool)" "$(ratio "${SECONDS_OF[folvane-$workload]}" "$fastest")" 0.5
         goal "time / cat" "$(ratio "${SECONDS_OF[folvane-$workload]}" "${SECONDS_OF[cat-$workload]}")" "${cat_limit_of[$workload]}"
-        goal "peak MB (20 + largest input $largest_mb MB)" "${PEAK_MB_OF[folvane-$workload]}" \
-            "$(awk -v m="$largest_mb" 'BEGIN {printf "%.1f", 20 + m}')"
+        goal "peak MB (16 + largest input $largest_mb MB)" "${PEAK_MB_OF[folvane-$workload]}" \
+            "$(awk -v m="$largest_mb" 'BEGIN {printf "%.1f", 16 + m}')"
     done
 
     echo
