@@ -3,5 +3,6 @@
 
 int main(int argc, char* argv[]) {
     folvane::platform::failWritesPastTheFileSizeLimit();
+    folvane::platform::keepFreedMemoryForReuse();
     return folvane::runFolvane(argc, argv);
 }

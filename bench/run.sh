@@ -77,64 +77,147 @@ prepare_manuals() {
     done
     rm -f "$manuals"/*.cpd
     manual_list=("$manuals"/r-*.pdf)
-    manual_pages=0
-    for file in "${manual_list[@]}"; do manual_pages=$((manual_pages + $(qpdf --show-npages "$file"))); done
-    # The first line of the first page and the last line of the last page, to be found in the outputs.
-    manual_first=$(pdftotext -f 1 -l 1 "${manual_list[0]}" - 2>/dev/null | grep -v '^[[:space:]]*$' | head -n 1)
-    local last=${manual_list[${#manual_list[@]} - 1]} count
-    count=$(qpdf --show-npages "$last")
-    manual_last=$(pdftotext -f "$count" -l "$count" "$last" - 2>/dev/null | grep -v '^[[:space:]]*$' | tail -n 1)
+    expect_texts c "${manual_list[@]}"
 }
+
+# expect_texts WORKLOAD FILES...: the pages of the files joined, the first
+# line of the first page and the last line of the last page, to be found in
+# the outputs.
+declare -A EXPECTED_PAGES_OF EXPECTED_FIRST_OF EXPECTED_LAST_OF
+expect_texts() {
+    local workload=$1 file pages=0 last count
+    shift
+    for file in "$@"; do pages=$((pages + $(qpdf --show-npages "$file"))); done
+    EXPECTED_PAGES_OF[$workload]=$pages
+    EXPECTED_FIRST_OF[$workload]=$(pdftotext -f 1 -l 1 "$1" - 2>/dev/null | grep -v '^[[:space:]]*$' | head -n 1)
+    last=${!#}
+    count=$(qpdf --show-npages "$last")
+    EXPECTED_LAST_OF[$workload]=$(pdftotext -f "$count" -l "$count" "$last" - 2>/dev/null |
+        grep -v '^[[:space:]]*$' | tail -n 1)
+}
+
+# Workloads d and e: three Debian manuals of very different shapes, each
+# rewritten by qpdf without object streams (streams kept as they are, so the
+# bytes stay the package's), joined whole (d), and the largest alone (e):
+# the R reference manual (r-doc-pdf; 58,905 objects, 2,415 pages), the
+# Ghostscript colour-management guide (ghostscript-doc; 591 objects, large
+# images) and the valgrind manual (valgrind, gzipped; 3,094 objects). A
+# manual is taken where its package installed it, else from the package
+# fetched with `apt-get download` and unpacked under bench/work/debs/, which
+# installs nothing. Without them both rows are skipped with a note.
+debian_manuals=$work/debian-manuals
+refman_alone=$work/refman-alone
+debian_doc() {  # PACKAGE PATH: prints where the file is, from the system or the unpacked package
+    local package=$1 path=$2 debs=$work/debs
+    if [ -s "$path" ]; then
+        echo "$path"
+        return
+    fi
+    if [ ! -s "$debs/root$path" ]; then
+        mkdir -p "$debs"
+        rm -f "$debs/$package"_*.deb
+        (cd "$debs" && apt-get download "$package") >>"$work/debs.log" 2>&1 || return 1
+        dpkg-deb -x "$debs/$package"_*.deb "$debs/root" >>"$work/debs.log" 2>&1 || return 1
+    fi
+    [ -s "$debs/root$path" ] && echo "$debs/root$path"
+}
+prepare_debian_manuals() {
+    local entry name package path source plain
+    local entries=(
+        "dm1-refman.pdf r-doc-pdf /usr/share/R/doc/manual/refman.pdf"
+        "dm2-gs-colour.pdf ghostscript-doc /usr/share/doc/ghostscript/GS9_Color_Management.pdf"
+        "dm3-valgrind.pdf valgrind /usr/share/doc/valgrind/valgrind_manual.pdf.gz"
+    )
+    command -v apt-get >/dev/null 2>&1 && command -v dpkg-deb >/dev/null 2>&1 || return 1
+    mkdir -p "$debian_manuals" "$refman_alone"
+    for entry in "${entries[@]}"; do
+        read -r name package path <<<"$entry"
+        [ -s "$debian_manuals/$name" ] && continue
+        source=$(debian_doc "$package" "$path") || return 1
+        plain=$source
+        if [[ $source == *.gz ]]; then
+            plain=$debian_manuals/$name.gunzipped
+            gunzip -c "$source" >"$plain" || return 1
+        fi
+        qpdf --object-streams=disable --compress-streams=y --decode-level=none "$plain" "$debian_manuals/$name.tmp" \
+            >/dev/null 2>&1
+        [ $? -le 3 ] && [ -s "$debian_manuals/$name.tmp" ] || return 1
+        mv -f "$debian_manuals/$name.tmp" "$debian_manuals/$name"
+        rm -f "$debian_manuals/$name.gunzipped"
+    done
+    ln -f "$debian_manuals/dm1-refman.pdf" "$refman_alone/dm1-refman.pdf" || return 1
+    rm -f "$debian_manuals"/*.cpd "$refman_alone"/*.cpd
+    debian_list=("$debian_manuals"/dm*.pdf)
+    refman_list=("$refman_alone/dm1-refman.pdf")
+    expect_texts d "${debian_list[@]}"
+    expect_texts e "${refman_list[@]}"
+}
+
 manual_list=()
 manual_regex='r-.*\.pdf'
+debian_list=()
+refman_list=()
+inputs_of[d]=$debian_manuals
+inputs_of[e]=$refman_alone
 workloads=(a b)
 if prepare_manuals; then
     workloads+=(c)
 else
     echo "workload c skipped: no PDF manuals (apt-get install r-doc-pdf)"
 fi
+if prepare_debian_manuals; then
+    workloads+=(d e)
+else
+    echo "workloads d and e skipped: the Debian manuals could not be fetched (see ${work#"$repo"/}/debs.log)"
+fi
 
 # ---- timing ------------------------------------------------------------
 now_ns() { date +%s%N; }
 median() { sort -g | awk '{v[NR] = $1} END {if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
-declare -A TIMES_OF PEAKS_OF FAILS_OF STATUS_OF OUTPUT_OF SECONDS_OF PEAK_MB_OF NOTE_OF
+declare -A TIMES_OF PEAKS_OF CPUS_OF FAILS_OF STATUS_OF OUTPUT_OF SECONDS_OF PEAK_MB_OF CPU_SECONDS_OF NOTE_OF
 
 # run_once KEY OUTPUT_FILE DIR CMD...: one timed run of CMD in DIR. It counts
 # when OUTPUT_FILE exists afterwards and is not empty (folvane's exit status is
 # its page count, so the status alone says nothing). The wall time comes from
-# the clock around the run (ns), the peak resident size from /usr/bin/time %M.
+# the clock around the run (ns), the peak resident size from /usr/bin/time %M,
+# the processor time (user + system, %U + %S), which other work on the
+# machine disturbs less than the wall time.
 run_once() {
     local key=$1 output=$2 dir=$3
     shift 3
     local log=$out/$key.log timing=$out/$key.time start end
     rm -f "$output" "$timing"
     start=$(now_ns)
-    (cd "$dir" && /usr/bin/time -f '%e %M' -o "$timing" timeout "$timeout_s" "$@") >"$log" 2>&1
+    (cd "$dir" && /usr/bin/time -f '%e %M %U %S' -o "$timing" timeout "$timeout_s" "$@") >"$log" 2>&1
     STATUS_OF[$key]=$?
     end=$(now_ns)
     OUTPUT_OF[$key]=$output
     if [ -s "$output" ]; then
         TIMES_OF[$key]+="$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f", (b - a) / 1e9}') "
         PEAKS_OF[$key]+="$(tail -n 1 "$timing" | awk '{print $2}') "
+        CPUS_OF[$key]+="$(tail -n 1 "$timing" | awk '{printf "%.3f", $3 + $4}') "
     else
         FAILS_OF[$key]=$((${FAILS_OF[$key]:-0} + 1))
     fi
 }
 
-# summarize KEY: median seconds, largest peak in MB, and a note.
+# summarize KEY: median seconds (wall and processor), largest peak in MB, and a note.
 summarize() {
     local key=$1 log=$out/$1.log
-    local times peaks failures=${FAILS_OF[$key]:-0}
+    local times peaks cpus failures=${FAILS_OF[$key]:-0}
     read -r -a times <<<"${TIMES_OF[$key]:-}"
     read -r -a peaks <<<"${PEAKS_OF[$key]:-}"
+    read -r -a cpus <<<"${CPUS_OF[$key]:-}"
     if [ "${#times[@]}" -eq 0 ]; then
         SECONDS_OF[$key]=nan
         PEAK_MB_OF[$key]=nan
+        CPU_SECONDS_OF[$key]=nan
         NOTE_OF[$key]="FAILED: no output (exit status ${STATUS_OF[$key]}, see ${log#"$repo"/})"
         return
     fi
     SECONDS_OF[$key]=$(printf '%s\n' "${times[@]}" | median)
+    CPU_SECONDS_OF[$key]=$(printf '%s\n' "${cpus[@]}" | median)
     PEAK_MB_OF[$key]=$(printf '%s\n' "${peaks[@]}" | sort -g | tail -n 1 | awk '{printf "%.1f", $1 / 1024}')
     NOTE_OF[$key]="${#times[@]} runs"
     [ "$failures" -gt 0 ] && NOTE_OF[$key]+=", $failures without output"
@@ -174,12 +257,21 @@ measure qpdf-b "$out/qpdf-b.pdf" "$work" qpdf --empty --pages "${big_list[@]}" -
 measure pdfunite-b "$out/pdfunite-b.pdf" "$work" pdfunite "${big_list[@]}" "$out/pdfunite-b.pdf"
 measure mutool-b "$out/mutool-b.pdf" "$work" mutool merge -o "$out/mutool-b.pdf" "${big_list[@]}"
 measure cat-b "$out/cat-b.pdf" "$work" sh -c 'out=$1; shift; exec cat "$@" >"$out"' sh "$out/cat-b.pdf" "${big_list[@]}"
-if [ ${#manual_list[@]} -gt 0 ]; then
-    measure_folvane folvane-c "$manuals" "$manual_regex" manuals.cpd
-    measure qpdf-c "$out/qpdf-c.pdf" "$work" qpdf --empty --pages "${manual_list[@]}" -- "$out/qpdf-c.pdf"
-    measure pdfunite-c "$out/pdfunite-c.pdf" "$work" pdfunite "${manual_list[@]}" "$out/pdfunite-c.pdf"
-    measure mutool-c "$out/mutool-c.pdf" "$work" mutool merge -o "$out/mutool-c.pdf" "${manual_list[@]}"
-    measure cat-c "$out/cat-c.pdf" "$work" sh -c 'out=$1; shift; exec cat "$@" >"$out"' sh "$out/cat-c.pdf" "${manual_list[@]}"
+# measure_documents WORKLOAD DIR REGEX OUTPUT FILES...: folvane, the peers and
+# cat on real documents.
+measure_documents() {
+    local w=$1 dir=$2 regex=$3 name=$4
+    shift 4
+    measure_folvane "folvane-$w" "$dir" "$regex" "$name"
+    measure "qpdf-$w" "$out/qpdf-$w.pdf" "$work" qpdf --empty --pages "$@" -- "$out/qpdf-$w.pdf"
+    measure "pdfunite-$w" "$out/pdfunite-$w.pdf" "$work" pdfunite "$@" "$out/pdfunite-$w.pdf"
+    measure "mutool-$w" "$out/mutool-$w.pdf" "$work" mutool merge -o "$out/mutool-$w.pdf" "$@"
+    measure "cat-$w" "$out/cat-$w.pdf" "$work" sh -c 'out=$1; shift; exec cat "$@" >"$out"' sh "$out/cat-$w.pdf" "$@"
+}
+[ ${#manual_list[@]} -gt 0 ] && measure_documents c "$manuals" "$manual_regex" manuals.cpd "${manual_list[@]}"
+if [ ${#debian_list[@]} -gt 0 ]; then
+    measure_documents d "$debian_manuals" 'dm.*\.pdf' debian.cpd "${debian_list[@]}"
+    measure_documents e "$refman_alone" '^dm1-refman\.pdf$' refman.cpd "${refman_list[@]}"
 fi
 # Growth: the two sizes alternate, so that a change of the machine's load
 # falls on both alike.
@@ -197,7 +289,11 @@ report=$out/report.txt
     echo "workload a: join $page_files one-page scanned files ($(du -sh "$pages" | cut -f1))"
     echo "workload b: join $big_copies copies of a $big_pages-page document ($((big_pages * big_copies)) pages)"
     [ ${#manual_list[@]} -gt 0 ] &&
-        echo "workload c: join ${#manual_list[@]} manuals of R rewritten with classic tables ($manual_pages pages, $(du -sh "$manuals" | cut -f1))"
+        echo "workload c: join ${#manual_list[@]} manuals of R rewritten with classic tables (${EXPECTED_PAGES_OF[c]} pages, $(du -sh "$manuals" | cut -f1))"
+    if [ ${#debian_list[@]} -gt 0 ]; then
+        echo "workload d: join the R reference, Ghostscript colour and valgrind manuals (${EXPECTED_PAGES_OF[d]} pages, $(du -sh "$debian_manuals" | cut -f1))"
+        echo "workload e: the R reference manual alone (${EXPECTED_PAGES_OF[e]} pages, $(du -shL "${refman_list[0]}" | cut -f1))"
+    fi
     echo "ratios: peer / folvane (above 1: folvane faster or smaller)"
     echo
     printf '%-9s %-8s %10s %9s %11s %10s  %s\n' tool workload "median s" "peak MB" "time ratio" "mem ratio" note
@@ -212,12 +308,27 @@ report=$out/report.txt
         done
     done
 
+    # Side by side: folvane's median against each tool's on the same files,
+    # wall and processor time; the processor time holds better on a busy machine.
+    echo
+    echo "folvane / tool, wall (processor: user + system); below 1: folvane faster"
+    printf '%-8s %-17s %-17s %-17s %-17s %-17s\n' workload "folvane s (cpu)" cat qpdf pdfunite mutool
+    for workload in "${workloads[@]}"; do
+        line=$(printf '%-8s %-17s' "$workload" \
+            "${SECONDS_OF[folvane-$workload]} (${CPU_SECONDS_OF[folvane-$workload]})")
+        for tool in cat qpdf pdfunite mutool; do
+            line+=$(printf ' %-17s' "$(ratio "${SECONDS_OF[folvane-$workload]}" "${SECONDS_OF[$tool-$workload]}") ($(
+                ratio "${CPU_SECONDS_OF[folvane-$workload]}" "${CPU_SECONDS_OF[$tool-$workload]}"))")
+        done
+        echo "$line"
+    done
+
     # Goals: at most half the fastest peer's time, at most twice cat's (three
     # times on real documents, whose many small objects are each looked at),
-    # and a peak below 20 MB plus the largest input.
+    # and a peak below 16 MB plus the largest input.
     echo
     echo "goals (folvane / reference):"
-    declare -A cat_limit_of=([a]=2 [b]=2 [c]=3)
+    declare -A cat_limit_of=([a]=2 [b]=2 [c]=3 [d]=3 [e]=3)
     for workload in "${workloads[@]}"; do
         fastest=nan fastest_tool=none
         for tool in qpdf pdfunite mutool; do
@@ -235,8 +346,8 @@ report=$out/report.txt
         }
         goal "time / fastest peer ($fastest_tool)" "$(ratio "${SECONDS_OF[folvane-$workload]}" "$fastest")" 0.5
         goal "time / cat" "$(ratio "${SECONDS_OF[folvane-$workload]}" "${SECONDS_OF[cat-$workload]}")" "${cat_limit_of[$workload]}"
-        goal "peak MB (20 + largest input $largest_mb MB)" "${PEAK_MB_OF[folvane-$workload]}" \
-            "$(awk -v m="$largest_mb" 'BEGIN {printf "%.1f", 20 + m}')"
+        goal "peak MB (16 + largest input $largest_mb MB)" "${PEAK_MB_OF[folvane-$workload]}" \
+            "$(awk -v m="$largest_mb" 'BEGIN {printf "%.1f", 16 + m}')"
     done
 
     echo
@@ -283,7 +394,10 @@ report=$out/report.txt
     for tool in folvane qpdf pdfunite mutool; do
         check "$tool-a" "$page_files" "Doc page 1" "Doc page $page_files"
         check "$tool-b" "$((big_pages * big_copies))" "Big page 1 of $big_pages" "Big page $big_pages of $big_pages"
-        [ ${#manual_list[@]} -gt 0 ] && check "$tool-c" "$manual_pages" "$manual_first" "$manual_last"
+        for workload in c d e; do
+            [ -n "${EXPECTED_PAGES_OF[$workload]:-}" ] && check "$tool-$workload" "${EXPECTED_PAGES_OF[$workload]}" \
+                "${EXPECTED_FIRST_OF[$workload]}" "${EXPECTED_LAST_OF[$workload]}"
+        done
     done
     check "folvane-$small_files" "$small_files" "Doc page 1" "Doc page $small_files"
     check "folvane-$page_files" "$page_files" "Doc page 1" "Doc page $page_files"

@@ -28,7 +28,10 @@ struct ReferenceMark {
 std::vector<ReferenceMark> referenceMarks(std::string_view text, std::size_t from, std::size_t bound) {
     std::vector<ReferenceMark> marks;
     const std::string_view searched = text.substr(0, bound);
-    for (const std::size_t found : lexer::referenceBlanks(text, from, bound)) {
+    const std::vector<std::size_t> blanks = lexer::referenceBlanks(text, from, bound);
+    // One allocation for all of them, not one per doubling.
+    marks.reserve(blanks.size());
+    for (const std::size_t found : blanks) {
         ReferenceMark mark;
         mark.blank = found;
         const std::size_t back = lexer::referenceStartDistance(searched, found);
@@ -150,6 +153,7 @@ std::int32_t ObjectCopier::beginCopy(std::int32_t k, std::vector<CopyFrame>& fra
         frame.closing = lexer::closingText(text.substr(frame.bodyStart, bound - frame.bodyStart));
         frame.edits = renameEdits(text.substr(0, bound), frame.bodyStart, renames, k);
         dropMarksInside(frame.marks, frame.edits);
+        frame.copied.reserve(frame.marks.size());
     }
     frames.push_back(std::move(frame));
     return -1;

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "lexer/pdf_lexer.h"
@@ -155,6 +156,9 @@ public:
     // Name trees, one flat list per category in file order, and the
     // catalog's /Dests.
     const NameTreeSet& names() const { return nameTrees; }
+    // The entries of one tree, taken out of the input (which then holds none
+    // in it), for an output to keep without copying each.
+    NameList takeNameEntries(std::size_t category) { return std::exchange(nameTrees.trees[category].entries, {}); }
 
 private:
     bool decryptsObjects() const;

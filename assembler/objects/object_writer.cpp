@@ -193,7 +193,9 @@ void ObjectWriter::writeObject(std::int32_t number, std::string_view text) {
     write(text);
 }
 
-void ObjectWriter::writeCrossReferenceSection() { write(xref.sectionText(position())); }
+void ObjectWriter::writeCrossReferenceSection() {
+    xref.writeSection(position(), [this](std::string_view piece) { write(piece); });
+}
 
 std::string referenceText(std::int32_t number) { return std::to_string(static_cast<unsigned>(number)) + " 0 R"; }
 

@@ -66,6 +66,17 @@ std::optional<std::string_view> trailerDictionary(const FileSource& file, std::i
     }
 }
 
+// The fewest bytes an entry line of a section takes: its 18 characters and
+// one byte of white space.
+constexpr std::size_t kShortestEntryLine = 19;
+
+// How far the entries held in order may reach after lines lines are listed:
+// twice as far and some, so that the table's memory follows the file's size.
+std::size_t denseBoundFor(std::size_t lines) {
+    constexpr std::size_t kDenseSlack = 1024;
+    return 2 * lines + kDenseSlack;
+}
+
 constexpr std::size_t kFirstSectionRead = 4096;
 // Room an estimate of a section's size leaves for its header lines and its
 // keyword "trailer".
@@ -291,6 +302,7 @@ void XrefTable::readSubsections(std::string_view section, std::size_t& pos) {
         std::int64_t count = std::min<std::int64_t>(lexer::readInteger(section.substr(pos)), kMaxObjectNumber + 1);
         while (pos < len && isDigit(section[pos])) ++pos;
         pos = lexer::skipWhiteSpace(section, pos);
+        reserveListed(firstNumber + count, (len - pos) / kShortestEntryLine);
 
         // Entry lines: 10-digit offset, generation at byte 11, type at byte 17.
         for (std::int64_t k = 0; k < count; ++k) {
@@ -333,13 +345,24 @@ void XrefTable::clearEntries() {
     linesListed = 0;
 }
 
+void XrefTable::reserveListed(std::int64_t listed, std::size_t linesLeft) {
+    const std::size_t reachable = std::min<std::size_t>(denseBoundFor(linesListed + linesLeft), kMaxObjectNumber + 1);
+    const std::size_t room =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max<std::int64_t>(listed, 0)), reachable);
+    // At least twice the room held before: subsections that each reach a
+    // little further do not move the entries again and again.
+    if (room > entries.capacity()) entries.reserve(std::max(room, std::min(2 * entries.capacity(), reachable)));
+}
+
 void XrefTable::growTo(std::int64_t needed, std::int64_t listed) {
     // The ordered entries reach as far as the lines listed so far allow, so
     // that the table's memory follows the file's size, not its numbers.
-    constexpr std::size_t kDenseSlack = 1024;
-    const std::size_t denseBound = std::min<std::size_t>(2 * linesListed + kDenseSlack, kMaxObjectNumber + 1);
+    const std::size_t denseBound = std::min<std::size_t>(denseBoundFor(linesListed), kMaxObjectNumber + 1);
     if (needed > static_cast<std::int64_t>(entries.size()) && static_cast<std::size_t>(needed) <= denseBound) {
         std::size_t grown = std::max<std::size_t>(entries.size() * 2, 64);
+        // Entries that fit the room reserved grow no further than it: past
+        // it, every entry would be moved.
+        if (static_cast<std::size_t>(needed) <= entries.capacity()) grown = std::min(grown, entries.capacity());
         entries.resize(std::clamp<std::size_t>(grown, static_cast<std::size_t>(needed), denseBound));
         // Entries held apart that the ordered ones now reach move into them.
         const auto reached = sparseEntries.lower_bound(static_cast<std::int32_t>(entries.size()));
@@ -360,6 +383,12 @@ std::int32_t XrefTable::addObject(std::int64_t offset, std::int32_t generation, 
     else
         entries.push_back(entry);
     return objectCount++;
+}
+
+void XrefTable::reserveObjects(std::int32_t count) {
+    if (!writable || count <= 0) return;
+    const std::size_t wanted = static_cast<std::size_t>(objectCount) + static_cast<std::size_t>(count);
+    if (wanted > entries.capacity()) entries.reserve(std::max(wanted, entries.capacity() + entries.capacity() / 2));
 }
 
 std::int32_t XrefTable::removeLastObject() {
@@ -454,9 +483,18 @@ void XrefTable::makeId() {
 }
 
 std::string XrefTable::sectionText(std::int64_t startxref) const {
-    if (!writable) return {};
     std::string text;
+    if (!writable) return text;
     text.reserve(static_cast<std::size_t>(objectCount) * 20 + 400);
+    writeSection(startxref, [&text](std::string_view piece) { text += piece; });
+    return text;
+}
+
+void XrefTable::writeSection(std::int64_t startxref, const std::function<void(std::string_view)>& write) const {
+    if (!writable) return;
+    constexpr std::size_t kPiece = std::size_t{1} << 14;
+    std::string text;
+    text.reserve(kPiece + 400);
     char line[64];
     std::snprintf(line, sizeof line, "xref\r\n0 %u\r\n", static_cast<unsigned>(objectCount));
     text += line;
@@ -467,6 +505,10 @@ std::string XrefTable::sectionText(std::int64_t startxref) const {
             continue;
         }
         appendEntryLine(text, entry);
+        if (text.size() >= kPiece) {
+            write(text);
+            text.clear();
+        }
     }
     std::snprintf(line, sizeof line, "trailer\r\n<<\r\n/Size %u\r\n", static_cast<unsigned>(objectCount));
     text += line;
@@ -482,7 +524,7 @@ std::string XrefTable::sectionText(std::int64_t startxref) const {
     std::snprintf(line, sizeof line, ">>\r\nstartxref\r\n%" PRIu64 "\r\n%%%%EOF",
                   static_cast<std::uint64_t>(startxref < 0 ? 0 : startxref));
     text += line;
-    return text;
+    write(text);
 }
 
 }  // namespace folvane

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -42,6 +43,10 @@ public:
     // Building a new file's table; a read table is not changed by these.
     // addObject returns the number of the object it adds (0 on a read table).
     std::int32_t addObject(std::int64_t offset, std::int32_t generation, char type);
+    // Room for count objects more, so that adding them moves no entry (no
+    // effect on a read table). The room grows at least by half at a time,
+    // so that making room input after input stays linear.
+    void reserveObjects(std::int32_t count);
     // The entry count after the last entry is taken back (0 on a read table).
     std::int32_t removeLastObject();
     void setRootObject(std::int32_t n);
@@ -55,6 +60,9 @@ public:
     // The cross-reference section and trailer of a new file whose section
     // starts at startxref; empty for a read table.
     std::string sectionText(std::int64_t startxref) const;
+    // The same text handed to write in pieces of some kilobytes, so that a
+    // table of many objects is never held whole a second time.
+    void writeSection(std::int64_t startxref, const std::function<void(std::string_view)>& write) const;
 
     // Entries: 0 and 'f' (type) for numbers the table does not hold.
     char getType(std::int32_t n) const;
@@ -95,6 +103,9 @@ private:
     void readSubsections(std::string_view section, std::size_t& pos);
     void takeTrailerKeys(std::string_view trailer);
     void growTo(std::int64_t needed, std::int64_t listed);
+    // Room for the entries up to listed that a subsection of linesLeft
+    // lines at most can list, as far as the dense entries may reach.
+    void reserveListed(std::int64_t listed, std::size_t linesLeft);
     // The entry of object n that a section line lists, listed the number
     // past the last one its subsection lists.
     XrefEntry& listedEntry(std::int32_t n, std::int64_t listed);

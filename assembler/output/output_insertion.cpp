@@ -18,6 +18,9 @@ int versionDigit(std::string_view version, std::size_t at) {
 
 ObjectCopier PdfOutput::copierFor(PdfInput& input) {
     using Pages = ObjectCopier::PageReferences;
+    // An input's objects mostly all go into the output: room for them at
+    // once, so that the table is not moved again and again as it grows.
+    if (input.isOpen()) file.table().reserveObjects(input.table().entryCount());
     return ObjectCopier(input, file, copyMode ? Pages::copyPages : Pages::reservePlaces);
 }
 

@@ -35,24 +35,23 @@ std::string limitsText(const PdfString& first, const PdfString& last) {
 
 }  // namespace
 
-void PdfOutput::mergeNameTrees(const PdfInput& input, ObjectCopier& copier) {
+void PdfOutput::mergeNameTrees(PdfInput& input, ObjectCopier& copier) {
     nameTrees.present = true;
     const std::map<std::string, std::string>& renamed = copier.inputRenames().treeDestinations;
     for (std::size_t category = 0; category < kNameCategoryCount; ++category) {
-        const NameList& from = input.names().trees[category].entries;
-        if (from.empty()) continue;
+        if (input.names().trees[category].entries.empty()) continue;
         const bool destinations = category == kDestinationsCategory;
-        NameList copies;
-        for (const NameEntry& entry : from) {
-            NameEntry copy;
-            copy.key = entry.key;
+        // The input's entries become the output's, each given its new key
+        // and value in place: no entry is copied.
+        NameList copies = input.takeNameEntries(category);
+        for (NameEntry& copy : copies) {
             if (destinations) renameKey(copy.key, renamed);
-            if (entry.directValue.empty())
-                copy.objectNumber = copier.copyObject(entry.objectNumber);
-            else
-                copy.directValue = copier.copyReferences(entry.directValue);
-            copy.generation = entry.generation;
-            copies.push_back(std::move(copy));
+            if (copy.directValue.empty())
+                copy.objectNumber = copier.copyObject(copy.objectNumber);
+            else {
+                copy.objectNumber = 0;
+                copy.directValue = copier.copyReferences(copy.directValue);
+            }
         }
         // In key order, whatever the order of the input's tree (and new names
         // may stand elsewhere than the old ones); equal keys keep their order.

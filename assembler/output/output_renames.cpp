@@ -11,6 +11,23 @@ namespace folvane {
 
 namespace {
 
+// An input's own names, searched as a set: sorted when first searched, as
+// most inputs (the first one, any whose names no earlier input took) never
+// search them.
+class OwnNames {
+public:
+    explicit OwnNames(std::vector<std::string_view> names) : sortedNames(std::move(names)) {}
+    bool contains(const std::string& name) {
+        if (!sorted) std::sort(sortedNames.begin(), sortedNames.end());
+        sorted = true;
+        return std::binary_search(sortedNames.begin(), sortedNames.end(), name);
+    }
+
+private:
+    std::vector<std::string_view> sortedNames;
+    bool sorted = false;
+};
+
 // New names for those of names that taken holds, unique among taken, own
 // (the input's names, sorted) and each other. A name that stands more than
 // once gets one new name. Every name an input holds or is given joins taken
@@ -19,8 +36,7 @@ namespace {
 // sharing a name cost n tries, not n * n / 2. The names are views of the
 // input's own, so that only a name to be renamed is copied.
 std::map<std::string, std::string> renamesFor(const std::vector<std::string_view>& names,
-                                              const std::set<std::string, std::less<>>& taken,
-                                              const std::vector<std::string_view>& own,
+                                              const std::set<std::string, std::less<>>& taken, OwnNames& own,
                                               std::unordered_map<std::string, int>& nextSuffix) {
     std::map<std::string, std::string> renamed;
     if (taken.empty()) return renamed;
@@ -32,20 +48,13 @@ std::map<std::string, std::string> renamesFor(const std::vector<std::string_view
         std::string fresh = unusedName(
             name,
             [&](const std::string& candidate) {
-                return taken.contains(candidate) || std::binary_search(own.begin(), own.end(), candidate) ||
-                       given.contains(candidate);
+                return taken.contains(candidate) || own.contains(candidate) || given.contains(candidate);
             },
             nextSuffix[name]);
         given.insert(fresh);
         renamed.emplace(std::move(name), std::move(fresh));
     }
     return renamed;
-}
-
-// The names, sorted, to be searched as a set.
-std::vector<std::string_view> sortedNames(std::vector<std::string_view> names) {
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // A destination key that cannot stand as a name is reachable in the tree
@@ -55,13 +64,12 @@ std::vector<std::string_view> sortedNames(std::vector<std::string_view> names) {
 // are copied, before it is known whether a later input brings a /Dests, so
 // every such key is renamed.
 void giveNameSafeKeys(const std::vector<std::string_view>& keys, const std::set<std::string, std::less<>>& taken,
-                      const std::vector<std::string_view>& own, InputRenames& renames) {
+                      OwnNames& own, InputRenames& renames) {
     std::set<std::string> given;
     for (const auto& [from, to] : renames.treeDestinations) given.insert(to);
     for (const auto& [from, to] : renames.catalogDestinations) given.insert(to);
     auto isTaken = [&](const std::string& candidate) {
-        return taken.contains(candidate) || std::binary_search(own.begin(), own.end(), candidate) ||
-               given.contains(candidate);
+        return taken.contains(candidate) || own.contains(candidate) || given.contains(candidate);
     };
     for (const std::string_view view : keys) {
         // Most keys stand as names and are not renamed: no copy of them.
@@ -91,16 +99,17 @@ InputRenames PdfOutput::plannedRenames(const PdfInput& input, const std::vector<
     // output that holds both lists each name in both.
     std::vector<std::string_view> ownDestinations = keys;
     ownDestinations.insert(ownDestinations.end(), names.begin(), names.end());
-    ownDestinations = sortedNames(std::move(ownDestinations));
-    renames.treeDestinations = renamesFor(keys, destinationNames, ownDestinations, nextDestinationSuffix);
-    renames.catalogDestinations = renamesFor(names, destinationNames, ownDestinations, nextDestinationSuffix);
-    giveNameSafeKeys(keys, destinationNames, ownDestinations, renames);
+    OwnNames ownNames(std::move(ownDestinations));
+    renames.treeDestinations = renamesFor(keys, destinationNames, ownNames, nextDestinationSuffix);
+    renames.catalogDestinations = renamesFor(names, destinationNames, ownNames, nextDestinationSuffix);
+    giveNameSafeKeys(keys, destinationNames, ownNames, renames);
 
     std::vector<std::string_view> titles;
     for (const FieldTitle& field : fieldTitles)
         if (field.title.length() > 0) titles.push_back(field.title.view());
+    OwnNames ownTitles(titles);
     const std::map<std::string, std::string> renamedTitles =
-        renamesFor(titles, rootFieldNames, sortedNames(titles), nextRootFieldSuffix);
+        renamesFor(titles, rootFieldNames, ownTitles, nextRootFieldSuffix);
     for (const FieldTitle& field : fieldTitles) {
         const auto found = renamedTitles.find(std::string(field.title.view()));
         if (field.title.length() == 0 || found == renamedTitles.end()) continue;

@@ -111,8 +111,9 @@ public:
     // taken, cannotDecrypt or restricted when it does not open or may not be
     // taken in.
     FileError takeInputRestrictions(PdfInput& input);
-    // Inserts every page of the input, its form fields, name trees, catalog
-    // /Dests and, when carried, bookmarks. Destination names and root field
+    // Inserts every page of the input, its form fields, name trees (whose
+    // entries the output takes over from the input), catalog /Dests and,
+    // when carried, bookmarks. Destination names and root field
     // names that an earlier file took already are renamed, and so is every
     // mention of them in the file's copied objects.
     FileInsertion insertFile(PdfInput& input);
@@ -163,7 +164,7 @@ private:
 
     void importOutlines(const PdfInput& input, ObjectCopier& copier);
     void linkLoadedOutlines(std::size_t first);
-    void mergeNameTrees(const PdfInput& input, ObjectCopier& copier);
+    void mergeNameTrees(PdfInput& input, ObjectCopier& copier);
     void mergeCatalogDestinations(const PdfInput& input, ObjectCopier& copier);
     void listDestinationsInBothForms();
     void writeNameTrees();

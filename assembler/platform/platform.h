@@ -33,6 +33,12 @@ bool folderIdentity(const std::string& folder, std::uint64_t& device, std::uint6
 // other failed write, instead of the signal ending the run half-way.
 void failWritesPastTheFileSizeLimit();
 
+// Memory freed is kept for the allocations that follow instead of going
+// back to the system at once, and large blocks come from the same heap: a
+// run that reads input after input then reuses the pages it touched before
+// rather than taking (and faulting in) fresh ones for every table and list.
+void keepFreedMemoryForReuse();
+
 bool getCurrentFolder(std::string& folder);
 bool setCurrentFolder(const std::string& folder);
 

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -60,6 +61,15 @@ bool folderIdentity(const std::string& folder, std::uint64_t& device, std::uint6
 }
 
 void failWritesPastTheFileSizeLimit() { signal(SIGXFSZ, SIG_IGN); }
+
+void keepFreedMemoryForReuse() {
+    // Fixed thresholds also end glibc's own adjustment of them, which makes
+    // each large block freed go back to the system and the next be mapped anew.
+    constexpr int kLargestBlockFromTheHeap = 64 << 20;
+    constexpr int kFreeMemoryKept = 64 << 20;
+    mallopt(M_MMAP_THRESHOLD, kLargestBlockFromTheHeap);
+    mallopt(M_TRIM_THRESHOLD, kFreeMemoryKept);
+}
 
 bool getCurrentFolder(std::string& folder) {
     std::vector<char> buffer(256);

@@ -65,6 +65,60 @@ TEST(NewXrefTable, AddsObjectsAndGrowsKeepingEntries) {
     EXPECT_EQ(table.getType(500), 'f');
 }
 
+// Room made ahead changes no number and no entry, on a new table or a read one.
+TEST(NewXrefTable, RoomMadeAheadKeepsNumbersAndEntries) {
+    XrefTable table;
+    table.reserveObjects(10000);
+    EXPECT_EQ(table.entryCount(), 1);
+    EXPECT_EQ(table.storedEntryCount(), 1u);
+    for (std::int32_t n = 1; n <= 3000; ++n) {
+        ASSERT_EQ(table.addObject(10 * n, 0, 'n'), n);
+        if (n % 700 == 0) table.reserveObjects(n);  // again, as each input does
+    }
+    EXPECT_EQ(table.entryCount(), 3001);
+    for (std::int32_t n = 1; n <= 3000; ++n) ASSERT_EQ(table.getOffset(n), 10 * n) << n;
+    EXPECT_EQ(table.getOffset(3001), 0);
+    table.reserveObjects(0);
+    table.reserveObjects(-5);
+    EXPECT_EQ(table.addObject(7, 0, 'f'), 3001);
+
+    PdfBuilder pdf;
+    pdf.object(1, "<</Type/Catalog>>");
+    pdf.finish();
+    const FileSource source(pdf.text);
+    XrefTable read = XrefTable::readFrom(source);
+    read.reserveObjects(100);
+    EXPECT_EQ(read.entryCount(), 2);
+    EXPECT_EQ(read.addObject(5, 0, 'n'), 0);
+    EXPECT_EQ(read.getOffset(1), static_cast<std::int64_t>(pdf.offsetOf(1)));
+}
+
+// The section handed to the writer in pieces is the section text, whole and
+// in order, and no piece holds much more than 16 KB of it.
+TEST(NewXrefTable, SectionInPiecesIsTheSectionText) {
+    XrefTable table;
+    for (std::int32_t n = 1; n < 3000; ++n) table.addObject(1000 + 37 * n, n % 3, n % 5 == 0 ? 'f' : 'n');
+    table.setRootObject(1);
+    table.setInfoObject(2);
+    const std::string whole = table.sectionText(123456789);
+    std::vector<std::string> pieces;
+    table.writeSection(123456789, [&](std::string_view piece) { pieces.emplace_back(piece); });
+    ASSERT_GT(pieces.size(), 2u);
+    std::string joined;
+    for (const std::string& piece : pieces) {
+        EXPECT_LE(piece.size(), std::size_t{16384} + 400);
+        joined += piece;
+    }
+    EXPECT_EQ(joined, whole);
+    EXPECT_EQ(whole.size(), std::string("xref\r\n0 3000\r\n").size() + 3000 * 20 +
+                                std::string("trailer\r\n<<\r\n/Size 3000\r\n/Root 1 0 R\r\n/Info 2 0 R\r\n>>\r\n"
+                                            "startxref\r\n123456789\r\n%%EOF")
+                                    .size());
+    EXPECT_TRUE(whole.starts_with("xref\r\n0 3000\r\n0000000000 65535 f\r\n0000001037 00001 n\r\n"));
+
+    XrefTable::readFrom(FileSource("no table")).writeSection(0, [&](std::string_view) { ADD_FAILURE(); });
+}
+
 TEST(NewXrefTable, RemoveLastObjectKeepsObjectZero) {
     XrefTable table;
     table.addObject(10, 0, 'n');
@@ -501,6 +555,33 @@ TEST_F(XrefReader, PrevChainThatReturnsEnds) {
     table = read(self.text);
     EXPECT_EQ(table->entryCount(), 2);
     EXPECT_EQ(table->getOffset(1), static_cast<std::int64_t>(self.offsetOf(1)));
+}
+
+// A section of many one-line subsections, each reaching a little further,
+// and a subsection header that promises far more lines than follow: every
+// entry listed is read, and the entries held follow the lines, not the
+// numbers promised.
+TEST_F(XrefReader, SubsectionsReachingFurtherAndCountsPromisingMore) {
+    PdfBuilder pdf;
+    pdf.object(1, "<</Type/Catalog>>");
+    for (int n = 2; n <= 3000; ++n) pdf.object(n, "null");
+    std::string subsections = "0 2\r\n" + entryLine(0, 65535, 'f') + entryLine(pdf.offsetOf(1), 0, 'n');
+    for (int n = 2; n <= 3000; ++n) subsections += std::to_string(n) + " 1\r\n" + entryLine(pdf.offsetOf(n), 0, 'n');
+    PdfBuilder many = pdf;
+    many.section(subsections, "<</Size 3001/Root 1 0 R>>");
+    auto table = read(many.text);
+    ASSERT_EQ(table->entryCount(), 3001);
+    for (int n = 1; n <= 3000; ++n) ASSERT_EQ(table->getOffset(n), static_cast<std::int64_t>(pdf.offsetOf(n))) << n;
+
+    PdfBuilder promising = pdf;
+    promising.section("0 4000000\r\n" + entryLine(0, 65535, 'f') + entryLine(pdf.offsetOf(1), 0, 'n') +
+                          entryLine(pdf.offsetOf(2), 0, 'n'),
+                      "<</Size 4000000/Root 1 0 R>>");
+    table = read(promising.text);
+    EXPECT_EQ(table->entryCount(), 4000000);
+    EXPECT_LT(table->storedEntryCount(), 4096u);
+    EXPECT_EQ(table->getOffset(2), static_cast<std::int64_t>(pdf.offsetOf(2)));
+    EXPECT_EQ(table->getOffset(3), 0);
 }
 
 // One entry naming the largest object numbers of a tiny file takes one
