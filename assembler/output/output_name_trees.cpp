@@ -42,6 +42,7 @@ void PdfOutput::mergeNameTrees(const PdfInput& input, ObjectCopier& copier) {
         const NameList& from = input.names().trees[category].entries;
         if (from.empty()) continue;
         const bool destinations = category == kDestinationsCategory;
+        const bool attachments = category == kAttachmentsCategory;
         NameList copies;
         for (const NameEntry& entry : from) {
             NameEntry copy;
@@ -54,6 +55,7 @@ void PdfOutput::mergeNameTrees(const PdfInput& input, ObjectCopier& copier) {
             copy.generation = entry.generation;
             copies.push_back(std::move(copy));
         }
+        if (attachments) giveUniqueAttachmentKeys(copies);
         // In key order, whatever the order of the input's tree (and new names
         // may stand elsewhere than the old ones); equal keys keep their order.
         copies.sort(beforeInKeyOrder);
@@ -63,6 +65,26 @@ void PdfOutput::mergeNameTrees(const PdfInput& input, ObjectCopier& copier) {
         NameList& into = nameTrees.trees[category].entries;
         if (!into.empty()) namesInKeyOrder = false;
         into.splice(into.end(), copies);
+    }
+}
+
+// Readers list attached files by their keys, one file a key (pikepdf keeps
+// one of equal keys): a key that an earlier file or entry took is given a
+// suffix that none of the input's own keys holds. Nothing names these keys
+// elsewhere, so nothing else is rewritten.
+void PdfOutput::giveUniqueAttachmentKeys(NameList& copies) {
+    std::set<std::string, std::less<>> own;
+    for (const NameEntry& copy : copies) own.emplace(copy.key.view());
+    auto taken = [&](const std::string& candidate) {
+        return attachmentKeys.contains(candidate) || own.contains(candidate);
+    };
+    for (NameEntry& copy : copies) {
+        std::string name(copy.key.view());
+        if (attachmentKeys.contains(name)) {
+            name = unusedName(name, taken, nextAttachmentSuffix[name]);
+            copy.key.setBytes(name.data(), static_cast<std::int32_t>(name.size()), copy.key.kind());
+        }
+        attachmentKeys.insert(std::move(name));
     }
 }
 

@@ -76,6 +76,24 @@ void giveNameSafeKeys(const std::vector<std::string_view>& keys, const std::set<
     }
 }
 
+// A reference may name a destination in the other form than its key's (a
+// name for a tree key, a string for a name of the catalog's /Dests), and
+// readers find it there when that form holds no such key: a renamed key is
+// followed from the other form too, where the input holds no key of its own.
+void followInTheOtherForm(InputRenames& renames, std::vector<std::string_view> keys,
+                          std::vector<std::string_view> names) {
+    keys = sortedNames(std::move(keys));
+    names = sortedNames(std::move(names));
+    std::vector<std::pair<std::string, std::string>> byName;
+    for (const auto& [from, to] : renames.treeDestinations) {
+        if (standsAsName(from) && !std::binary_search(names.begin(), names.end(), from)) byName.emplace_back(from, to);
+    }
+    for (const auto& [from, to] : renames.catalogDestinations) {
+        if (!std::binary_search(keys.begin(), keys.end(), from)) renames.treeDestinations.emplace(from, to);
+    }
+    renames.catalogDestinations.insert(byName.begin(), byName.end());
+}
+
 }  // namespace
 
 InputRenames PdfOutput::plannedRenames(const PdfInput& input, const std::vector<FieldTitle>& fieldTitles) {
@@ -95,6 +113,7 @@ InputRenames PdfOutput::plannedRenames(const PdfInput& input, const std::vector<
     renames.treeDestinations = renamesFor(keys, destinationNames, ownDestinations, nextDestinationSuffix);
     renames.catalogDestinations = renamesFor(names, destinationNames, ownDestinations, nextDestinationSuffix);
     giveNameSafeKeys(keys, destinationNames, ownDestinations, renames);
+    followInTheOtherForm(renames, keys, names);
 
     std::vector<std::string_view> titles;
     for (const FieldTitle& field : fieldTitles)
