@@ -18,9 +18,13 @@
 namespace folvane {
 
 struct InputRenames {
-    std::map<std::string, std::string> treeDestinations;     // key bytes -> new key bytes
-    std::map<std::string, std::string> catalogDestinations;  // name bytes -> new name bytes
-    std::map<std::int32_t, PdfString> rootFieldTitles;       // field object of the input -> its new /T
+    // A destination named by a string: the tree's key bytes -> its new ones
+    // (or a /Dests name's, where the tree holds no such key).
+    std::map<std::string, std::string> treeDestinations;
+    // A destination named by a name: the /Dests name's bytes -> its new ones
+    // (or a tree key's, where /Dests holds no such name).
+    std::map<std::string, std::string> catalogDestinations;
+    std::map<std::int32_t, PdfString> rootFieldTitles;  // field object of the input -> its new /T
 
     bool empty() const { return treeDestinations.empty() && catalogDestinations.empty() && rootFieldTitles.empty(); }
 };

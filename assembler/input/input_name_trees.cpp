@@ -55,8 +55,8 @@ void PdfInput::readNameNode(std::int32_t objectNumber, NameTreeWalk& walk, int d
 void PdfInput::readNameNodeText(std::string& text, bool decrypted, NameTreeWalk& walk, int depth) {
     // The node's keys are read where their names first occur.
     if (const std::size_t kids = lexer::valueAfterKey(text, "/Kids"); kids != lexer::npos) {
-        // Depth first, kids in array order.
-        for (std::int32_t kid : lexer::arrayReferences(text, kids)) readNameNode(kid, walk, depth + 1);
+        // Depth first, kids in array order; the array in place or an object of its own.
+        for (std::int32_t kid : arrayReferencesAt(text, kids)) readNameNode(kid, walk, depth + 1);
     }
     if (lexer::firstOccurrence(text, "/Names") == lexer::npos) return;
     if (!decrypted && decryptsObjects()) encrypt->cryptObjectText(text, streamLengths());

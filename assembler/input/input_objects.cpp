@@ -1,5 +1,6 @@
 // Reading an input's objects out of its bytes, decrypted when it is protected.
 #include "input/pdf_input.h"
+#include "lexer/pdf_lexer.h"
 #include "objects/object_reader.h"
 
 namespace folvane {
@@ -56,6 +57,24 @@ bool PdfInput::readDecryptedObject(std::int32_t objectNumber, std::string& text)
     if (!readObject(objectNumber, text)) return false;
     if (decryptsObjects()) encrypt->cryptObjectText(text, streamLengths());
     return true;
+}
+
+std::vector<std::int32_t> PdfInput::arrayReferencesAt(std::string_view text, std::size_t valuePos) const {
+    const std::size_t pos = lexer::skipControlAndSpaces(text, valuePos);
+    if (pos >= text.size()) return {};
+    if (text[pos] == '[') return lexer::arrayReferences(text, pos + 1);
+    if (!lexer::isDigit(text[pos])) return {};
+
+    std::int64_t n = lexer::readInteger(text.substr(pos));
+    if (n <= 0 || n > XrefTable::kMaxObjectNumber) return {};
+    const std::int32_t arrayObject = static_cast<std::int32_t>(n);
+    if (objectOffset(arrayObject) == 0) return {};
+    std::string object;
+    readObject(arrayObject, object);  // the text to the end of the file when "endobj" is missing
+    const std::string_view array(object);
+    std::size_t open = lexer::objectValuePosition(array);
+    if (open >= array.size() || array[open] != '[') return {};
+    return lexer::arrayReferences(array, open + 1);
 }
 
 bool PdfInput::decryptsObjects() const {

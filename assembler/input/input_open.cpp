@@ -147,6 +147,7 @@ void PdfInput::readCatalog(std::string_view rootText) {
         }
     }
     readCatalogDestinations(catalog);
+    readOptionalContent(catalog);
     if (const std::size_t at = lexer::valueAfterKey(catalog, "/AcroForm"); at != npos) readAcroForm(catalog, at);
     if (!readPageCount()) return;
     readInfo();
@@ -251,15 +252,10 @@ void PdfInput::readFormDictionary(std::string_view text) {
     const lexer::KeyLookup needAppearances = lexer::findOwnKey(text, "/NeedAppearances");
     formFields.needAppearances = needAppearances.found() && needAppearances.value(text) == "true";
 
-    if (std::size_t scan = lexer::valueAfterKey(form, "/Fields"); scan != npos) {
-        while (scan < form.size()) {
-            while (scan < form.size() && !isDigit(form[scan]) && form[scan] != ']') ++scan;
-            if (scan >= form.size() || form[scan] == ']') break;
-            formFields.fields.push_back(lexer::readObjectNumber(form.substr(scan)));
-            std::size_t r = form.find('R', scan);
-            scan = r == npos ? form.size() : r + 1;
-        }
-    }
+    // The array written in place or, as pdfTeX writes it, an array object:
+    // only its own references are fields (not the fonts of a /DR after it).
+    if (const std::size_t at = lexer::valueAfterKey(form, "/Fields"); at != npos)
+        formFields.fields = arrayReferencesAt(form, at);
     if (const std::size_t at = lexer::valueAfterKey(form, "/DA"); at != npos) {
         std::size_t valuePos = lexer::skipWhiteSpace(form, at);
         formFields.appearance.parseString(form.substr(std::min(valuePos, form.size())));

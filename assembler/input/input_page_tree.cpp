@@ -195,7 +195,7 @@ std::unique_ptr<PageNode> PdfInput::readIntermediateNode(std::int32_t number, Pa
     node->objectNumber = number;
     node->parent = above;
     node->kind = PageNodeKind::intermediate;
-    std::vector<std::int32_t> kidNumbers = kidsOf(dictionary.text(), kidsPos);
+    std::vector<std::int32_t> kidNumbers = arrayReferencesAt(dictionary.text(), kidsPos);
     node->childCount = static_cast<std::int32_t>(kidNumbers.size());
     node->children.resize(kidNumbers.size());
     walk.walked.insert(number);
@@ -213,25 +213,6 @@ void PdfInput::keepPageDictionary(PageNode& page, const lexer::OwnKeys& dictiona
     if (lexer::firstOccurrence(dictionary.text(), "endobj") != lexer::npos) return;
     keptPageKeys += dictionary.keys().size();
     page.dictionary.emplace(dictionary);  // a copy holds no spare room
-}
-
-// The kids of an intermediate node: an array in place, or an array object.
-std::vector<std::int32_t> PdfInput::kidsOf(std::string_view body, std::size_t valuePos) const {
-    const std::size_t pos = lexer::skipControlAndSpaces(body, valuePos);
-    if (pos >= body.size()) return {};
-    if (body[pos] == '[') return lexer::arrayReferences(body, pos + 1);
-    if (!lexer::isDigit(body[pos])) return {};
-
-    std::int64_t n = lexer::readInteger(body.substr(pos));
-    if (n <= 0 || n > XrefTable::kMaxObjectNumber) return {};
-    const std::int32_t arrayObject = static_cast<std::int32_t>(n);
-    if (objectOffset(arrayObject) == 0) return {};
-    std::string text;
-    readObject(arrayObject, text);  // the text to the end of the file when "endobj" is missing
-    const std::string_view array(text);
-    std::size_t open = lexer::objectValuePosition(array);
-    if (open >= array.size() || array[open] != '[') return {};
-    return lexer::arrayReferences(array, open + 1);
 }
 
 }  // namespace folvane

@@ -23,6 +23,7 @@
 #include "objects/file_source.h"
 #include "objects/form_fields.h"
 #include "objects/name_tree_set.h"
+#include "objects/optional_content.h"
 #include "objects/outline.h"
 #include "objects/xref_table.h"
 #include "platform/platform.h"
@@ -160,8 +161,15 @@ public:
     // in it), for an output to keep without copying each.
     NameList takeNameEntries(std::size_t category) { return std::exchange(nameTrees.trees[category].entries, {}); }
 
+    // Optional content (layers) as the catalog's /OCProperties gives it.
+    const OptionalContent& optionalContent() const { return layers; }
+
 private:
     bool decryptsObjects() const;
+    // The references of the array value at valuePos of text: an array
+    // written there, or the array object a reference there names (/Kids,
+    // /Fields).
+    std::vector<std::int32_t> arrayReferencesAt(std::string_view text, std::size_t valuePos) const;
     // How the indirect /Length of a stream is read: at its object's offset.
     IndirectLength streamLengths() const;
     // A view of the object in the input's bytes, or in scratch when its
@@ -175,6 +183,10 @@ private:
     void readCategoriesByKey(std::string_view dictionary);
     void readCatalogDestinations(std::string_view catalog);
     void readAcroForm(std::string_view catalog, std::size_t afterKey);
+    void readOptionalContent(std::string_view catalog);
+    // value, or the value of the object it names when it is a reference
+    // (read into scratch); empty when that object cannot be read.
+    std::string_view valueThroughReference(std::string_view value, std::string& scratch);
     void readFormDictionary(std::string_view text);
     bool readPageCount();
     void readInfo();
@@ -189,7 +201,6 @@ private:
                                                    const lexer::OwnKeys& dictionary, PageTreeWalk& walk);
     void keepPageDictionary(PageNode& page, const lexer::OwnKeys& dictionary, bool rebuilt);
     void freePageTree();
-    std::vector<std::int32_t> kidsOf(std::string_view body, std::size_t valuePos) const;
 
     void readOutlineRoot();
     void readOutlineItems(std::int32_t objectNumber);
@@ -238,6 +249,7 @@ private:
     Outline bookmarks;
 
     NameTreeSet nameTrees;
+    OptionalContent layers;
 };
 
 }  // namespace folvane

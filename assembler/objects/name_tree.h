@@ -23,13 +23,15 @@ struct NameEntry {
 
 using NameList = std::list<NameEntry>;
 
-inline constexpr std::size_t kNameCategoryCount = 7;
+inline constexpr std::size_t kNameCategoryCount = 8;
 
 // The name-tree categories, in the order they are read and written.
 inline constexpr std::array<const char*, kNameCategoryCount> kNameCategories = {
-    "Dests", "AP", "JavaScript", "Pages", "Templates", "IDS", "URLS"};
+    "Dests", "AP", "JavaScript", "Pages", "Templates", "IDS", "URLS", "EmbeddedFiles"};
 // The category of named destinations.
 inline constexpr std::size_t kDestinationsCategory = 0;
+// The category of attached files: their keys are what readers list them by.
+inline constexpr std::size_t kAttachmentsCategory = 7;
 
 struct NameTree {
     const char* category = nullptr;

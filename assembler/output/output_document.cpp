@@ -134,6 +134,7 @@ void PdfOutput::writeCatalog() {
     if (nameTrees.object != 0) text += "/Names " + referenceText(nameTrees.object) + "\r\n";
     if (catalogDestsObject != 0) text += "/Dests " + referenceText(catalogDestsObject) + "\r\n";
     if (formFields.object != 0) text += "/AcroForm " + referenceText(formFields.object) + "\r\n";
+    if (layersObject != 0) text += "/OCProperties " + referenceText(layersObject) + "\r\n";
     if (outlinesDone) text += "/PageMode /UseOutlines\r\n/Outlines " + referenceText(bookmarks.root) + "\r\n";
     file.write(text + ">>\r\n");
     file.endObject();
@@ -150,6 +151,7 @@ bool PdfOutput::close() {
         if (nameTrees.present) writeNameTrees();
         if (!nameTrees.catalogDestinations.empty()) writeCatalogDestinations();
         if (!bookmarks.items.empty()) writeOutlines();
+        if (layers.present) writeOptionalContent();
         writeCatalog();
     }
     closed = true;

@@ -72,6 +72,7 @@ FileInsertion PdfOutput::insertFile(PdfInput& input) {
     if (carryOutlines) importOutlines(input, copier);
     if (input.names().object != 0) mergeNameTrees(input, copier);
     if (!input.names().catalogDestinations.empty()) mergeCatalogDestinations(input, copier);
+    if (input.optionalContent().present) mergeOptionalContent(input, copier);
     return {inserted, FileError::none};
 }
 

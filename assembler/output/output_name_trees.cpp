@@ -41,6 +41,7 @@ void PdfOutput::mergeNameTrees(PdfInput& input, ObjectCopier& copier) {
     for (std::size_t category = 0; category < kNameCategoryCount; ++category) {
         if (input.names().trees[category].entries.empty()) continue;
         const bool destinations = category == kDestinationsCategory;
+        const bool attachments = category == kAttachmentsCategory;
         // The input's entries become the output's, each given its new key
         // and value in place: no entry is copied.
         NameList copies = input.takeNameEntries(category);
@@ -53,6 +54,7 @@ void PdfOutput::mergeNameTrees(PdfInput& input, ObjectCopier& copier) {
                 copy.directValue = copier.copyReferences(copy.directValue);
             }
         }
+        if (attachments) giveUniqueAttachmentKeys(copies);
         // In key order, whatever the order of the input's tree (and new names
         // may stand elsewhere than the old ones); equal keys keep their order.
         copies.sort(beforeInKeyOrder);
@@ -62,6 +64,26 @@ void PdfOutput::mergeNameTrees(PdfInput& input, ObjectCopier& copier) {
         NameList& into = nameTrees.trees[category].entries;
         if (!into.empty()) namesInKeyOrder = false;
         into.splice(into.end(), copies);
+    }
+}
+
+// Readers list attached files by their keys, one file a key (pikepdf keeps
+// one of equal keys): a key that an earlier file or entry took is given a
+// suffix that none of the input's own keys holds. Nothing names these keys
+// elsewhere, so nothing else is rewritten.
+void PdfOutput::giveUniqueAttachmentKeys(NameList& copies) {
+    std::set<std::string, std::less<>> own;
+    for (const NameEntry& copy : copies) own.emplace(copy.key.view());
+    auto taken = [&](const std::string& candidate) {
+        return attachmentKeys.contains(candidate) || own.contains(candidate);
+    };
+    for (NameEntry& copy : copies) {
+        std::string name(copy.key.view());
+        if (attachmentKeys.contains(name)) {
+            name = unusedName(name, taken, nextAttachmentSuffix[name]);
+            copy.key.setBytes(name.data(), static_cast<std::int32_t>(name.size()), copy.key.kind());
+        }
+        attachmentKeys.insert(std::move(name));
     }
 }
 

@@ -84,6 +84,24 @@ void giveNameSafeKeys(const std::vector<std::string_view>& keys, const std::set<
     }
 }
 
+// A reference may name a destination in the other form than its key's (a
+// name for a tree key, a string for a name of the catalog's /Dests), and
+// readers find it there when that form holds no such key: a renamed key is
+// followed from the other form too, where the input holds no key of its own.
+void followInTheOtherForm(InputRenames& renames, std::vector<std::string_view> keys,
+                          std::vector<std::string_view> names) {
+    OwnNames ownKeys(std::move(keys));
+    OwnNames ownNames(std::move(names));
+    std::vector<std::pair<std::string, std::string>> byName;
+    for (const auto& [from, to] : renames.treeDestinations) {
+        if (standsAsName(from) && !ownNames.contains(from)) byName.emplace_back(from, to);
+    }
+    for (const auto& [from, to] : renames.catalogDestinations) {
+        if (!ownKeys.contains(from)) renames.treeDestinations.emplace(from, to);
+    }
+    renames.catalogDestinations.insert(byName.begin(), byName.end());
+}
+
 }  // namespace
 
 InputRenames PdfOutput::plannedRenames(const PdfInput& input, const std::vector<FieldTitle>& fieldTitles) {
@@ -103,6 +121,7 @@ InputRenames PdfOutput::plannedRenames(const PdfInput& input, const std::vector<
     renames.treeDestinations = renamesFor(keys, destinationNames, ownNames, nextDestinationSuffix);
     renames.catalogDestinations = renamesFor(names, destinationNames, ownNames, nextDestinationSuffix);
     giveNameSafeKeys(keys, destinationNames, ownNames, renames);
+    followInTheOtherForm(renames, std::move(keys), std::move(names));
 
     std::vector<std::string_view> titles;
     for (const FieldTitle& field : fieldTitles)

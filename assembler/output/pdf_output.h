@@ -25,6 +25,7 @@
 #include "objects/form_fields.h"
 #include "objects/name_tree_set.h"
 #include "objects/object_writer.h"
+#include "objects/optional_content.h"
 #include "objects/outline.h"
 #include "security/security_handler.h"
 
@@ -165,9 +166,12 @@ private:
     void importOutlines(const PdfInput& input, ObjectCopier& copier);
     void linkLoadedOutlines(std::size_t first);
     void mergeNameTrees(PdfInput& input, ObjectCopier& copier);
+    void giveUniqueAttachmentKeys(NameList& copies);
     void mergeCatalogDestinations(const PdfInput& input, ObjectCopier& copier);
     void listDestinationsInBothForms();
     void writeNameTrees();
+    void mergeOptionalContent(const PdfInput& input, ObjectCopier& copier);
+    void writeOptionalContent();
     void writeCatalogDestinations();
 
     void writeInfoObject();
@@ -219,6 +223,15 @@ private:
     std::set<std::string, std::less<>> destinationNames;
     std::unordered_map<std::string, int> nextDestinationSuffix;
     std::int32_t catalogDestsObject = 0;
+    // The keys of the attached files taken.
+    std::set<std::string, std::less<>> attachmentKeys;
+    std::unordered_map<std::string, int> nextAttachmentSuffix;
+
+    // The inputs' layers: the groups and the state of each, and the groups
+    // that an input's base state of /OFF keeps off.
+    OptionalContent layers;
+    std::vector<std::int32_t> layersOffUnderBaseStateOn;
+    std::int32_t layersObject = 0;
 };
 
 }  // namespace folvane

@@ -181,12 +181,15 @@ class Document:
         return out
 
     def lookup(self, value):
+        """A string is looked up in the tree, a name in the catalog's /Dests;
+        where its own place holds no such key, readers (poppler, MuPDF) look
+        in the other."""
         if isinstance(value, String):
-            found = self.string_dests.get(bytes(value))
+            found = self.string_dests.get(bytes(value)) or self.name_dests.get("/" + bytes(value).decode("latin-1"))
             if not found:
                 return None, "the name %s is not in the /Names /Dests tree" % show(bytes(value))
             return found[0], None
-        found = self.name_dests.get(str(value))
+        found = self.name_dests.get(str(value)) or self.string_dests.get(str(value)[1:].encode("latin-1"))
         if not found:
             return None, "the name %s is not in the catalog's /Dests" % value
         return found[0], None

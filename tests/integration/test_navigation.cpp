@@ -53,6 +53,12 @@ struct Input {
 struct NavigationCase {
     const char* name;
     std::vector<Input> inputs;
+    // MuPDF finds a name in a tree of destinations only when the file has
+    // no catalog /Dests, and a name of the catalog's /Dests in no tree:
+    // where an input's links name one in the other form, it resolves them
+    // in the output (which lists every destination in both forms) and not
+    // in the input, and the two cannot be compared.
+    bool mupdfResolvesTheInputs = true;
 };
 
 void PrintTo(const NavigationCase& c, std::ostream* os) { *os << c.name; }
@@ -144,7 +150,7 @@ TEST_P(JoinedNavigation, EveryTargetLandsInItsOwnInput) {
     EXPECT_EQ(joined.exitCode, 0) << "navigation lost in the join (" << joined.summary << "):\n" << joined.failures;
     // MuPDF looks named destinations up otherwise than qpdf: in the catalog's
     // /Dests alone when there is one.
-    if (runProgram(fx::kPython, {"-c", "import fitz"}).exitCode == 0) {
+    if (c.mupdfResolvesTheInputs && runProgram(fx::kPython, {"-c", "import fitz"}).exitCode == 0) {
         const Walk mupdf = walk(out, inputs, mupdfWalker());
         EXPECT_EQ(mupdf.exitCode, 0) << "MuPDF lands elsewhere:\n" << mupdf.failures;
     }
@@ -153,6 +159,7 @@ TEST_P(JoinedNavigation, EveryTargetLandsInItsOwnInput) {
 // The link forms that each kind of destination names.
 const std::string kStringLinks = "dest-array,dest-string,goto-string,goto-ref,uri";
 const std::string kNameLinks = "dest-array,dest-name,goto-name,goto-ref,uri";
+const std::string kOtherFormLinks = "dest-other,goto-other,dest-array";
 
 INSTANTIATE_TEST_SUITE_P(
     Navigation, JoinedNavigation,
@@ -248,6 +255,28 @@ INSTANTIATE_TEST_SUITE_P(
                               std::string(130, 'k') + ".", "--links", kStringLinks, "--bookmarks", "dest-string"}),
              made("in2.pdf", {"--pages", "2", "--text-prefix", "Second", "--names", "catalog-dests", "--name-prefix",
                               "second.", "--links", kNameLinks})}},
+        // Links and bookmarks that name a destination in the other form
+        // than its key's (a name for a tree key, a string for a name of the
+        // catalog's /Dests), every name shared: a renamed key is followed
+        // in that form too.
+        NavigationCase{"OtherFormReferencesBesideBothForms",
+                       {made("in1.pdf", {"--pages", "3", "--text-prefix", "First", "--names", "tree", "--links",
+                                         kStringLinks, "--bookmarks", "dest-string"}),
+                        made("in2.pdf", {"--pages", "3", "--text-prefix", "Second", "--names", "tree", "--links",
+                                         kOtherFormLinks, "--bookmarks", "dest-other,dest-string"}),
+                        made("in3.pdf", {"--pages", "2", "--text-prefix", "Third", "--names", "catalog-dests",
+                                         "--links", kOtherFormLinks, "--bookmarks", "dest-other,dest-name"})},
+                       false},
+        NavigationCase{
+            "OtherFormReferencesTreesAlone",
+            {made("in1.pdf", {"--pages", "2", "--text-prefix", "First", "--names", "tree", "--links", kOtherFormLinks}),
+             made("in2.pdf", {"--pages", "3", "--text-prefix", "Second", "--names", "dests-in-place", "--links",
+                              kOtherFormLinks, "--bookmarks", "dest-other"})}},
+        NavigationCase{"OtherFormReferencesCatalogDestsAlone",
+                       {made("in1.pdf", {"--pages", "2", "--text-prefix", "First", "--names", "catalog-dests",
+                                         "--links", kOtherFormLinks}),
+                        made("in2.pdf", {"--pages", "3", "--text-prefix", "Second", "--names", "catalog-dests",
+                                         "--links", kOtherFormLinks, "--bookmarks", "dest-other,goto-ref"})}},
         // Both copies' links, bookmarks, names and fields must reach their own pages.
         NavigationCase{
             "DocumentJoinedWithItself",
