@@ -37,7 +37,7 @@ bool pypdfAvailable() {
 }
 
 #define SKIP_WITHOUT_PYPDF() \
-    if (!pypdfAvailable()) GTEST_SKIP() << "missing tool: " << fx::kPython << " with python3-pypdf"
+    if (!pypdfAvailable()) FOLVANE_MISSING_TOOL(std::string("missing tool: ") + fx::kPython + " with python3-pypdf")
 
 bool makeOutlinePdf(const fs::path& out, const std::vector<std::string>& options) {
     std::vector<std::string> args = {outlineGenerator().string(), out.string()};

@@ -57,7 +57,7 @@ constexpr const char* kTreeWalk =
 TEST(NameTreeOrder, InputsOutOfOrderAreWrittenInKeyOrder) {
     FOLVANE_SKIP_WITHOUT("qpdf", "pdftotext");
     if (runProgram(fx::kPython, {"-c", "import pikepdf"}).exitCode != 0)
-        GTEST_SKIP() << "missing tool: " << fx::kPython << " with python3-pikepdf";
+        FOLVANE_MISSING_TOOL(std::string("missing tool: ") + fx::kPython + " with python3-pikepdf");
     ScratchFolder folder;
     // Leaves of two names, out of key order, with /Limits taken as they come.
     ASSERT_TRUE(makeNamedPdf(folder / "in1.pdf", "3", "One",

@@ -107,10 +107,12 @@ class JoinedNavigation : public ::testing::TestWithParam<NavigationCase> {};
 
 TEST_P(JoinedNavigation, EveryTargetLandsInItsOwnInput) {
     FOLVANE_SKIP_WITHOUT("qpdf");
-    if (!pikepdfAvailable()) GTEST_SKIP() << "missing tool: " << fx::kPython << " with python3-pikepdf and reportlab";
+    if (!pikepdfAvailable())
+        FOLVANE_MISSING_TOOL(std::string("missing tool: ") + fx::kPython + " with python3-pikepdf and reportlab");
     const NavigationCase& c = GetParam();
     for (const Input& input : c.inputs)
-        if (input.producer == Producer::kGroff && !gropdfAvailable()) GTEST_SKIP() << "missing tool: groff (gropdf)";
+        if (input.producer == Producer::kGroff && !gropdfAvailable())
+            FOLVANE_MISSING_TOOL("missing tool: groff (gropdf)");
 
     ScratchFolder folder;
     std::vector<fs::path> inputs;
@@ -278,7 +280,8 @@ std::string popplerDestinations(const fs::path& pdf) {
 // made plain: poppler lists each destination once, by the name its links use.
 TEST(NamedDestinations, KeysThatCannotStandAsNamesRenamedForPoppler) {
     FOLVANE_SKIP_WITHOUT("qpdf", "pdfinfo");
-    if (!pikepdfAvailable()) GTEST_SKIP() << "missing tool: " << fx::kPython << " with python3-pikepdf and reportlab";
+    if (!pikepdfAvailable())
+        FOLVANE_MISSING_TOOL(std::string("missing tool: ") + fx::kPython + " with python3-pikepdf and reportlab");
     ScratchFolder folder;
     ASSERT_TRUE(writeInput(folder,
                            made("in1.pdf", {"--pages", "3", "--text-prefix", "First", "--names", "tree",
@@ -318,7 +321,8 @@ class NavigationWalk : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(NavigationWalk, ReportsTheLoss) {
     FOLVANE_SKIP_WITHOUT("qpdf");
-    if (!pikepdfAvailable()) GTEST_SKIP() << "missing tool: " << fx::kPython << " with python3-pikepdf and reportlab";
+    if (!pikepdfAvailable())
+        FOLVANE_MISSING_TOOL(std::string("missing tool: ") + fx::kPython + " with python3-pikepdf and reportlab");
     ScratchFolder folder;
     const fs::path in = folder / "in.pdf";
     ASSERT_TRUE(writeInput(

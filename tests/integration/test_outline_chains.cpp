@@ -102,7 +102,7 @@ class OutlineChains : public ::testing::TestWithParam<ChainCase> {};
 TEST_P(OutlineChains, WrittenAsATreeOfEachBookmarkOnce) {
     FOLVANE_SKIP_WITHOUT("qpdf", "pdftotext");
     if (runProgram(fx::kPython, {"-c", "import pikepdf, fitz"}).exitCode != 0)
-        GTEST_SKIP() << "missing tool: " << fx::kPython << " with python3-pikepdf and python3-fitz";
+        FOLVANE_MISSING_TOOL(std::string("missing tool: ") + fx::kPython + " with python3-pikepdf and python3-fitz");
     const ChainCase& c = GetParam();
     ScratchFolder folder;
     writeFile(folder / "chain.pdf", chainFile(c.outline));
@@ -229,7 +229,7 @@ constexpr const char* kMupdfLooks =
 TEST(OutlineLooks, ColourAndStyleCarriedAsTheyStand) {
     FOLVANE_SKIP_WITHOUT("qpdf", "pdftotext");
     if (runProgram(fx::kPython, {"-c", "import fitz"}).exitCode != 0)
-        GTEST_SKIP() << "missing tool: " << fx::kPython << " with python3-fitz";
+        FOLVANE_MISSING_TOOL(std::string("missing tool: ") + fx::kPython + " with python3-fitz");
     ScratchFolder folder;
     // Direct values, values in objects of their own (14, 15), and values
     // that are no colour or style (left out).

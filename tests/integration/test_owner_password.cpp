@@ -38,6 +38,9 @@ class OwnerPassword : public ::testing::TestWithParam<int> {};
 
 TEST_P(OwnerPassword, OpensTheOutputInEveryReader) {
     FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf", "pdfinfo", "pdftotext");
+    // MuPDF is the third reader where it is installed; CI must have it.
+    if (!pymupdfAvailable() && testing_support::missingToolFails())
+        FOLVANE_MISSING_TOOL(std::string("missing tool: ") + fx::kPython + " with python3-fitz");
     const std::string keyLength = std::to_string(GetParam());
     ScratchFolder folder;
     ASSERT_TRUE(fx::makePdf(folder / "a.pdf", 2, "Alpha"));
