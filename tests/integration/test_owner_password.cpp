@@ -7,6 +7,7 @@
 
 #include "fixtures.h"
 #include "join_run_support.h"
+#include "oracles.h"
 #include "test_support.h"
 
 namespace {
@@ -28,9 +29,7 @@ bool pymupdfAvailable() {
 
 // What MuPDF's authenticate says of password: 0 refused, 2 user, 4 owner.
 int mupdfAuthentication(const fs::path& file, const std::string& password) {
-    const ProcessResult result = runProgram(
-        fx::kPython, {"-c", "import sys, fitz\nd = fitz.open(sys.argv[1])\nprint(d.authenticate(sys.argv[2]))",
-                      file.string(), password});
+    const ProcessResult result = fx::runOracle("mupdf_authenticate.py", {file.string(), password});
     return result.exitCode == 0 ? std::atoi(result.out.c_str()) : -1;
 }
 
