@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -117,10 +118,14 @@ int differingPixels(const QImage& a, const QImage& b) {
 // Waits until the X server shows area of widget as the widget paints it
 // (its picture reached the screen, not only the widget); false after 5 s.
 bool waitUntilOnScreen(QWidget* widget, const QRect& area) {
+    // Only the part on the screen can be read back (a box may stand over its edge).
+    const QRect onScreen = QRect(widget->mapToGlobal(area.topLeft()), area.size()) & widget->screen()->geometry();
+    if (onScreen.isEmpty()) return false;
+    const QRect part(widget->mapFromGlobal(onScreen.topLeft()), onScreen.size());
     return QTest::qWaitFor(
         [&] {
-            const QImage painted = widget->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
-            const QImage shown = grabFromXServer(QRect(widget->mapToGlobal(area.topLeft()), area.size()));
+            const QImage painted = widget->grab(part).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage shown = grabFromXServer(onScreen);
             return !shown.isNull() && differingPixels(painted, shown) == 0;
         },
         5000);
