@@ -7,9 +7,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Only what building and running the programs needs; the tests' tools are
+# left to scripts/test.sh.
 bash scripts/install-deps.sh
-# The two programs, the stand-in service and the driver of the window; the
-# tests are left to scripts/test.sh.
+# The two programs, the stand-in service and the driver of the window.
 bash scripts/build.sh folvane kelvora kelvora_service_standin kelvora_demo_driver
 
 demo=$PWD/build/demo
@@ -30,11 +31,17 @@ build/tests/frontend/kelvora_service_standin samples/patent >"$demo/service-url"
 standin_pid=$!
 for _ in $(seq 100); do
     [ -s "$demo/service-url" ] && break
+    kill -0 "$standin_pid" 2>/dev/null || break  # it ended without one
     sleep 0.1
 done
 
 export KELVORA_SERVICE_URL
 KELVORA_SERVICE_URL=$(head -n 1 "$demo/service-url")
+# Without the stand-in's address Kelvora would ask the real service.
+if [ -z "$KELVORA_SERVICE_URL" ]; then
+    echo "demo: the stand-in service gave no address (it ended, or wrote none within 10 seconds); stopped" >&2
+    exit 1
+fi
 export XDG_CONFIG_HOME=$demo/config XDG_RUNTIME_DIR=$demo/runtime no_proxy=127.0.0.1,localhost
 if [ -z "${DISPLAY:-}" ]; then
     export QT_QPA_PLATFORM=offscreen

@@ -21,7 +21,7 @@ fi
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 out=build-fuzz
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 cmake -S tests/fuzz -B "$out" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$out" -j "$jobs" >"$out/build.log" 2>&1 || { cat "$out/build.log"; exit 1; }
 /usr/bin/python3 tests/fuzz/make_large_seeds.py "$out/generated"

@@ -1,12 +1,37 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need; does nothing when
-# they are all present.
+# Installs the Debian packages that are missing; does nothing when they are
+# all present.
+#   install-deps.sh        what building and running folvane and kelvora needs,
+#                          and the demo (its stand-in service, the check of its result)
+#   install-deps.sh test   that, and what the tests, their oracles, the
+#                          format check and the fuzz runs need
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libpcre2-dev libgtest-dev
-          qpdf poppler-utils python3 python3-reportlab python3-pil python3-pypdf python3-pikepdf img2pdf groff time
-          qt6-base-dev libcurl4-openssl-dev libcpp-httplib-dev fonts-dejavu-core xvfb xauth qt6-qpa-plugins libxcb1-dev
-          clang libclang-rt-14-dev mupdf-tools python3-fitz strace clang-format openbox x11-utils)
+# The compiler, Folvane's regular expressions, Qt 6 (with the xcb platform)
+# and libcurl for Kelvora, cpp-httplib for the demo's stand-in, a font for the
+# window; qpdf and pdftotext check the demo's result.
+build_packages=(g++ cmake make pkg-config libpcre2-dev
+                qt6-base-dev libcurl4-openssl-dev libcpp-httplib-dev libxcb1-dev fonts-dejavu-core
+                qpdf poppler-utils)
+# GoogleTest, the fixture generators and oracles (python3 with reportlab,
+# PIL, pypdf, pikepdf and MuPDF's fitz; img2pdf, groff, mutool), a virtual X
+# server and a window manager (openbox, with xprop to see it run), strace and
+# time for the tests that watch the program, clang for the fuzz targets,
+# clang-format for the style check.
+test_packages=(libgtest-dev
+               python3 python3-reportlab python3-pil python3-pypdf python3-pikepdf img2pdf groff time
+               xvfb xauth qt6-qpa-plugins openbox x11-utils mupdf-tools python3-fitz strace
+               clang libclang-rt-14-dev clang-format)
+
+packages=("${build_packages[@]}")
+case "${1:-}" in
+    "") ;;
+    test) packages+=("${test_packages[@]}") ;;
+    *)
+        echo "usage: install-deps.sh [test]" >&2
+        exit 2
+        ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -124,21 +124,11 @@ bool standsAsName(std::string_view bytes) {
 namespace {
 
 // UTF-16 (big-endian, after its mark) in UTF-8, with "_" for NUL and for a
-// lone surrogate or an odd last byte.
+// lone surrogate or an odd last byte; a U+FFFD of the key stays EF BF BD.
 std::string utf8FromUtf16(std::string_view key) {
-    constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-    const std::string text = utf16TextAsUtf8(key);
-    std::string safe;
-    safe.reserve(text.size());
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (std::string_view(text).substr(at, kReplacement.size()) == kReplacement) {
-            safe += '_';
-            at += kReplacement.size() - 1;
-        } else {
-            safe += text[at] == '\0' ? '_' : text[at];
-        }
-    }
-    return safe;
+    std::string text = utf16TextAsUtf8(key, "_");
+    std::replace(text.begin(), text.end(), '\0', '_');
+    return text;
 }
 
 }  // namespace

@@ -609,24 +609,11 @@ std::size_t valueAfterKey(std::string_view text, std::string_view key) {
     return pos == npos ? npos : pos + key.size();
 }
 
-std::int64_t integerAfterKey(std::string_view text, std::string_view key, bool& found) {
-    const std::size_t value = valueAfterKey(text, key);
-    found = value != npos;
-    return found ? readInteger(text.substr(value)) : 0;
-}
-
 std::int64_t integerAfterKeyAndSeparator(std::string_view text, std::string_view key, bool& found) {
     const std::size_t value = valueAfterKey(text, key);
     found = value != npos;
     if (!found || value + 1 > text.size()) return 0;
     return readInteger(text.substr(value + 1));
-}
-
-std::size_t firstOccurrenceInDictionary(std::string_view key, std::string_view objectText) {
-    std::size_t end = firstOccurrence(objectText, "endobj");
-    if (end == npos) end = firstOccurrence(objectText, "stream");
-    if (end == npos) return npos;
-    return firstOccurrence(objectText.substr(0, end), key);
 }
 
 std::size_t plainDictionaryEnd(std::string_view content) {

@@ -199,16 +199,9 @@ std::size_t firstOccurrence(std::string_view text, std::string_view needle, std:
 // Just past the first occurrence of key in text, where a plain reading takes
 // its value to begin; npos when text does not hold key.
 std::size_t valueAfterKey(std::string_view text, std::string_view key);
-// The integer read just past the first occurrence of key; found tells whether
-// text holds key at all (0 when it does not).
-std::int64_t integerAfterKey(std::string_view text, std::string_view key, bool& found);
 // The integer read one byte past the first occurrence of key: the byte after
 // the key is taken as its separator, whatever it is. The trailer is read so.
 std::int64_t integerAfterKeyAndSeparator(std::string_view text, std::string_view key, bool& found);
-
-// Position of key before the object's first "endobj" (or, when the bytes hold
-// none, before "stream"); npos when absent or when the bytes hold neither.
-std::size_t firstOccurrenceInDictionary(std::string_view key, std::string_view objectText);
 
 // content begins just after the "<<" that opens a dictionary. Returns the
 // position just past the matching ">>", or npos when the text ends before the

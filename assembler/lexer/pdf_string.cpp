@@ -223,8 +223,6 @@ bool isUtf16Text(std::string_view bytes) {
 
 namespace {
 
-constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
-
 void appendUtf8(std::string& text, std::uint32_t code) {
     if (code < 0x80) {
         text += static_cast<char>(code);
@@ -248,7 +246,7 @@ bool isLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFF
 
 }  // namespace
 
-std::string utf16TextAsUtf8(std::string_view bytes) {
+std::string utf16TextAsUtf8(std::string_view bytes, std::string_view replacement) {
     std::string text;
     if (!isUtf16Text(bytes)) return text;
     const std::size_t units = (bytes.size() - 2) / 2;
@@ -261,12 +259,12 @@ std::string utf16TextAsUtf8(std::string_view bytes) {
             appendUtf8(text, 0x10000 + ((unit - 0xD800) << 10) + (unitAt(k + 1) - 0xDC00));
             ++k;
         } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
-            appendUtf8(text, kReplacementCharacter);
+            text += replacement;
         } else {
             appendUtf8(text, unit);
         }
     }
-    if (bytes.size() % 2 != 0) appendUtf8(text, kReplacementCharacter);
+    if (bytes.size() % 2 != 0) text += replacement;
     return text;
 }
 

@@ -74,8 +74,11 @@ char escapeChar(int byte);
 
 // Whether a text string's bytes are UTF-16BE: they begin with its byte-order mark FE FF.
 bool isUtf16Text(std::string_view bytes);
+// U+FFFD in UTF-8.
+inline constexpr std::string_view kUtf8ReplacementCharacter = "\xEF\xBF\xBD";
 // A UTF-16BE text string (its byte-order mark first) as UTF-8 text, the mark
-// left out. A surrogate without its partner, and a last odd byte, give U+FFFD.
-std::string utf16TextAsUtf8(std::string_view bytes);
+// left out. A surrogate without its partner, and a last odd byte, give
+// replacement (U+FFFD unless said otherwise); a U+FFFD of the text stays one.
+std::string utf16TextAsUtf8(std::string_view bytes, std::string_view replacement = kUtf8ReplacementCharacter);
 
 }  // namespace folvane

@@ -89,9 +89,6 @@ public:
     // "major.minor" as the header gives it (its bytes as they stand, a NUL
     // among them), empty before a header is read.
     const std::string& version() const { return versionText; }
-    // Bytes of the file's tail that the reading searched (at most 1050).
-    std::int64_t tailLength() const { return tailBytes; }
-    bool isWritable() const { return writable; }
     Failure failure() const { return readFailure; }
 
 private:

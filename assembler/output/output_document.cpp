@@ -3,7 +3,6 @@
 #include "output/pdf_output.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "common/messages.h"
 #include "common/version.h"
@@ -46,12 +45,10 @@ std::string ignoredRestrictionLetters(std::string_view letters) {
     return ignored;
 }
 
-PdfOutput::PdfOutput(const std::string& name) : filePath(name), exceptionsAtStart(std::uncaught_exceptions()) {
-    start(ObjectWriter::Existing::mustBeWritable);
-}
+PdfOutput::PdfOutput(const std::string& name) : filePath(name) { start(ObjectWriter::Existing::mustBeWritable); }
 
 PdfOutput::PdfOutput(const std::string& name, const std::string& backupName)
-    : filePath(name), exceptionsAtStart(std::uncaught_exceptions()), replacedFileBackup(backupName) {
+    : filePath(name), replacedFileBackup(backupName) {
     start(ObjectWriter::Existing::anyFile);
 }
 
@@ -63,14 +60,9 @@ void PdfOutput::start(ObjectWriter::Existing existing) {
     created = true;
 }
 
-PdfOutput::~PdfOutput() {
-    // Left by an exception (a failed allocation), the output is unfinished:
-    // it is discarded, never completed and given its name.
-    if (std::uncaught_exceptions() > exceptionsAtStart)
-        discard();
-    else
-        close();
-}
+// Only close() writes the file: an output left without it, by an exception
+// or by a caller that forgot, is unfinished and never takes its name.
+PdfOutput::~PdfOutput() { discard(); }
 
 void PdfOutput::setSecurityAndInfo(const std::optional<std::string>& userPassword,
                                    const std::optional<std::string>& ownerPassword, bool neverEncrypt,

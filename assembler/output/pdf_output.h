@@ -31,8 +31,6 @@
 
 namespace folvane {
 
-class PdfInput;
-
 // Why a whole file could not be inserted (or copied: pageTreeUnreadable is
 // the update copy's alone).
 enum class FileError { none, unreadable, closed, restricted, cannotDecrypt, pageTreeUnreadable };
@@ -74,8 +72,7 @@ public:
     // bits (the new file takes them), and closing first moves it to
     // backupName and makes the new file durable before it takes the name.
     PdfOutput(const std::string& name, const std::string& backupName);
-    // Closes the output when it is still open; discards it instead when an
-    // exception leaves the scope it lives in.
+    // Discards the output when it was not closed: only close() writes it.
     ~PdfOutput();
     PdfOutput(const PdfOutput&) = delete;
     PdfOutput& operator=(const PdfOutput&) = delete;
@@ -183,9 +180,6 @@ private:
     bool giveFileItsName();
 
     std::string filePath;
-    // Exceptions under way when the output was made: one more at its end
-    // means it is left unfinished.
-    int exceptionsAtStart = 0;
     ObjectWriter file;
     bool created = false;
     bool closed = false;

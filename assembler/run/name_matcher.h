@@ -38,13 +38,9 @@ public:
 
     // Whether any expression matches name anywhere.
     bool matches(const std::string& name) const;
-    // The expressions kept.
-    std::int32_t patternCount() const { return static_cast<std::int32_t>(patterns.size()); }
     // The pieces dropped, in the order of the text.
     const std::vector<RefusedPiece>& refusedPieces() const { return refused; }
     std::int32_t options() const { return matchOptions; }
-    // The library's options the pieces are compiled with.
-    std::uint32_t compileOptions() const { return libraryOptions; }
 
 private:
     std::int32_t matchOptions = 0;

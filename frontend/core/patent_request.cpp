@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <stdexcept>
 #include <system_error>
 #include <tuple>
 #include <vector>
@@ -142,7 +141,10 @@ private:
                 return std::nullopt;
         }
         std::optional<std::string> page = readWholeFile(navigation);
-        if (!page) throw std::runtime_error(text::navigationUnreadable(navigation.string()));
+        if (!page) {
+            showError(text::navigationUnreadable(navigation.string()));
+            return std::nullopt;
+        }
         const std::string countText = pageCountText(*page);
         if (countText == "-1") {
             showError(text::notRetrievable(key), ButtonSet::okCancel);

@@ -21,8 +21,6 @@ public:
     // The selected folder's path, empty when none is selected.
     std::string selectedFolder() const;
 
-    QFileSystemModel* folderModel() const { return fileSystemModel; }
-
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

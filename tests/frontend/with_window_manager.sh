@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
 # Runs a test program on the current X display under a window manager of its
 # own (openbox), which frames, places and activates windows as a desktop does.
-# Without openbox the test is skipped (exit 77) with a message.
-if ! command -v openbox >/dev/null 2>&1; then
-    echo "SKIPPED: openbox is not installed (bash scripts/install-deps.sh installs it)"
-    exit 77
-fi
+# Without openbox the test is skipped (exit 77) with a message; under CI
+# (CI=true), where the set-up installs it, it fails.
+for tool in openbox xprop; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        if [ "${CI:-}" = "true" ]; then
+            echo "FAILED: missing tool: $tool (CI=true: the set-up must install it)"
+            exit 1
+        fi
+        echo "SKIPPED: missing tool: $tool (bash scripts/install-deps.sh test installs it)"
+        exit 77
+    fi
+done
 openbox --sm-disable >/dev/null 2>&1 &
 manager=$!
 # The manager announces itself on the root window once it runs.

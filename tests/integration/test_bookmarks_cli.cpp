@@ -14,6 +14,7 @@
 
 #include "fixtures.h"
 #include "join_run_support.h"
+#include "oracles.h"
 #include "test_support.h"
 
 namespace {
@@ -37,7 +38,7 @@ bool pypdfAvailable() {
 }
 
 #define SKIP_WITHOUT_PYPDF() \
-    if (!pypdfAvailable()) GTEST_SKIP() << "missing tool: " << fx::kPython << " with python3-pypdf"
+    if (!pypdfAvailable()) FOLVANE_MISSING_TOOL(std::string("missing tool: ") + fx::kPython + " with python3-pypdf")
 
 bool makeOutlinePdf(const fs::path& out, const std::vector<std::string>& options) {
     std::vector<std::string> args = {outlineGenerator().string(), out.string()};
@@ -61,8 +62,9 @@ std::ostream& operator<<(std::ostream& os, const Mark& m) {
 
 using Marks = std::vector<Mark>;
 
+// The lines an oracle script of tests/support/ prints of file, cut at "|".
 std::vector<std::vector<std::string>> pythonRows(const std::string& script, const fs::path& file) {
-    ProcessResult result = runProgram(fx::kPython, {"-c", script, file.string()});
+    ProcessResult result = fx::runOracle(script, {file.string()});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     std::vector<std::vector<std::string>> rows;
     std::istringstream lines(result.out);
@@ -78,22 +80,8 @@ std::vector<std::vector<std::string>> pythonRows(const std::string& script, cons
 }
 
 Marks outlineOf(const fs::path& file) {
-    static const char* const script =
-        "import sys, pypdf\n"
-        "r = pypdf.PdfReader(sys.argv[1])\n"
-        "def walk(items, depth):\n"
-        "    for it in items:\n"
-        "        if isinstance(it, list):\n"
-        "            walk(it, depth + 1)\n"
-        "            continue\n"
-        "        try:\n"
-        "            page = r.get_destination_page_number(it) + 1\n"
-        "        except Exception:\n"
-        "            page = 0\n"
-        "        print('%d|%s|%d' % (depth, it.title, page))\n"
-        "walk(r.outline, 0)\n";
     Marks marks;
-    for (const auto& row : pythonRows(script, file)) {
+    for (const auto& row : pythonRows("pypdf_outline.py", file)) {
         if (row.size() == 3)
             marks.push_back({std::stoi(row[0]), row[1], std::stoi(row[2])});
         else if (row.size() == 2)
@@ -109,26 +97,8 @@ Marks outlineOf(const fs::path& file) {
 using Dests = std::vector<std::pair<std::string, int>>;
 
 Dests destsOf(const fs::path& file) {
-    static const char* const script =
-        "import sys, pypdf\n"
-        "r = pypdf.PdfReader(sys.argv[1])\n"
-        "pages = {p.indirect_reference.idnum: i + 1 for i, p in enumerate(r.pages)}\n"
-        "def target(v):\n"
-        "    v = v.get_object()\n"
-        "    if isinstance(v, dict): v = v.get('/D')\n"
-        "    try: return pages.get(v[0].idnum, 0)\n"
-        "    except Exception: return 0\n"
-        "def walk(node, depth):\n"
-        "    node = node.get_object()\n"
-        "    if depth > 30: return\n"
-        "    for kid in node.get('/Kids', []): walk(kid, depth + 1)\n"
-        "    names = node.get('/Names', [])\n"
-        "    for i in range(0, len(names) - 1, 2):\n"
-        "        print('%s|%d' % (names[i].get_object(), target(names[i + 1])))\n"
-        "root = r.trailer['/Root']\n"
-        "if '/Names' in root and '/Dests' in root['/Names']: walk(root['/Names']['/Dests'], 0)\n";
     Dests dests;
-    for (const auto& row : pythonRows(script, file)) {
+    for (const auto& row : pythonRows("pypdf_dests.py", file)) {
         if (row.size() == 2)
             dests.emplace_back(row[0], std::stoi(row[1]));
         else
@@ -389,14 +359,7 @@ TEST(Bookmarks, DirectActionIsCarriedWithoutANotice) {
     EXPECT_EQ(silent.exitCode, 2);
     EXPECT_TRUE(checksClean(folder / "out.pdf"));
     EXPECT_EQ(outlineOf(folder / "out.pdf"), (Marks{{0, "Web", 0}, {0, "Page two", 2}, {0, "Web again", 0}}));
-    const std::vector<std::vector<std::string>> actions = pythonRows(
-        "import sys, pypdf\n"
-        "o = pypdf.PdfReader(sys.argv[1]).trailer['/Root']['/Outlines']['/First'].get_object()\n"
-        "while o is not None:\n"
-        "    a = o.get('/A')\n"
-        "    print('%s|%s' % (o['/Title'], a.get_object()['/URI'] if a is not None else '-'))\n"
-        "    o = o['/Next'].get_object() if '/Next' in o else None\n",
-        folder / "out.pdf");
+    const std::vector<std::vector<std::string>> actions = pythonRows("pypdf_outline_actions.py", folder / "out.pdf");
     EXPECT_EQ(actions,
               (std::vector<std::vector<std::string>>{
                   {"Web", "http://example.invalid/"}, {"Page two", "-"}, {"Web again", "http://example.invalid/"}}))

@@ -195,7 +195,7 @@ TEST(FileListOfTheRun, AFileOfTheOldScratchNameIsTheUsersOwn) {
 TEST(FileListOfTheRun, ReadOnlyFolderIsListed) {
     FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf", "pdftotext");
     const bool superuser = geteuid() == 0;
-    if (superuser && !testing_support::toolAvailable("setpriv")) GTEST_SKIP() << "missing tool: setpriv";
+    if (superuser && !testing_support::toolAvailable("setpriv")) FOLVANE_MISSING_TOOL("missing tool: setpriv");
     ScratchFolder top;
     fs::permissions(top.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     const fs::path inputs = top / "inputs";

@@ -14,6 +14,7 @@
 
 #include "fixtures.h"
 #include "join_run_support.h"
+#include "oracles.h"
 #include "test_support.h"
 
 namespace {
@@ -191,8 +192,7 @@ TEST_P(PageTreeCounts, AreTheSameInEveryMode) {
     }
     if (c.countIsRight) {
         EXPECT_EQ(pageCountOf(input), c.pages) << "qpdf --show-npages";
-        const ProcessResult mupdf = runProgram(
-            fx::kPython, {"-c", "import sys, fitz\nprint(fitz.open(sys.argv[1]).page_count)", input.string()});
+        const ProcessResult mupdf = fx::runOracle("mupdf_page_count.py", {input.string()});
         if (mupdf.exitCode == 0) {
             EXPECT_EQ(std::atoi(mupdf.out.c_str()), c.pages) << "MuPDF";
         }

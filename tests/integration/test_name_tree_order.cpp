@@ -10,6 +10,7 @@
 
 #include "fixtures.h"
 #include "join_run_support.h"
+#include "oracles.h"
 #include "test_support.h"
 
 namespace {
@@ -31,33 +32,10 @@ bool makeNamedPdf(const fs::path& out, const std::string& pages, const std::stri
     return made.exitCode == 0;
 }
 
-// The Dests tree walked: "key page" per entry in tree order (the page from
-// 1), then one line per node whose /Limits are not its first and last key.
-constexpr const char* kTreeWalk =
-    "import sys, pikepdf\n"
-    "pdf = pikepdf.open(sys.argv[1])\n"
-    "pages = [p.objgen for p in pdf.pages]\n"
-    "faults = []\n"
-    "def walk(node, root):\n"
-    "    keys = []\n"
-    "    if '/Kids' in node:\n"
-    "        for kid in node.Kids: keys += walk(kid, False)\n"
-    "    if '/Names' in node:\n"
-    "        n = node.Names\n"
-    "        for i in range(0, len(n), 2):\n"
-    "            print(bytes(n[i]).decode('latin-1'), pages.index(n[i + 1][0].objgen) + 1)\n"
-    "            keys.append(bytes(n[i]))\n"
-    "    if not root or '/Limits' in node:\n"
-    "        limits = [bytes(k) for k in node.get('/Limits', [])]\n"
-    "        if not keys or limits != [keys[0], keys[-1]]: faults.append('limits %s over %s' % (limits, keys))\n"
-    "    return keys\n"
-    "walk(pdf.Root.Names.Dests, True)\n"
-    "for f in faults: print(f)\n";
-
 TEST(NameTreeOrder, InputsOutOfOrderAreWrittenInKeyOrder) {
     FOLVANE_SKIP_WITHOUT("qpdf", "pdftotext");
     if (runProgram(fx::kPython, {"-c", "import pikepdf"}).exitCode != 0)
-        GTEST_SKIP() << "missing tool: " << fx::kPython << " with python3-pikepdf";
+        FOLVANE_MISSING_TOOL(std::string("missing tool: ") + fx::kPython + " with python3-pikepdf");
     ScratchFolder folder;
     // Leaves of two names, out of key order, with /Limits taken as they come.
     ASSERT_TRUE(makeNamedPdf(folder / "in1.pdf", "3", "One",
@@ -69,7 +47,7 @@ TEST(NameTreeOrder, InputsOutOfOrderAreWrittenInKeyOrder) {
     ASSERT_EQ(run.exitCode, 5) << run.err;
     const fs::path out = folder / "out.pdf";
     EXPECT_TRUE(checksClean(out));
-    const ProcessResult walked = runProgram(fx::kPython, {"-c", kTreeWalk, out.string()});
+    const ProcessResult walked = fx::runOracle("dests_tree_walk.py", {out.string()});
     EXPECT_EQ(walked.exitCode, 0) << walked.err;
     // 14 names: two leaves under a root. in2's pages are the output's pages 4 and 5.
     EXPECT_EQ(walked.out, "a 2\nb 4\nc 1\nd 5\ne 1\ng 3\ni 2\nk 1\nm 3\nq 3\ns 1\nu 3\nw 2\nx 2\n");

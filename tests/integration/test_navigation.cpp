@@ -14,6 +14,7 @@
 
 #include "fixtures.h"
 #include "join_run_support.h"
+#include "oracles.h"
 #include "test_support.h"
 
 namespace {
@@ -27,7 +28,7 @@ using testing_support::ScratchFolder;
 
 fs::path fixtureScript(const std::string& name) { return fs::path(FOLVANE_FIXTURE_SCRIPTS) / name; }
 
-fs::path walker() { return fs::path(FOLVANE_FIXTURE_SCRIPTS).parent_path() / "integration" / "navigation_walk.py"; }
+fs::path walker() { return fx::oracleScript("navigation_walk.py"); }
 
 bool pikepdfAvailable() {
     static const bool available =
@@ -92,7 +93,7 @@ struct Walk {
 };
 
 // The same check made with MuPDF: its links and outline of the output against those of the inputs.
-fs::path mupdfWalker() { return walker().parent_path() / "mupdf_targets.py"; }
+fs::path mupdfWalker() { return fx::oracleScript("mupdf_targets.py"); }
 
 Walk walk(const fs::path& output, const std::vector<fs::path>& inputs, const fs::path& script = walker()) {
     std::vector<std::string> args = {script.string(), output.string()};
@@ -113,10 +114,12 @@ class JoinedNavigation : public ::testing::TestWithParam<NavigationCase> {};
 
 TEST_P(JoinedNavigation, EveryTargetLandsInItsOwnInput) {
     FOLVANE_SKIP_WITHOUT("qpdf");
-    if (!pikepdfAvailable()) GTEST_SKIP() << "missing tool: " << fx::kPython << " with python3-pikepdf and reportlab";
+    if (!pikepdfAvailable())
+        FOLVANE_MISSING_TOOL(std::string("missing tool: ") + fx::kPython + " with python3-pikepdf and reportlab");
     const NavigationCase& c = GetParam();
     for (const Input& input : c.inputs)
-        if (input.producer == Producer::kGroff && !gropdfAvailable()) GTEST_SKIP() << "missing tool: groff (gropdf)";
+        if (input.producer == Producer::kGroff && !gropdfAvailable())
+            FOLVANE_MISSING_TOOL("missing tool: groff (gropdf)");
 
     ScratchFolder folder;
     std::vector<fs::path> inputs;
@@ -307,7 +310,8 @@ std::string popplerDestinations(const fs::path& pdf) {
 // made plain: poppler lists each destination once, by the name its links use.
 TEST(NamedDestinations, KeysThatCannotStandAsNamesRenamedForPoppler) {
     FOLVANE_SKIP_WITHOUT("qpdf", "pdfinfo");
-    if (!pikepdfAvailable()) GTEST_SKIP() << "missing tool: " << fx::kPython << " with python3-pikepdf and reportlab";
+    if (!pikepdfAvailable())
+        FOLVANE_MISSING_TOOL(std::string("missing tool: ") + fx::kPython + " with python3-pikepdf and reportlab");
     ScratchFolder folder;
     ASSERT_TRUE(writeInput(folder,
                            made("in1.pdf", {"--pages", "3", "--text-prefix", "First", "--names", "tree",
@@ -335,19 +339,12 @@ struct Damage {
 
 void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
 
-constexpr const char* kDamageScript =
-    "import sys, pikepdf\n"
-    "from pikepdf import Array, Dictionary, Name, String\n"
-    "pdf = pikepdf.open(sys.argv[1])\n"
-    "def links(n): return [a for a in pdf.pages[n].Annots if a.get('/Subtype') == Name.Link]\n"
-    "exec(sys.argv[3])\n"
-    "pdf.save(sys.argv[2], object_stream_mode=pikepdf.ObjectStreamMode.disable)\n";
-
 class NavigationWalk : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(NavigationWalk, ReportsTheLoss) {
     FOLVANE_SKIP_WITHOUT("qpdf");
-    if (!pikepdfAvailable()) GTEST_SKIP() << "missing tool: " << fx::kPython << " with python3-pikepdf and reportlab";
+    if (!pikepdfAvailable())
+        FOLVANE_MISSING_TOOL(std::string("missing tool: ") + fx::kPython + " with python3-pikepdf and reportlab");
     ScratchFolder folder;
     const fs::path in = folder / "in.pdf";
     ASSERT_TRUE(writeInput(
@@ -359,8 +356,7 @@ TEST_P(NavigationWalk, ReportsTheLoss) {
     ASSERT_EQ(alone.exitCode, 0) << alone.failures << alone.summary;
 
     const fs::path damaged = folder / "damaged.pdf";
-    const ProcessResult damage =
-        runProgram(fx::kPython, {"-c", kDamageScript, in.string(), damaged.string(), GetParam().python});
+    const ProcessResult damage = fx::runOracle("damaged_copy.py", {in.string(), damaged.string(), GetParam().python});
     ASSERT_EQ(damage.exitCode, 0) << damage.err;
     const Walk seen = walk(damaged, {in});
     EXPECT_EQ(seen.exitCode, 1) << seen.summary;

@@ -12,6 +12,7 @@
 
 #include "fixtures.h"
 #include "join_run_support.h"
+#include "oracles.h"
 #include "test_support.h"
 
 namespace {
@@ -55,41 +56,11 @@ std::string chainFile(const std::vector<std::string>& outline) {
     return fx::buildPdf(bodies, 1, 0);
 }
 
-// The outline walked by its links with pikepdf: one line per bookmark
-// ("  " per level, its title), then one line per unsound link.
-constexpr const char* kOutlineWalk =
-    "import sys, pikepdf\n"
-    "pdf = pikepdf.open(sys.argv[1])\n"
-    "seen = set()\n"
-    "def og(o):\n"
-    "    return o.objgen if o is not None else None\n"
-    "def walk(node, depth):\n"
-    "    prev, item = None, node.get('/First')\n"
-    "    while item is not None:\n"
-    "        if item.objgen in seen:\n"
-    "            print('twice:', item.Title)\n"
-    "            return\n"
-    "        seen.add(item.objgen)\n"
-    "        print('  ' * depth + str(item.Title))\n"
-    "        if og(item.get('/Parent')) != node.objgen: print('wrong /Parent:', item.Title)\n"
-    "        if og(item.get('/Prev')) != og(prev): print('wrong /Prev:', item.Title)\n"
-    "        walk(item, depth + 1)\n"
-    "        prev, item = item, item.get('/Next')\n"
-    "    if og(node.get('/Last')) != og(prev): print('wrong /Last under', node.get('/Title', 'the root'))\n"
-    "walk(pdf.Root.Outlines, 0)\n";
-
-// MuPDF's outline (level, title, page) and what it warned of reading it.
-constexpr const char* kMupdfOutline =
-    "import sys, fitz\n"
-    "for level, title, page in fitz.open(sys.argv[1]).get_toc():\n"
-    "    print(level, title, page)\n"
-    "print('warnings:', fitz.TOOLS.mupdf_warnings())\n";
-
 struct ChainCase {
     const char* name;
     std::vector<std::string> outline;  // objects 10, 11, ...
-    std::string walked;                // kOutlineWalk's lines for the output
-    std::string mupdf;                 // kMupdfOutline's lines without the warnings
+    std::string walked;                // outline_walk.py's lines for the output (pikepdf)
+    std::string mupdf;                 // mupdf_outline.py's lines without the warnings
     // What MuPDF warns of on reading the outline, input and output alike
     // (none but of an action it does not follow).
     std::string warning = "";
@@ -102,7 +73,7 @@ class OutlineChains : public ::testing::TestWithParam<ChainCase> {};
 TEST_P(OutlineChains, WrittenAsATreeOfEachBookmarkOnce) {
     FOLVANE_SKIP_WITHOUT("qpdf", "pdftotext");
     if (runProgram(fx::kPython, {"-c", "import pikepdf, fitz"}).exitCode != 0)
-        GTEST_SKIP() << "missing tool: " << fx::kPython << " with python3-pikepdf and python3-fitz";
+        FOLVANE_MISSING_TOOL(std::string("missing tool: ") + fx::kPython + " with python3-pikepdf and python3-fitz");
     const ChainCase& c = GetParam();
     ScratchFolder folder;
     writeFile(folder / "chain.pdf", chainFile(c.outline));
@@ -112,10 +83,10 @@ TEST_P(OutlineChains, WrittenAsATreeOfEachBookmarkOnce) {
     EXPECT_TRUE(checksClean(out));
     expectPages(out, pagesOf(folder / "chain.pdf", {1, 2, 3}));
 
-    const ProcessResult walked = runProgram(fx::kPython, {"-c", kOutlineWalk, out.string()});
+    const ProcessResult walked = fx::runOracle("outline_walk.py", {out.string()});
     EXPECT_EQ(walked.exitCode, 0) << walked.err;
     EXPECT_EQ(walked.out, c.walked);
-    const ProcessResult mupdf = runProgram(fx::kPython, {"-c", kMupdfOutline, out.string()});
+    const ProcessResult mupdf = fx::runOracle("mupdf_outline.py", {out.string()});
     EXPECT_EQ(mupdf.out, c.mupdf + "warnings: " + c.warning + "\n") << "MuPDF reads the outline without a warning";
     const ProcessResult shown = runProgram("mutool", {"show", out.string(), "outline"});
     EXPECT_EQ(shown.err, c.warning.empty() ? "" : "warning: " + c.warning + "\n")
@@ -220,16 +191,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "1 A /Next 14 0 R /First 14 0 R /Count 1 1\n1 B /Dest [9 0 R /Fit] /A 14 0 R 2\n"}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
-// Each bookmark's colour and style, as MuPDF reads them: title, colour, bold, italic.
-constexpr const char* kMupdfLooks =
-    "import sys, fitz\n"
-    "for level, title, page, more in fitz.open(sys.argv[1]).get_toc(simple=False):\n"
-    "    print(title, more.get('color'), more.get('bold'), more.get('italic'))\n";
-
 TEST(OutlineLooks, ColourAndStyleCarriedAsTheyStand) {
     FOLVANE_SKIP_WITHOUT("qpdf", "pdftotext");
     if (runProgram(fx::kPython, {"-c", "import fitz"}).exitCode != 0)
-        GTEST_SKIP() << "missing tool: " << fx::kPython << " with python3-fitz";
+        FOLVANE_MISSING_TOOL(std::string("missing tool: ") + fx::kPython + " with python3-fitz");
     ScratchFolder folder;
     // Direct values, values in objects of their own (14, 15), and values
     // that are no colour or style (left out).
@@ -245,7 +210,7 @@ TEST(OutlineLooks, ColourAndStyleCarriedAsTheyStand) {
     ASSERT_EQ(run.exitCode, 3) << run.err;
     const fs::path out = folder / "out.pdf";
     EXPECT_TRUE(checksClean(out));
-    const ProcessResult looks = runProgram(fx::kPython, {"-c", kMupdfLooks, out.string()});
+    const ProcessResult looks = fx::runOracle("mupdf_outline_looks.py", {out.string()});
     EXPECT_EQ(looks.exitCode, 0) << looks.err;
     EXPECT_EQ(looks.out,
               "Red bold (1.0, 0.0, 0.0) True None\n"

@@ -7,6 +7,7 @@
 
 #include "fixtures.h"
 #include "join_run_support.h"
+#include "oracles.h"
 #include "test_support.h"
 
 namespace {
@@ -28,9 +29,7 @@ bool pymupdfAvailable() {
 
 // What MuPDF's authenticate says of password: 0 refused, 2 user, 4 owner.
 int mupdfAuthentication(const fs::path& file, const std::string& password) {
-    const ProcessResult result = runProgram(
-        fx::kPython, {"-c", "import sys, fitz\nd = fitz.open(sys.argv[1])\nprint(d.authenticate(sys.argv[2]))",
-                      file.string(), password});
+    const ProcessResult result = fx::runOracle("mupdf_authenticate.py", {file.string(), password});
     return result.exitCode == 0 ? std::atoi(result.out.c_str()) : -1;
 }
 
@@ -38,6 +37,9 @@ class OwnerPassword : public ::testing::TestWithParam<int> {};
 
 TEST_P(OwnerPassword, OpensTheOutputInEveryReader) {
     FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf", "pdfinfo", "pdftotext");
+    // MuPDF is the third reader where it is installed; CI must have it.
+    if (!pymupdfAvailable() && testing_support::missingToolFails())
+        FOLVANE_MISSING_TOOL(std::string("missing tool: ") + fx::kPython + " with python3-fitz");
     const std::string keyLength = std::to_string(GetParam());
     ScratchFolder folder;
     ASSERT_TRUE(fx::makePdf(folder / "a.pdf", 2, "Alpha"));

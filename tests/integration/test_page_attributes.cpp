@@ -81,7 +81,8 @@ const char* const kCropBox[] = {"[20, 20, 500, 700]", "[20, 20, 500, 700]", "[50
 
 TEST_P(InheritedAttributes, EveryPageKeepsItsRotationAndCropBox) {
     FOLVANE_SKIP_WITHOUT("qpdf", "pdfinfo", "pdftotext");
-    if (!pikepdfAvailable()) GTEST_SKIP() << "missing tool: " << fx::kPython << " with python3-pikepdf";
+    if (!pikepdfAvailable())
+        FOLVANE_MISSING_TOOL(std::string("missing tool: ") + fx::kPython + " with python3-pikepdf");
     const RunCase& c = GetParam();
     ScratchFolder folder;
     const fs::path in = folder / "tree.pdf";

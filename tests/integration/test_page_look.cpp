@@ -13,6 +13,7 @@
 
 #include "fixtures.h"
 #include "join_run_support.h"
+#include "oracles.h"
 #include "test_support.h"
 
 namespace {
@@ -70,13 +71,7 @@ std::string boxLines(const fs::path& file) {
 
 // MuPDF's size of each page and its boxes, as PyMuPDF gives them.
 std::string mupdfBoxes(const fs::path& file) {
-    const ProcessResult boxes =
-        runProgram(fx::kPython, {"-c",
-                                 "import sys, fitz\n"
-                                 "for p in fitz.open(sys.argv[1]):\n"
-                                 "    print(p.rect, p.mediabox, p.cropbox, p.bleedbox, p.trimbox, p.artbox)\n"
-                                 "print(fitz.TOOLS.mupdf_warnings())\n",
-                                 file.string()});
+    const ProcessResult boxes = fx::runOracle("mupdf_page_boxes.py", {file.string()});
     EXPECT_EQ(boxes.exitCode, 0) << boxes.err;
     return boxes.out;
 }

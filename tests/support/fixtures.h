@@ -4,7 +4,8 @@
 //
 // A test that needs a tool starts with FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf", ...);
 // "make_pdf" stands for the generator (python3 with reportlab), every other
-// name for a program on PATH.
+// name for a program on PATH. Without it the test is skipped naming the tool,
+// or, under CI=true, fails naming it (FOLVANE_MISSING_TOOL).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -51,10 +52,20 @@ inline std::string missingTools(std::initializer_list<std::string> tools) {
     return missing;
 }
 
+// Ends a test that cannot run without a tool: reason ("missing tool: ...")
+// is a skip on a developer's machine and a failure under CI=true.
+#define FOLVANE_MISSING_TOOL(reason)                                                   \
+    do {                                                                               \
+        const std::string folvaneReason = (reason);                                    \
+        if (::testing_support::missingToolFails())                                     \
+            GTEST_FAIL() << folvaneReason << " (CI=true: the set-up must install it)"; \
+        GTEST_SKIP() << folvaneReason;                                                 \
+    } while (0)
+
 #define FOLVANE_SKIP_WITHOUT(...)                                                                    \
     do {                                                                                             \
         const std::string folvaneMissing = ::testing_support::fixtures::missingTools({__VA_ARGS__}); \
-        if (!folvaneMissing.empty()) GTEST_SKIP() << folvaneMissing;                                 \
+        if (!folvaneMissing.empty()) FOLVANE_MISSING_TOOL(folvaneMissing);                           \
     } while (0)
 
 // Writes a PDF with make_pdf.py: options as on its command line, e.g.

@@ -133,4 +133,12 @@ inline bool toolAvailable(const std::string& tool) {
     return std::system(("command -v " + shellQuote(tool) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// Whether a missing oracle tool fails a test rather than skipping it: under
+// CI (CI=true) the set-up installs every tool, and a half-failed install must
+// not pass as a green run. On a developer's machine the test is skipped.
+inline bool missingToolFails() {
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && std::string(ci) == "true";
+}
+
 }  // namespace testing_support

@@ -673,7 +673,7 @@ private slots:
         QCOMPARE(t.window->folders().tempFolder, temp.string() + "/");
     }
 
-    void aFailureInTheRequestShowsTheApplicationErrorBoxAndTheWindowGoesOn() {
+    void anUnreadableNavigationPageIsToldInTheErrorDialogAndTheWindowGoesOn() {
         WindowUnderTest t;
         const fs::path temp = t.scratch.folder("temp");
         t.storeFolders(t.scratch.folder("work").string(), temp.string());
@@ -682,7 +682,7 @@ private slots:
         t.open();
         kelvora_test::requestThroughWindow(t.window.get(), "EP", "1");
         const std::string shown = t.dialogs.shown.back();
-        const std::string before = "Application error: The navigation page " + temp.string() + "/kelvora-request-";
+        const std::string before = "Error [OK]: The navigation page " + temp.string() + "/kelvora-request-";
         QCOMPARE(shown.substr(0, before.size()), before);
         QCOMPARE(shown.substr(before.size() + 6), std::string("/Patent.tmp cannot be read."));
         QVERIFY(kelvora_test::namesIn(temp).empty());

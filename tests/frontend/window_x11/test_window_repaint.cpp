@@ -9,6 +9,7 @@
 // Screenshots go to SCREENSHOT_FOLDER.
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -113,6 +115,50 @@ int differingPixels(const QImage& a, const QImage& b) {
     return count;
 }
 
+// Waits until the X server shows area of widget as the widget paints it
+// (its picture reached the screen, not only the widget); false after 5 s.
+bool waitUntilOnScreen(QWidget* widget, const QRect& area) {
+    // Only the part on the screen can be read back (a box may stand over its edge).
+    const QRect onScreen = QRect(widget->mapToGlobal(area.topLeft()), area.size()) & widget->screen()->geometry();
+    if (onScreen.isEmpty()) return false;
+    const QRect part(widget->mapFromGlobal(onScreen.topLeft()), onScreen.size());
+    return QTest::qWaitFor(
+        [&] {
+            const QImage painted = widget->grab(part).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage shown = grabFromXServer(onScreen);
+            return !shown.isNull() && differingPixels(painted, shown) == 0;
+        },
+        5000);
+}
+
+// Counts the client messages (the window manager's close requests) that
+// reach window, seen before the window's own filter takes them.
+class CloseArrivals : public QAbstractNativeEventFilter {
+public:
+    explicit CloseArrivals(xcb_window_t window) : watched(window) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~CloseArrivals() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    CloseArrivals(const CloseArrivals&) = delete;
+    CloseArrivals& operator=(const CloseArrivals&) = delete;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (eventType != "xcb_generic_event_t" || !event || (event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return false;
+        if (reinterpret_cast<const xcb_client_message_event_t*>(event)->window == watched) ++count;
+        return false;
+    }
+    // Waits until one more has arrived than before; false after 5 s.
+    bool waitForOneAfter(int before) const {
+        return QTest::qWaitFor([&] { return count > before; }, 5000);
+    }
+    std::atomic<int> count{0};
+
+private:
+    xcb_window_t watched;
+};
+
 void save(const QImage& image, const QString& name) {
     QDir().mkpath(SCREENSHOT_FOLDER);
     QVERIFY(image.save(QString(SCREENSHOT_FOLDER) + "/" + name + ".png"));
@@ -139,7 +185,7 @@ private:
         texts << box->text();
         if (QPushButton* yes = qobject_cast<QPushButton*>(box->button(QMessageBox::Yes))) {
             if (!QTest::qWaitForWindowExposed(box)) qWarning("the question never showed");
-            QTest::qWait(300);  // painted and on the screen
+            if (!waitUntilOnScreen(box, box->rect())) qWarning("the question never reached the screen");
             atQuestion();
             yes->click();
         } else if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
@@ -201,21 +247,33 @@ class WindowRepaintTest : public QObject {
 private slots:
     void initTestCase() {
         kelvora::describeApplication();
-        if (QGuiApplication::platformName() != "xcb") QSKIP("needs an X server (the xcb platform)");
+        if (QGuiApplication::platformName() != "xcb") {
+            // Under CI the set-up installs the xcb platform: without it the test fails.
+            if (qEnvironmentVariable("CI") == "true") QFAIL("missing tool: the xcb platform (qt6-qpa-plugins)");
+            QSKIP("missing tool: the xcb platform (qt6-qpa-plugins)");
+        }
     }
 
     void windowIsRedrawnAtOnceAfterTheQuestion() {
         QRect upperPart;
+        QImage before;
         QImage whileHeld;
-        WindowOnXServer t(std::chrono::milliseconds(2000), [&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-            whileHeld = grabFromXServer(upperPart);
+        // The window's thread is blocked while page 1 is held, so what the
+        // screen shows then stays: it is read until it shows the window as
+        // before the question, for 2 s at most.
+        WindowOnXServer t(std::chrono::milliseconds(1000), [&] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            for (;;) {
+                whileHeld = grabFromXServer(upperPart);
+                if (differingPixels(before, whileHeld) == 0 || std::chrono::steady_clock::now() > deadline) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
         });
         QVERIFY(t.open());
         QWidget* client = t.window->centralWidget();
         upperPart = QRect(client->mapToGlobal(QPoint(0, 0)), QSize(client->width(), kUpperPartHeight));
-        QTest::qWait(500);
-        const QImage before = grabFromXServer(upperPart);
+        QVERIFY(waitUntilOnScreen(client, QRect(0, 0, client->width(), kUpperPartHeight)));
+        before = grabFromXServer(upperPart);
         QVERIFY(!before.isNull());
 
         QImage atQuestion;
@@ -251,18 +309,21 @@ private slots:
         });
         QVERIFY(t.open());
         windowId = static_cast<xcb_window_t>(t.window->winId());
-        // Sent while the box is up, and given time to arrive there.
+        CloseArrivals arrivals(windowId);
+        // Sent while the box is up, and waited for until it arrives there.
         auto closeAt = [&](const QString& box) {
             if (when != box) return;
+            const int before = arrivals.count;
             sent = sendWindowManagerClose(windowId);
-            QTest::qWait(300);
+            if (!arrivals.waitForOneAfter(before)) qWarning("the close never arrived");
         };
         bool visibleAtReport = false;
         QImage reportShot;
         BoxAnswerer answerer([&] { closeAt("question"); },
                              [&] {
                                  closeAt("report");
-                                 QTest::qWait(100);
+                                 // What the close's arrival may have posted is handled first.
+                                 QCoreApplication::processEvents();
                                  visibleAtReport = t.window->isVisible();
                              });
         t.clickGetPatent();
@@ -290,8 +351,9 @@ private slots:
         t.window->requestView().showPageCount(count.toStdString());
         t.window->requestView().showCurrentPage(count.toStdString());
         QWidget* client = t.window->centralWidget();
-        QTest::qWait(300);
-        const QImage counter = grabFromXServer(QRect(client->mapToGlobal(QPoint(0, 244)), QSize(client->width(), 43)));
+        const QRect counterArea(0, 244, client->width(), 43);
+        QVERIFY(waitUntilOnScreen(client, counterArea));
+        const QImage counter = grabFromXServer(QRect(client->mapToGlobal(counterArea.topLeft()), counterArea.size()));
         QVERIFY(!counter.isNull());
         save(counter, "counter-" + count + "-x11");
         QRect previous;
@@ -321,7 +383,7 @@ private slots:
             poll->stop();
             poll->deleteLater();
             if (!QTest::qWaitForWindowExposed(box)) qWarning("the box never showed");
-            QTest::qWait(300);
+            if (!waitUntilOnScreen(box, box->rect())) qWarning("the box never reached the screen");
             shot = grabFromXServer(QRect(box->mapToGlobal(QPoint(0, 0)), box->size()));
             auto* label = box->findChild<QLabel*>("qt_msgbox_label");
             boxWidth = box->width();

@@ -42,6 +42,8 @@ TEST(NameSafeBytes, KeysMadeIntoNames) {
         // e with acute, a character beyond the basic plane, a lone surrogate, U+0000.
         {"\xFE\xFF\0\xE9\xD8\x3D\xDE\x00\xDC\x00\0\0"s, false, "\xC3\xA9\xF0\x9F\x98\x80__"s},
         {"\xFE\xFF\0a\0"s, false, "a_"},
+        // A U+FFFD of the key is a character like any other.
+        {"\xFE\xFF\xFF\xFD\xD8\x00"s, false, "\xEF\xBF\xBD_"s},
         {"a\0b"s, false, "a_b"},
         // Cut before the two bytes of a character that would stand across the 100th byte.
         {std::string(99, 'k') + "\xC3\xA9", true, std::string(99, 'k')},

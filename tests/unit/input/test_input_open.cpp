@@ -405,6 +405,7 @@ TEST(CreateOutputTest, NameIsTakenWhole) {
         PdfOutput output(name);
         ASSERT_TRUE(output.isOpen());
         EXPECT_EQ(output.path(), name);
+        EXPECT_TRUE(output.close());
     }
     EXPECT_TRUE(fs::exists(name));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder / sub), fs::directory_iterator()), 1);
@@ -490,7 +491,8 @@ TEST(CreateOutputTest, UpdateCopyTellsWhatCameOfIt) {
 
 // An output that an exception (a failed allocation) leaves is discarded:
 // nothing new under its name, no scratch file, the file an update would
-// replace untouched; without the exception it is closed into place.
+// replace untouched. So is one that leaves its scope without close(), which
+// alone writes it.
 TEST(CreateOutputTest, AnOutputLeftByAnExceptionIsDiscarded) {
     for (const bool updating : {false, true}) {
         SCOPED_TRACE(updating ? "update" : "join");
@@ -520,14 +522,23 @@ TEST(CreateOutputTest, AnOutputLeftByAnExceptionIsDiscarded) {
     ScratchFolder folder;
     const fs::path path = folder / "out.pdf";
     writeFile(folder / "in.pdf", pdf_test_files::flatPdf(2));
-    {
-        PdfOutput output(path.string());
-        PdfInput input((folder / "in.pdf").string());
-        ASSERT_EQ(output.insertFile(input).pages, 2);
+    for (const bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "closed" : "left open");
+        {
+            PdfOutput output(path.string());
+            PdfInput input((folder / "in.pdf").string());
+            ASSERT_EQ(output.insertFile(input).pages, 2);
+            if (closing) {
+                EXPECT_TRUE(output.close());
+            }
+        }
+        EXPECT_EQ(fs::exists(path), closing);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), closing ? 2 : 1)
+            << "no scratch file is left";
     }
     PdfInput written(path.string());
     written.readPageTree();
-    EXPECT_EQ(written.foundPageCount(), 2) << "closed at the end of its scope";
+    EXPECT_EQ(written.foundPageCount(), 2) << "written by close()";
 }
 
 TEST(DocumentInformationTest, SetAndGetByTheKeysOfTheTable) {

@@ -71,22 +71,17 @@ TEST(FirstOccurrence, AgreesWithAPlainSearchEverywhere) {
     }
 }
 
-TEST(FirstOccurrenceInDictionary, BoundedByEndobjThenStream) {
+TEST(FirstOccurrence, KeysOfAnObjectAreFoundAsPlainBytes) {
     const std::string object = "5 0 obj\r\n<</Length 12>>\r\nstream\r\n/Filter data\r\nendstream\r\nendobj\r\n";
     const std::string_view view(object);
     const std::size_t endobj = object.find("endobj");
-    // With "endobj" in reach the key search runs through the stream data.
-    EXPECT_EQ(lexer::firstOccurrenceInDictionary("/Filter", view), object.find("/Filter"));
-    // Without it, "stream" bounds the search.
-    EXPECT_EQ(lexer::firstOccurrenceInDictionary("/Filter", view.substr(0, endobj)), npos);
-    EXPECT_EQ(lexer::firstOccurrenceInDictionary("/Length", view.substr(0, endobj)), 11u);
-    // Neither "endobj" nor "stream": nothing is found even though the key is there.
-    EXPECT_EQ(lexer::firstOccurrenceInDictionary("/Length", view.substr(0, 20)), npos);
+    // A plain search runs through the stream data.
+    EXPECT_EQ(lexer::firstOccurrence(view, "/Filter"), object.find("/Filter"));
+    EXPECT_EQ(lexer::firstOccurrence(view.substr(0, endobj), "/Length"), 11u);
     // A key also matches the beginning of a longer name.
-    EXPECT_EQ(lexer::firstOccurrenceInDictionary("/Len", view), 11u);
-    // The key must end at or before "endobj".
-    EXPECT_EQ(lexer::firstOccurrenceInDictionary("endobj", view), npos);
-    EXPECT_EQ(lexer::firstOccurrenceInDictionary("/X", "1 0 obj <<>> endobj /X"), npos);
+    EXPECT_EQ(lexer::firstOccurrence(view, "/Len"), 11u);
+    // A key cut by the end of the view is not there.
+    EXPECT_EQ(lexer::firstOccurrence(view.substr(0, 14), "/Length"), npos);
 }
 
 TEST(PageKeyTable, ExactNamesCompareLengthAndEveryByte) {
@@ -289,15 +284,13 @@ TEST(ReadInteger, Int32AndDigitRuns) {
 TEST(IntegerAfterKey, ReadsFromJustPastTheKeyOrOneSeparatorPast) {
     const std::string text = "<</Size 12/Root 1 0 R/Prev 345>>";
     bool found = false;
-    EXPECT_EQ(lexer::integerAfterKey(text, "/Size", found), 12);
-    EXPECT_TRUE(found);
-    EXPECT_EQ(lexer::integerAfterKey(text, "/Prev", found), 345);
-    EXPECT_EQ(lexer::integerAfterKey("/Length -9", "/Length", found), -9);
-    EXPECT_EQ(lexer::integerAfterKey("/Count3", "/Count", found), 3);
-    EXPECT_EQ(lexer::integerAfterKey("/Size", "/Size", found), 0);
-    EXPECT_TRUE(found);
-    EXPECT_EQ(lexer::integerAfterKey("/Size", "/Root", found), 0);
-    EXPECT_FALSE(found);
+    // Just past the key, where a plain reading takes its value to begin.
+    EXPECT_EQ(lexer::valueAfterKey(text, "/Size"), 7u);
+    EXPECT_EQ(lexer::readInteger(std::string_view(text).substr(lexer::valueAfterKey(text, "/Prev"))), 345);
+    EXPECT_EQ(lexer::readInteger(std::string_view("/Length -9").substr(lexer::valueAfterKey("/Length -9", "/Length"))),
+              -9);
+    EXPECT_EQ(lexer::valueAfterKey("/Count3", "/Count"), 6u);
+    EXPECT_EQ(lexer::valueAfterKey("/Size", "/Size"), 5u);
     EXPECT_EQ(lexer::valueAfterKey(text, "/Root"), 15u);
     EXPECT_EQ(lexer::valueAfterKey(text, "/Info"), npos);
 

@@ -42,7 +42,6 @@ protected:
 
 TEST(NewXrefTable, AddsObjectsAndGrowsKeepingEntries) {
     XrefTable table;
-    EXPECT_TRUE(table.isWritable());
     EXPECT_EQ(table.entryCount(), 1);
     EXPECT_EQ(table.storedEntryCount(), 1u);
     EXPECT_EQ(table.getGeneration(0), 65535);
@@ -211,7 +210,6 @@ TEST_F(XrefReader, ReadsOneSection) {
     pdf.object(4, "<</Producer (x)>>");
     pdf.finish("/Root 1 0 R /Info 4 0 R /ID [<00ff10><00ff10>]");
     auto table = read(pdf.text);
-    EXPECT_FALSE(table->isWritable());
     EXPECT_EQ(table->version(), "1.6");
     EXPECT_EQ(table->entryCount(), 5);
     EXPECT_EQ(table->getOffset(1), static_cast<std::int64_t>(pdf.offsetOf(1)));
@@ -287,7 +285,6 @@ TEST_F(XrefReader, TailKeysOfASmallFileAreSearchedToTheEnd) {
         const std::string bytes = fileOfSize(c.size, "/Info 9\r\n");
         ASSERT_EQ(bytes.size(), c.size);
         auto table = read(bytes);
-        EXPECT_EQ(table->tailLength(), std::min<std::int64_t>(static_cast<std::int64_t>(c.size), 1050)) << c.size;
         EXPECT_EQ(table->entryCount(), 3) << c.size;
         EXPECT_EQ(table->rootObject(), 1) << c.size;
         EXPECT_EQ(table->infoObject(), c.info) << c.size;

@@ -63,29 +63,48 @@ TEST(NameMatcher, MatchesByTable) {
     }
 }
 
-TEST(NameMatcher, CountsTheExpressionsThatCompiled) {
-    const std::vector<std::pair<const char*, std::int32_t>> cases = {
-        {"", 0}, {"a", 1}, {"a;", 1}, {";a", 2}, {";", 1}, {";;", 2}, {"a;b,c", 3}, {"a(;b", 1}, {"(;[", 0},
+// The expressions kept, seen by what they match: an empty piece before a
+// separator is an expression that matches every name, the empty piece after
+// the last one is none, and a piece the library refuses matches nothing.
+TEST(NameMatcher, KeepsTheExpressionsThatCompiled) {
+    struct KeptCase {
+        const char* pattern;
+        const char* matched;    // a name the kept expressions take, or nullptr
+        const char* unmatched;  // a name they leave, or nullptr
+        std::size_t refused;
     };
-    for (const auto& [pattern, expected] : cases) {
-        NameMatcher matcher(pattern, false, kCaseless);
-        EXPECT_EQ(matcher.patternCount(), expected) << "pattern \"" << pattern << "\"";
+    const std::vector<KeptCase> cases = {
+        {"", nullptr, "b", 0},   {"a", "xa", "b", 0},    {"a;", "xa", "b", 0},
+        {";a", "b", nullptr, 0}, {";", "b", nullptr, 0}, {";;", "b", nullptr, 0},
+        {"a;b,c", "c", "d", 0},  {"a(;b", "b", "a(", 1}, {"(;[", nullptr, "(", 2},
+    };
+    for (const KeptCase& c : cases) {
+        NameMatcher matcher(c.pattern, false, kCaseless);
+        if (c.matched) {
+            EXPECT_TRUE(matcher.matches(c.matched)) << "pattern \"" << c.pattern << "\"";
+        }
+        if (c.unmatched) {
+            EXPECT_FALSE(matcher.matches(c.unmatched)) << "pattern \"" << c.pattern << "\"";
+        }
+        EXPECT_EQ(matcher.refusedPieces().size(), c.refused) << "pattern \"" << c.pattern << "\"";
     }
 }
 
-TEST(NameMatcher, CompileOptionsFollowTheCaselessBit) {
+TEST(NameMatcher, OnlyTheCaselessBitMakesTheMatchCaseless) {
     NameMatcher caseless("a", false, kCaseless | 4);
     EXPECT_EQ(caseless.options(), kCaseless | 4);
-    EXPECT_EQ(caseless.compileOptions(), static_cast<std::uint32_t>(PCRE2_CASELESS));
+    EXPECT_TRUE(caseless.matches("A.pdf"));
     NameMatcher exact("a", false, 4);
-    EXPECT_EQ(exact.compileOptions(), 0u);
+    EXPECT_FALSE(exact.matches("A.pdf"));
+    EXPECT_TRUE(exact.matches("a.pdf"));
 }
 
 // Each piece the library refuses is kept with the library's reason and the
 // offset in the piece where it stopped, in the order of the text.
 TEST(NameMatcher, RefusedPiecesKeepTheLibrarysReasonAndOffset) {
     NameMatcher matcher("a(;b;[c,*d", false, kCaseless);
-    EXPECT_EQ(matcher.patternCount(), 1);
+    EXPECT_TRUE(matcher.matches("b"));
+    EXPECT_FALSE(matcher.matches("a(c*d"));
     ASSERT_EQ(matcher.refusedPieces().size(), 3u);
     const std::vector<std::pair<std::string, std::size_t>> expected = {{"a(", 2}, {"[c", 2}, {"*d", 0}};
     for (std::size_t k = 0; k < expected.size(); ++k) {
@@ -124,7 +143,7 @@ TEST(NameMatcher, MatchSettingGroupTenOrAboveDoesNotCount) {
     };
     for (const GroupCase& c : cases) {
         NameMatcher matcher(c.pattern, true, 0);
-        ASSERT_EQ(matcher.patternCount(), 1) << c.pattern;
+        ASSERT_TRUE(matcher.refusedPieces().empty()) << c.pattern;
         EXPECT_EQ(matcher.matches(c.name), c.expected) << c.pattern;
     }
     // A later expression still gets its chance.
