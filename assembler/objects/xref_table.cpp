@@ -114,6 +114,37 @@ bool isCrossReferenceStream(const FileSource& file, std::int64_t offset) {
     return lexer::firstOccurrence(text.substr(0, stream == lexer::npos ? text.size() : stream), "/XRef") != lexer::npos;
 }
 
+// Visits the own keys of the trailer dictionary that opens dictionary, with
+// their values, up to its ">>". A damaged byte among them ("/Info 6 0 Rt")
+// costs only the token it spoils: a token that is no key where a key is due
+// is passed over, as far as a keyword that no dictionary holds.
+template <typename Visitor>
+void forEachTrailerKey(std::string_view dictionary, Visitor&& visit) {
+    std::size_t pos = 2;  // past "<<"
+    while (true) {
+        pos = lexer::skipWhiteSpaceAndComments(dictionary, pos);
+        if (pos >= dictionary.size() || dictionary.compare(pos, 2, ">>") == 0) return;
+        const std::size_t end = lexer::valueEnd(dictionary, pos);
+        if (dictionary[pos] != '/') {
+            if (end == lexer::npos || end <= pos) {
+                ++pos;
+                continue;
+            }
+            const std::string_view token = dictionary.substr(pos, end - pos);
+            if (token == "startxref" || token == "trailer" || token == "xref" || token == "obj" || token == "endobj")
+                return;
+            pos = end;
+            continue;
+        }
+        if (end == lexer::npos) return;
+        const std::size_t valuePos = lexer::skipWhiteSpaceAndComments(dictionary, end);
+        const std::size_t valueStop = lexer::valueEnd(dictionary, valuePos);
+        if (valueStop == lexer::npos) return;
+        visit(dictionary.substr(pos, end - pos), dictionary.substr(valuePos, valueStop - valuePos));
+        pos = valueStop;
+    }
+}
+
 // Puts value in decimal just before end, with zeros in front up to width
 // digits, as printf's "%0*" formats it; the position of its first digit.
 char* putPadded(char* end, std::uint64_t value, std::size_t width) {
@@ -238,10 +269,12 @@ bool XrefTable::readSection(const FileSource& file, std::int64_t sectionOffset, 
 
     readSubsections(view, pos);
 
-    // The trailer dictionary that follows the subsections.
-    if (pos >= view.size() || view[pos] != 't') return true;
+    // The trailer dictionary after the section's own keyword "trailer", also
+    // when a damaged entry line stopped the subsections before it.
+    if (!hasTrailer) return true;
+    const std::size_t keyword = view.size() - 7;
     const std::optional<std::string_view> dictionary =
-        trailerDictionary(file, sectionOffset + static_cast<std::int64_t>(pos));
+        trailerDictionary(file, sectionOffset + static_cast<std::int64_t>(keyword));
     if (dictionary) takeTrailerKeys(*dictionary, trailer);
     return true;
 }
@@ -290,37 +323,33 @@ void XrefTable::readSubsections(std::string_view section, std::size_t& pos) {
 }
 
 void XrefTable::takeTrailerKeys(std::string_view dictionary, SectionTrailer& trailer) {
-    // The dictionary's own keys, as far as they can be walked: never the
-    // bytes of a string, a comment or a nested dictionary. A key given twice
-    // counts once, where it is first given.
+    // The dictionary's own keys: never the bytes of a string, a comment or a
+    // nested dictionary. A key given twice counts once, where it is first
+    // given.
     bool prevTaken = false;
-    lexer::forEachOwnKey(
-        dictionary, [&](std::size_t, std::string_view name, std::size_t valuePos, std::size_t valueEnd) {
-            if (valueEnd == lexer::npos) return false;
-            const std::string_view value = dictionary.substr(valuePos, valueEnd - valuePos);
-            const std::int64_t number = lexer::readInteger(value);
-            if (name == "/Size" && !sizeTaken) {
-                sizeTaken = true;
-                // Entries are allocated as the sections list them: entries that
-                // no section lists read as offset 0 whatever /Size says.
-                objectCount = std::max(
-                    objectCount, static_cast<std::int32_t>(std::clamp<std::int64_t>(number, 0, kMaxObjectNumber + 1)));
-            } else if (name == "/Root" && root == 0) {
-                root = lexer::objectNumberFrom(number);
-            } else if (name == "/Info" && info == 0) {
-                info = lexer::objectNumberFrom(number);
-            } else if (name == "/Encrypt" && encrypt == 0) {
-                encrypt = lexer::objectNumberFrom(number);
-            } else if (name == "/ID" && fileIds[0].length() == 0) {
-                readFileId(value, fileIds[0]);
-            } else if (name == "/Prev" && !prevTaken) {
-                prevTaken = true;
-                if (number >= 0) trailer.prevOffset = number;
-            } else if (name == "/XRefStm") {
-                trailer.namesStream = true;
-            }
-            return true;
-        });
+    forEachTrailerKey(dictionary, [&](std::string_view name, std::string_view value) {
+        const std::int64_t number = lexer::readInteger(value);
+        if (name == "/Size" && !sizeTaken) {
+            sizeTaken = true;
+            // Entries are allocated as the sections list them: entries that
+            // no section lists read as offset 0 whatever /Size says.
+            objectCount = std::max(
+                objectCount, static_cast<std::int32_t>(std::clamp<std::int64_t>(number, 0, kMaxObjectNumber + 1)));
+        } else if (name == "/Root" && root == 0) {
+            root = lexer::objectNumberFrom(number);
+        } else if (name == "/Info" && info == 0) {
+            info = lexer::objectNumberFrom(number);
+        } else if (name == "/Encrypt" && encrypt == 0) {
+            encrypt = lexer::objectNumberFrom(number);
+        } else if (name == "/ID" && fileIds[0].length() == 0) {
+            readFileId(value, fileIds[0]);
+        } else if (name == "/Prev" && !prevTaken) {
+            prevTaken = true;
+            if (number >= 0) trailer.prevOffset = number;
+        } else if (name == "/XRefStm") {
+            trailer.namesStream = true;
+        }
+    });
 }
 
 XrefEntry& XrefTable::listedEntry(std::int32_t n, std::int64_t listed) {

@@ -412,6 +412,8 @@ TEST_F(XrefReader, DamagedSectionsKeepWhatWasRead) {
         {"object number above the largest", "8388608 1\r\n" + entryLine(10, 0, 'n'), "", 3, 0},
         {"count 0 subsection", "0 0\r\n1 1\r\n" + entryLine(0, 0, 'n'), "", 3, -1},
         {"no trailer", "0 2\r\n" + good1, "startxref\r\n", 2, -1},
+        {"damaged last line end before the trailer", "0 3\r\n" + good1 + "0000000010 00000 n3\r\n",
+         "trailer\r\n<</Size 9 /Root 1 0 R>>\r\nstartxref\r\n", 9, -1},
         {"trailer without dictionary", "0 2\r\n" + good1, "trailer\r\n/Size 3 /Root 1 0 R\r\n", 2, -1},
         {"unclosed trailer", "0 2\r\n" + good1, "trailer\r\n<</Size 3 /Root 1 0 R /ID [<aa", 3, -1},
         {"nothing after xref", "", "", 3, 0},
@@ -527,6 +529,9 @@ TEST_F(XrefReader, TrailerKeysAreItsOwnKeys) {
         {"a key given twice", "null", "/Root 1 0 R/Root 3 0 R/Info 2 0 R", 1, 2, ""},
         {"a literal identifier", "null", "/Root 1 0 R/ID [(ab)(ab)]", 1, 0, "ab"},
         {"a string holding >>", "null", "/Note (>>)/Root 1 0 R/Info 2 0 R", 1, 2, ""},
+        // A damaged byte spoils its own token only.
+        {"a damaged reference before a key", "null", "/Info 2 0 Rt/Root 1 0 R", 1, 2, ""},
+        {"a stray token before a key", "null", "/Info 2 0 R 7 ) /Root 1 0 R", 1, 2, ""},
     };
     for (const Case& c : cases) {
         PdfBuilder pdf;
