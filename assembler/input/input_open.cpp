@@ -332,23 +332,24 @@ void PdfInput::readInfo() {
     if (valuePos == npos) return;
     const std::string_view dictionary = object.substr(valuePos);
     if (!dictionary.starts_with("<<")) return;
-    // The dictionary's own keys, as far as they can be walked; a key given
+    // The dictionary's own keys, a damaged token passed over; a key given
     // twice counts where it is first given. /Producer is every writer's own.
     std::array<bool, kInformationKeyCount> taken{};
     std::set<std::string, std::less<>> otherKeys;
-    lexer::forEachOwnKey(dictionary, [&](std::size_t, std::string_view name, std::size_t at, std::size_t end) {
-        if (end == npos) return false;
-        const std::string_view value = dictionary.substr(at, end - at);
+    lexer::forEachKeyPassingDamage(dictionary, [&](std::string_view name, std::string_view value) {
         const std::int32_t index = DocumentInformation::indexOf(name);
         if (index >= 0) {
             const auto i = static_cast<std::size_t>(index);
-            if (taken[i]) return true;
+            if (taken[i]) return;
             taken[i] = true;
-            if (readInfoString(value, info.value(i))) return true;
+            if (readInfoString(value, info.value(i))) return;
         }
+        // A bare word other than true, false and null is a damaged value: not kept.
+        const bool word = !value.empty() && lexer::isRegular(value[0]) && !lexer::isDigit(value[0]) &&
+                          value[0] != '+' && value[0] != '-' && value[0] != '.';
+        if (word && value != "true" && value != "false" && value != "null") return;
         if (name != "/Producer" && otherKeys.emplace(name).second)
             info.otherEntries().push_back(InformationPair{std::string(name), std::string(value)});
-        return true;
     });
 }
 

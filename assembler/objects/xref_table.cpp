@@ -114,37 +114,6 @@ bool isCrossReferenceStream(const FileSource& file, std::int64_t offset) {
     return lexer::firstOccurrence(text.substr(0, stream == lexer::npos ? text.size() : stream), "/XRef") != lexer::npos;
 }
 
-// Visits the own keys of the trailer dictionary that opens dictionary, with
-// their values, up to its ">>". A damaged byte among them ("/Info 6 0 Rt")
-// costs only the token it spoils: a token that is no key where a key is due
-// is passed over, as far as a keyword that no dictionary holds.
-template <typename Visitor>
-void forEachTrailerKey(std::string_view dictionary, Visitor&& visit) {
-    std::size_t pos = 2;  // past "<<"
-    while (true) {
-        pos = lexer::skipWhiteSpaceAndComments(dictionary, pos);
-        if (pos >= dictionary.size() || dictionary.compare(pos, 2, ">>") == 0) return;
-        const std::size_t end = lexer::valueEnd(dictionary, pos);
-        if (dictionary[pos] != '/') {
-            if (end == lexer::npos || end <= pos) {
-                ++pos;
-                continue;
-            }
-            const std::string_view token = dictionary.substr(pos, end - pos);
-            if (token == "startxref" || token == "trailer" || token == "xref" || token == "obj" || token == "endobj")
-                return;
-            pos = end;
-            continue;
-        }
-        if (end == lexer::npos) return;
-        const std::size_t valuePos = lexer::skipWhiteSpaceAndComments(dictionary, end);
-        const std::size_t valueStop = lexer::valueEnd(dictionary, valuePos);
-        if (valueStop == lexer::npos) return;
-        visit(dictionary.substr(pos, end - pos), dictionary.substr(valuePos, valueStop - valuePos));
-        pos = valueStop;
-    }
-}
-
 // Puts value in decimal just before end, with zeros in front up to width
 // digits, as printf's "%0*" formats it; the position of its first digit.
 char* putPadded(char* end, std::uint64_t value, std::size_t width) {
@@ -327,7 +296,7 @@ void XrefTable::takeTrailerKeys(std::string_view dictionary, SectionTrailer& tra
     // nested dictionary. A key given twice counts once, where it is first
     // given.
     bool prevTaken = false;
-    forEachTrailerKey(dictionary, [&](std::string_view name, std::string_view value) {
+    lexer::forEachKeyPassingDamage(dictionary, [&](std::string_view name, std::string_view value) {
         const std::int64_t number = lexer::readInteger(value);
         if (name == "/Size" && !sizeTaken) {
             sizeTaken = true;
