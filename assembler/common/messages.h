@@ -101,6 +101,11 @@ inline constexpr const char* kDiagnosticNameWithControlCharacter =
 // name, then the reason.
 inline constexpr const char* kDiagnosticCrossReferenceStream =
     "%s: cross-reference streams (PDF 1.5) are not supported\r\n";
+// A classic table whose trailer names a cross-reference stream (/XRefStm)
+// that lists further objects.
+inline constexpr const char* kDiagnosticHybridCrossReference =
+    "%s: cross-reference streams (PDF 1.5) are not supported, also in a hybrid file, whose trailer names one "
+    "with /XRefStm\r\n";
 inline constexpr const char* kDiagnosticNoReadableTable = "%s: it holds no cross-reference table that can be read\r\n";
 inline constexpr const char* kDiagnosticUnreadableEncryption =
     "%s: its encryption dictionary names no security handler that can be read\r\n";

@@ -2,6 +2,8 @@
 // as far as the pages, form fields, document information, bookmarks and
 // name trees.
 #include <algorithm>
+#include <array>
+#include <set>
 
 #include "common/messages.h"
 #include "input/pdf_input.h"
@@ -86,8 +88,11 @@ InputRefusal PdfInput::refusal() const {
     InputRefusal refusal;
     if (!fileRead) return refusal;
     if (!xref) {
-        refusal.reason = tableFailure == XrefTable::Failure::crossReferenceStream ? InputRefusal::crossReferenceStream
-                                                                                  : InputRefusal::noTable;
+        switch (tableFailure) {
+            case XrefTable::Failure::crossReferenceStream: refusal.reason = InputRefusal::crossReferenceStream; break;
+            case XrefTable::Failure::hybridCrossReference: refusal.reason = InputRefusal::hybridCrossReference; break;
+            default: refusal.reason = InputRefusal::noTable; break;
+        }
         return refusal;
     }
     if (!isProtected() || !encrypt) return refusal;
@@ -318,13 +323,42 @@ void PdfInput::readInfo() {
     if (!readDecryptedObject(xref->infoObject(), text)) return;
     const std::size_t limit = lexer::firstOccurrence(text, "endobj");
     if (limit == npos) return;
-    std::string_view values = std::string_view(text).substr(0, limit);
-    for (std::size_t i = 0; i < kInformationKeyCount; ++i) {
-        const std::size_t at = lexer::valueAfterKey(values, kInformationKeys[i]);
-        if (at == npos) continue;
-        std::size_t valuePos = lexer::skipWhiteSpace(values, at);
-        if (valuePos < values.size()) info.value(i).parseString(values.substr(valuePos));
+    const std::string_view object = std::string_view(text).substr(0, limit);
+    const std::size_t valuePos = lexer::objectValuePosition(object);
+    if (valuePos == npos) return;
+    const std::string_view dictionary = object.substr(valuePos);
+    if (!dictionary.starts_with("<<")) return;
+    // The dictionary's own keys, a damaged token passed over; a key given
+    // twice counts where it is first given. /Producer is every writer's own.
+    std::array<bool, kInformationKeyCount> taken{};
+    std::set<std::string, std::less<>> otherKeys;
+    lexer::forEachKeyPassingDamage(dictionary, [&](std::string_view name, std::string_view value) {
+        const std::int32_t index = DocumentInformation::indexOf(name);
+        if (index >= 0) {
+            const auto i = static_cast<std::size_t>(index);
+            if (taken[i]) return;
+            taken[i] = true;
+            if (readInfoString(value, info.value(i))) return;
+        }
+        // A bare word other than true, false and null is a damaged value: not kept.
+        const bool word = !value.empty() && lexer::isRegular(value[0]) && !lexer::isDigit(value[0]) &&
+                          value[0] != '+' && value[0] != '-' && value[0] != '.';
+        if (word && value != "true" && value != "false" && value != "null") return;
+        if (name != "/Producer" && otherKeys.emplace(name).second)
+            info.otherEntries().push_back(InformationPair{std::string(name), std::string(value)});
+    });
+}
+
+// A string value, given in place or as a reference to a string object.
+bool PdfInput::readInfoString(std::string_view value, PdfString& into) {
+    std::string object;
+    if (const std::int32_t number = lexer::referenceAt(value, 0); number != 0) {
+        if (!readDecryptedObject(number, object)) return false;
+        const std::size_t at = lexer::objectValuePosition(object);
+        if (at == npos) return false;
+        value = std::string_view(object).substr(at);
     }
+    return lexer::isStringStart(value) && into.parseClosed(value, PdfString::kMaxInnerLength);
 }
 
 }  // namespace folvane

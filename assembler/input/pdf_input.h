@@ -49,6 +49,7 @@ struct InputRefusal {
     enum Reason {
         none,
         crossReferenceStream,
+        hybridCrossReference,
         noTable,
         unreadableEncryption,
         aesEncryption,
@@ -112,6 +113,8 @@ public:
 
     // A document-information value's raw bytes; empty for none or another key.
     std::string getInfo(std::string_view key) const { return info.text(key); }
+    // The information dictionary as read: the seven values and its other entries.
+    const DocumentInformation& information() const { return info; }
 
     // Reads the page tree into a list of its pages in document order, once:
     // the calls below know the pages only after it. Nothing for an input
@@ -190,6 +193,7 @@ private:
     void readFormDictionary(std::string_view text);
     bool readPageCount();
     void readInfo();
+    bool readInfoString(std::string_view value, PdfString& into);
 
     struct PageTreeWalk;
     void walkPageTree();

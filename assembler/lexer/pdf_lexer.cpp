@@ -537,6 +537,34 @@ KeyLookup OwnKeys::find(std::string_view key) const {
     return plainKeyLookup(dictionaryText, key);
 }
 
+void forEachKeyPassingDamage(std::string_view text,
+                             const std::function<void(std::string_view name, std::string_view value)>& visit) {
+    if (!text.starts_with("<<")) return;
+    std::size_t pos = 2;
+    while (true) {
+        pos = skipWhiteSpaceAndComments(text, pos);
+        if (pos >= text.size() || text.compare(pos, 2, ">>") == 0) return;
+        const std::size_t end = valueEnd(text, pos);
+        if (text[pos] != '/') {
+            if (end == npos || end <= pos) {
+                ++pos;
+                continue;
+            }
+            const std::string_view token = text.substr(pos, end - pos);
+            if (token == "startxref" || token == "trailer" || token == "xref" || token == "obj" || token == "endobj")
+                return;
+            pos = end;
+            continue;
+        }
+        if (end == npos) return;
+        const std::size_t valuePos = skipWhiteSpaceAndComments(text, end);
+        const std::size_t valueStop = valueEnd(text, valuePos);
+        if (valueStop == npos) return;
+        visit(text.substr(pos, end - pos), text.substr(valuePos, valueStop - valuePos));
+        pos = valueStop;
+    }
+}
+
 std::vector<std::int32_t> arrayReferences(std::string_view text, std::size_t pos) {
     std::vector<std::int32_t> numbers;
     while (pos < text.size()) {

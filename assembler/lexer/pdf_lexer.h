@@ -133,6 +133,13 @@ using OwnKeyVisitor =
     std::function<bool(std::size_t keyPos, std::string_view name, std::size_t valuePos, std::size_t valueEnd)>;
 enum class OwnKeysEnd { closed, stopped, unreadable };
 OwnKeysEnd forEachOwnKey(std::string_view text, const OwnKeyVisitor& visit);
+// Visits the own keys of the dictionary that opens text ("<<"), with their
+// values, up to its ">>". A damaged byte among them ("/Info 6 0 Rt") costs
+// only the token it spoils: a token that is no key where a key is due is
+// passed over, as far as a keyword that no dictionary holds ("obj",
+// "endobj", "xref", "trailer", "startxref").
+void forEachKeyPassingDamage(std::string_view text,
+                             const std::function<void(std::string_view name, std::string_view value)>& visit);
 // The own keys of the first dictionary of a text, walked once, so that many
 // keys are looked up without reading the dictionary again. find gives what
 // findKey gives for the same text and key.

@@ -52,8 +52,18 @@ std::uint8_t readNumericEscape(std::string_view inner, std::size_t& pos) {
     return static_cast<std::uint8_t>(value & 0xFF);
 }
 
+// Position past the line end at pos when one stands there (CR, LF or CR LF).
+std::size_t pastLineEnd(std::string_view inner, std::size_t pos) {
+    if (pos >= inner.size()) return pos;
+    if (inner[pos] == '\n') return pos + 1;
+    if (inner[pos] != '\r') return pos;
+    return pos + 1 < inner.size() && inner[pos + 1] == '\n' ? pos + 2 : pos + 1;
+}
+
 // Decodes the characters between the parentheses of a literal string.
 // Escaped characters never close it, so the depth stays above 0 inside.
+// A line end in the string reads as one line feed, and a backslash before
+// one makes the string go on without it, as the standard reads them.
 std::int32_t decodeLiteral(std::string_view inner, std::uint8_t* out) {
     std::int32_t count = 0;
     int depth = 1;
@@ -66,8 +76,15 @@ std::int32_t decodeLiteral(std::string_view inner, std::uint8_t* out) {
         } else if (c == '(') {
             ++depth;
             out[count++] = c;
+        } else if (c == '\r') {
+            pos = pastLineEnd(inner, pos - 1);
+            out[count++] = '\n';
         } else if (c == '\\') {
             if (pos >= inner.size()) break;
+            if (const std::size_t past = pastLineEnd(inner, pos); past != pos) {
+                pos = past;
+                continue;
+            }
             const int escaped = unescapeChar(byteAt(inner, pos));
             if (escaped == 0) {
                 out[count++] = readNumericEscape(inner, pos);

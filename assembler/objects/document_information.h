@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lexer/pdf_string.h"
 
@@ -37,8 +38,16 @@ public:
     PdfString& value(std::size_t index) { return values[index]; }
     const PdfString& value(std::size_t index) const { return values[index]; }
 
+    // The dictionary's other entries, in its order: each key's name as
+    // written and its value as PDF text. One of the seven keys stands here
+    // when its value is no string; it is written only while that key has no
+    // value.
+    std::vector<InformationPair>& otherEntries() { return others; }
+    const std::vector<InformationPair>& otherEntries() const { return others; }
+
 private:
     std::array<PdfString, kInformationKeyCount> values;
+    std::vector<InformationPair> others;
 };
 
 }  // namespace folvane

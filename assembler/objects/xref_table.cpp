@@ -19,7 +19,6 @@ namespace folvane {
 namespace {
 
 constexpr std::int64_t kTailSize = 1050;
-constexpr std::size_t kTailKeyRegion = 1040;
 constexpr std::size_t kTrailerRead = 1024;
 
 using lexer::isDigit;
@@ -29,39 +28,30 @@ std::string_view viewFrom(std::string_view text, std::size_t pos) {
     return pos <= text.size() ? text.substr(pos) : std::string_view();
 }
 
-// The trailer's keys are read the plain way: the first occurrence of the key,
-// its value one separator byte after it.
-bool numberAt(std::string_view text, std::string_view key, std::int64_t& value) {
-    bool found = false;
-    const std::int64_t number = lexer::integerAfterKeyAndSeparator(text, key, found);
-    if (found) value = number;
-    return found;
-}
-
-// Parses the first string of an /ID array found in text into id.
-void readFileId(std::string_view text, PdfString& id) {
-    const std::size_t value = lexer::valueAfterKey(text, "/ID");
-    if (value == lexer::npos) return;
-    std::string_view rest = viewFrom(text, value);
-    std::size_t open = rest.find_first_of("<(");
+// Parses the first string of an /ID value (an array of two strings) into id.
+void readFileId(std::string_view value, PdfString& id) {
+    const std::size_t open = value.find_first_of("<(");
     if (open == std::string_view::npos) return;
-    id.parseString(rest.substr(open));
+    id.parseString(value.substr(open));
 }
 
-// The trailer dictionary after the keyword "trailer" at offset, read in
-// growing windows until it closes or the file ends: its content as far as
-// the first ">" of the ">>" that closes it. nullopt when no "<<" follows.
+// The trailer dictionary after the keyword "trailer" at offset: a view that
+// begins at its "<<", read in growing windows until its own keys are walked
+// to its ">>" or the file ends. nullopt when no dictionary follows the keyword.
 std::optional<std::string_view> trailerDictionary(const FileSource& file, std::int64_t offset) {
+    constexpr std::size_t kKeyword = 7;  // "trailer"
     for (std::size_t size = kTrailerRead;; size *= 2) {
         const std::string_view view = file.window(offset, size);
-        const std::size_t open = view.find("<<");
-        const std::string_view content = open == std::string_view::npos ? std::string_view() : view.substr(open + 2);
-        const std::size_t end = lexer::plainDictionaryEnd(content);
-        if (open != std::string_view::npos && end != lexer::npos) return content.substr(0, end - 1);
-        if (view.size() < size) {
-            if (open == std::string_view::npos) return std::nullopt;
-            return content;
+        const bool wholeRest = view.size() < size;
+        const std::size_t open = lexer::skipWhiteSpaceAndComments(view, std::min(kKeyword, view.size()));
+        if (view.compare(open, 2, "<<") != 0) {
+            if (wholeRest || open + 2 < view.size()) return std::nullopt;
+            continue;
         }
+        const std::string_view dictionary = view.substr(open);
+        const auto walked = lexer::forEachOwnKey(
+            dictionary, [](std::size_t, std::string_view, std::size_t, std::size_t) { return true; });
+        if (walked == lexer::OwnKeysEnd::closed || wholeRest) return dictionary;
         size = view.size();
     }
 }
@@ -207,49 +197,38 @@ void XrefTable::readFile(const FileSource& file) {
     if (startxref == lexer::npos) return;
     std::int64_t sectionOffset = lexer::readInteger(viewFrom(tailView, startxref + 10));
 
-    // A tail shorter than kTailSize is the whole file and is searched whole.
-    std::string_view keyRegion =
-        tailBytes < kTailSize ? tailView : tailView.substr(0, std::min(kTailKeyRegion, tailView.size()));
-    if (lexer::firstOccurrence(keyRegion, "trailer") != lexer::npos) takeTailKeys(keyRegion);
-
-    // Sections newest first, along the /Prev chain; a section already read ends it.
+    // Sections newest first, along the /Prev chain; a section already read
+    // ends it. Each trailer is read by its own keys: the newest one's values
+    // win, and an older one supplies only what the newer ones lack.
     std::set<std::int64_t> visited;
     bool first = true;
     while (visited.insert(sectionOffset).second) {
-        std::int64_t prevOffset = -1;
-        bool readable = readSection(file, sectionOffset, prevOffset);
+        SectionTrailer trailer;
+        const bool readable = readSection(file, sectionOffset, trailer);
         // What a section read is taken into the table: its bytes may go.
         file.releaseWindows();
-        if (!readable) {
-            if (first) {
-                objectCount = 0;
-                clearEntries();
-                if (isCrossReferenceStream(file, sectionOffset)) readFailure = Failure::crossReferenceStream;
-            }
+        // A file that lists objects in a cross-reference stream anywhere in
+        // its chain is refused whole: read through its tables alone, it
+        // would lack the objects the stream lists.
+        Failure refused = Failure::none;
+        if (trailer.namesStream)
+            refused = Failure::hybridCrossReference;
+        else if (!readable && isCrossReferenceStream(file, sectionOffset))
+            refused = Failure::crossReferenceStream;
+        if (refused != Failure::none || (!readable && first)) {
+            objectCount = 0;
+            clearEntries();
+            readFailure = refused;
             return;
         }
+        if (!readable) return;
         first = false;
-        if (prevOffset < 0) break;
-        sectionOffset = prevOffset;
+        if (trailer.prevOffset < 0) break;
+        sectionOffset = trailer.prevOffset;
     }
 }
 
-void XrefTable::takeTailKeys(std::string_view tail) {
-    std::int64_t value = 0;
-    if (numberAt(tail, "/Size", value)) {
-        value = std::clamp<std::int64_t>(value, 0, kMaxObjectNumber + 1);
-        objectCount = static_cast<std::int32_t>(value);
-    }
-    if (numberAt(tail, "/Root", value)) root = lexer::objectNumberFrom(value);
-    if (numberAt(tail, "/Info", value)) info = lexer::objectNumberFrom(value);
-    if (numberAt(tail, "/Encrypt", value)) encrypt = lexer::objectNumberFrom(value);
-    readFileId(tail, fileIds[0]);
-    // Entries are allocated as the sections list them: entries that no
-    // section lists read as offset 0 whatever /Size says.
-    clearEntries();
-}
-
-bool XrefTable::readSection(const FileSource& file, std::int64_t sectionOffset, std::int64_t& prevOffset) {
+bool XrefTable::readSection(const FileSource& file, std::int64_t sectionOffset, SectionTrailer& trailer) {
     // The section as far as its own "trailer", which no entry line holds, so
     // that a section is read (and searched) no further than it reaches.
     // A section whose keyword is damaged ends at the "startxref" after it.
@@ -270,16 +249,13 @@ bool XrefTable::readSection(const FileSource& file, std::int64_t sectionOffset, 
 
     readSubsections(view, pos);
 
-    // The trailer dictionary that follows the subsections.
-    if (pos >= view.size() || view[pos] != 't') return true;
+    // The trailer dictionary after the section's own keyword "trailer", also
+    // when a damaged entry line stopped the subsections before it.
+    if (!hasTrailer) return true;
+    const std::size_t keyword = view.size() - 7;
     const std::optional<std::string_view> dictionary =
-        trailerDictionary(file, sectionOffset + static_cast<std::int64_t>(pos));
-    if (!dictionary) return true;
-    const std::string_view trailer = *dictionary;
-    takeTrailerKeys(trailer);
-
-    std::int64_t prev = 0;
-    if (numberAt(trailer, "/Prev", prev) && prev >= 0) prevOffset = prev;
+        trailerDictionary(file, sectionOffset + static_cast<std::int64_t>(keyword));
+    if (dictionary) takeTrailerKeys(*dictionary, trailer);
     return true;
 }
 
@@ -311,8 +287,11 @@ void XrefTable::readSubsections(std::string_view section, std::size_t& pos) {
             std::int64_t objectNumber = firstNumber + k;
             if (objectNumber >= 0 && objectNumber <= kMaxObjectNumber) {
                 XrefEntry& entry = listedEntry(static_cast<std::int32_t>(objectNumber), firstNumber + count);
-                if (entry.offset == 0) {
-                    entry.offset = lexer::readInteger(line);
+                // The newest section that lists an object decides: a free
+                // entry frees it for good, whatever older sections say. An
+                // entry in use without an offset is damaged and gives way.
+                if (entry.offset == 0 && entry.type != 'f') {
+                    entry.offset = line[17] == 'f' ? 0 : lexer::readInteger(line);
                     entry.generation = static_cast<std::int32_t>(
                         std::clamp<std::int64_t>(lexer::readInteger(line.substr(11)), 0, 65535));
                     entry.type = line[17];
@@ -324,12 +303,34 @@ void XrefTable::readSubsections(std::string_view section, std::size_t& pos) {
     }
 }
 
-void XrefTable::takeTrailerKeys(std::string_view trailer) {
-    std::int64_t value = 0;
-    if (root == 0 && numberAt(trailer, "/Root", value)) root = lexer::objectNumberFrom(value);
-    if (info == 0 && numberAt(trailer, "/Info", value)) info = lexer::objectNumberFrom(value);
-    if (encrypt == 0 && numberAt(trailer, "/Encrypt", value)) encrypt = lexer::objectNumberFrom(value);
-    if (fileIds[0].length() == 0) readFileId(trailer, fileIds[0]);
+void XrefTable::takeTrailerKeys(std::string_view dictionary, SectionTrailer& trailer) {
+    // The dictionary's own keys: never the bytes of a string, a comment or a
+    // nested dictionary. A key given twice counts once, where it is first
+    // given.
+    bool prevTaken = false;
+    lexer::forEachKeyPassingDamage(dictionary, [&](std::string_view name, std::string_view value) {
+        const std::int64_t number = lexer::readInteger(value);
+        if (name == "/Size" && !sizeTaken) {
+            sizeTaken = true;
+            // Entries are allocated as the sections list them: entries that
+            // no section lists read as offset 0 whatever /Size says.
+            objectCount = std::max(
+                objectCount, static_cast<std::int32_t>(std::clamp<std::int64_t>(number, 0, kMaxObjectNumber + 1)));
+        } else if (name == "/Root" && root == 0) {
+            root = lexer::objectNumberFrom(number);
+        } else if (name == "/Info" && info == 0) {
+            info = lexer::objectNumberFrom(number);
+        } else if (name == "/Encrypt" && encrypt == 0) {
+            encrypt = lexer::objectNumberFrom(number);
+        } else if (name == "/ID" && fileIds[0].length() == 0) {
+            readFileId(value, fileIds[0]);
+        } else if (name == "/Prev" && !prevTaken) {
+            prevTaken = true;
+            if (number >= 0) trailer.prevOffset = number;
+        } else if (name == "/XRefStm") {
+            trailer.namesStream = true;
+        }
+    });
 }
 
 XrefEntry& XrefTable::listedEntry(std::int32_t n, std::int64_t listed) {

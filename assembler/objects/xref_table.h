@@ -25,8 +25,10 @@ struct XrefEntry {
 
 class XrefTable {
 public:
-    // Why a file's table could not be read.
-    enum class Failure { none, noTable, crossReferenceStream };
+    // Why a file's table could not be read: crossReferenceStream when a
+    // section of its chain is a cross-reference stream, hybridCrossReference
+    // when a trailer names one with /XRefStm beside its table.
+    enum class Failure { none, noTable, crossReferenceStream, hybridCrossReference };
 
     // Entries a new table reserves room for before its first objects are added.
     static constexpr std::int32_t kInitialRoom = 500;
@@ -95,10 +97,14 @@ private:
     struct ReadTable {};
     explicit XrefTable(ReadTable) {}
     void readFile(const FileSource& file);
-    void takeTailKeys(std::string_view tail);
-    bool readSection(const FileSource& file, std::int64_t sectionOffset, std::int64_t& prevOffset);
+    // What a section's trailer says of the chain.
+    struct SectionTrailer {
+        std::int64_t prevOffset = -1;  // its /Prev, -1 for none
+        bool namesStream = false;      // it has /XRefStm
+    };
+    bool readSection(const FileSource& file, std::int64_t sectionOffset, SectionTrailer& trailer);
     void readSubsections(std::string_view section, std::size_t& pos);
-    void takeTrailerKeys(std::string_view trailer);
+    void takeTrailerKeys(std::string_view dictionary, SectionTrailer& trailer);
     void growTo(std::int64_t needed, std::int64_t listed);
     // Room for the entries up to listed that a subsection of linesLeft
     // lines at most can list, as far as the dense entries may reach.
@@ -118,6 +124,7 @@ private:
     std::int32_t root = 0;
     std::int32_t info = 0;
     std::int32_t encrypt = 0;
+    bool sizeTaken = false;  // a trailer gave /Size
     std::int64_t tailBytes = 0;
     bool writable = false;
     Failure readFailure = Failure::none;

@@ -91,6 +91,11 @@ void PdfOutput::writeInfoObject() {
         text += kInformationKeys[i];
         text += " (" + value.render(true) + ")\r\n";
     }
+    for (const InformationPair& entry : information.otherEntries()) {
+        const std::int32_t index = DocumentInformation::indexOf(entry.key);
+        if (index >= 0 && information.value(static_cast<std::size_t>(index)).length() != 0) continue;
+        text += entry.key + " " + entry.value + "\r\n";
+    }
     file.write(text + ">>\r\n");
     file.endObject();
 }

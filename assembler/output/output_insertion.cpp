@@ -96,7 +96,7 @@ void PdfOutput::insertFields(PdfInput& input, ObjectCopier& copier, const std::v
         formFields.resourcesText = copier.copyReferences(input.form().resourcesText);
 }
 
-FileCopy PdfOutput::copyFile(PdfInput& input) {
+FileCopy PdfOutput::copyFile(PdfInput& input, bool keepInformation) {
     if (const FileError error = takeIn(input); error != FileError::none) return {false, error, CloseFailure::none};
     // What the copy must hold: the pages of a tree that can be read whole.
     if (input.pagesObject() != 0) input.readPageTree();
@@ -114,8 +114,19 @@ FileCopy PdfOutput::copyFile(PdfInput& input) {
     file.table().removeLastObject();
     ObjectCopier copier = copierFor(input);
     file.table().setRootObject(copier.copyObject(input.table().rootObject()));
+    if (keepInformation) keepInformationOf(input, copier);
     const bool closedWell = close();
     return {closedWell, FileError::none, closedWell ? CloseFailure::none : failure, copySourcePages, copyFoundPages};
+}
+
+void PdfOutput::keepInformationOf(const PdfInput& input, ObjectCopier& copier) {
+    for (std::size_t i = 0; i < kInformationKeyCount; ++i) {
+        const std::string value = input.getInfo(kInformationKeys[i]);
+        if (!value.empty() && information.value(i).length() == 0) setInfo(kInformationKeys[i], value);
+    }
+    // The objects other entries refer to come along, after the catalog's.
+    for (const InformationPair& entry : input.information().otherEntries())
+        information.otherEntries().push_back(InformationPair{entry.key, copier.copyReferences(entry.value)});
 }
 
 // The finished copy read back as a reader would take it up: its catalog,

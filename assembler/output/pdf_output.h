@@ -120,8 +120,10 @@ public:
     // replaces the file only when it holds the file's catalog and every
     // page: a file whose page tree cannot be read whole is not copied, and
     // the finished copy is read back and its pages counted before it takes
-    // the name.
-    FileCopy copyFile(PdfInput& input);
+    // the name. With keepInformation the file's information stays: its
+    // values fill the keys the settings left empty, and its other entries
+    // are kept.
+    FileCopy copyFile(PdfInput& input, bool keepInformation = false);
 
     // Bookmarks of a text file, one a line ("id parent position page title").
     bool loadOutlines(const std::string& name);
@@ -171,6 +173,7 @@ private:
     void writeOptionalContent();
     void writeCatalogDestinations();
 
+    void keepInformationOf(const PdfInput& input, ObjectCopier& copier);
     void writeInfoObject();
     void writePageTreeRoot();
     void writeAcroForm();

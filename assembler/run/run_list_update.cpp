@@ -2,6 +2,7 @@
 // update mode (files rewritten in place with new information and security).
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/messages.h"
 #include "input/pdf_input.h"
@@ -41,16 +42,25 @@ std::string headerLine(std::int32_t columns) {
     return line + "\r\n";
 }
 
+// A field as the table shows it: a ";" written \x3b, as control
+// characters are, so that no field adds columns to its line.
+std::string shownField(std::string_view field) {
+    std::string shown;
+    shown.reserve(field.size());
+    for (const char c : field) shown += c == ';' ? std::string_view("\\x3b") : std::string_view(&c, 1);
+    return shown;
+}
+
 // An information value as the table shows it: UTF-16 text as UTF-8, other
 // values' bytes as they are; control characters escaped, so that no value
 // ends or splits its line.
 std::string shownValue(const std::string& value) {
-    return withControlEscapes(isUtf16Text(value) ? utf16TextAsUtf8(value) : value);
+    return shownField(withControlEscapes(isUtf16Text(value) ? utf16TextAsUtf8(value) : value));
 }
 
 std::string fileLine(const std::string& name, std::int32_t columns) {
     std::string line;
-    if (columns & kColumnFileName) line += name + ";";
+    if (columns & kColumnFileName) line += shownField(name) + ";";
     PdfInput file(name, PdfInput::Reading::listing);
     // A file listed with 0 pages for its form is told why, as a join tells it.
     if (!file.isOpen()) reportRefusal(name, file.refusal());
@@ -72,16 +82,6 @@ std::string fileLine(const std::string& name, std::int32_t columns) {
         }
     }
     return line + "\r\n";
-}
-
-// The old values fill the keys that the command line left empty.
-void carryOldInformation(PdfOutput& newFile, const std::string& oldFileName) {
-    PdfInput old(oldFileName);
-    for (std::size_t i = 0; i < kInformationKeyCount; ++i) {
-        const std::string value = old.getInfo(kInformationKeys[i]);
-        if (value.empty() || newFile.info(i).length() != 0) continue;
-        newFile.setInfo(kInformationKeys[i], value);
-    }
 }
 
 // Why the file was not rewritten, where the input or the copy is the reason:
@@ -132,9 +132,9 @@ int runUpdateMode(RunSettings& settings) {
         std::optional<InputRefusal> inputRefusal;
         if (newFile.isOpen()) {
             applyOutputSettings(newFile, settings);
-            if (settings.keepOldInformation) carryOldInformation(newFile, name);
+            // The old values fill the keys that the command line left empty.
             PdfInput old(name);
-            copy = newFile.copyFile(old);
+            copy = newFile.copyFile(old, settings.keepOldInformation);
             if (copy.inputError != FileError::none) inputRefusal = old.refusal();
             if (!copy.copied) newFile.discard();
         }

@@ -11,6 +11,7 @@ void reportRefusal(const std::string& name, const InputRefusal& refusal) {
     switch (refusal.reason) {
         case InputRefusal::none: break;
         case InputRefusal::crossReferenceStream: diagnostic(kDiagnosticCrossReferenceStream, path); break;
+        case InputRefusal::hybridCrossReference: diagnostic(kDiagnosticHybridCrossReference, path); break;
         case InputRefusal::noTable: diagnostic(kDiagnosticNoReadableTable, path); break;
         case InputRefusal::unreadableEncryption: diagnostic(kDiagnosticUnreadableEncryption, path); break;
         case InputRefusal::aesEncryption: diagnostic(kDiagnosticAesEncryption, path); break;

@@ -293,9 +293,8 @@ TEST_F(UpdateMode, RewritesTheFileAndKeepsTheOldOneAsBackup) {
     expectSameDocument(folder / "x.pdf", reference / "x.pdf");
     EXPECT_EQ(filesIn(folder.path()), (std::vector<std::string>{"x.pdf", "x.pdf.pdfbak"})) << "no scratch file left";
 
-    // Every old value is carried; the producer is this program.
+    // Every old value is carried, /Trapped too; the producer is this program.
     std::map<std::string, std::string> expected = fx::qpdfInfo(reference / "x.pdf");
-    expected.erase("/Trapped");
     expected["/Producer"] = kProducer;
     std::map<std::string, std::string> got = fx::qpdfInfo(folder / "x.pdf");
     EXPECT_EQ(got, expected);
@@ -345,7 +344,6 @@ TEST_P(UpdateInformation, CommandLineValuesWinOldOnesFillTheRest) {
     std::map<std::string, std::string> expected;
     if (c.keepsOld) {
         expected = fx::qpdfInfo(reference / "x.pdf");
-        expected.erase("/Trapped");
     }
     for (const auto& [key, value] : c.replaced) expected[key] = value;
     expected["/Producer"] = kProducer;

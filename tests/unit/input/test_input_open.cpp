@@ -172,6 +172,8 @@ TEST(OpenInputTest, MissingInputIsNotOpen) {
 }
 
 TEST(OpenInputTest, InformationValuesThatAreNotStringsStayEmpty) {
+    // An indirect value is resolved; a value that is no string is kept
+    // among the other entries, and so is every key of another name.
     ScratchFolder folder;
     const fs::path path = folder / "info.pdf";
     writeFile(path, buildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>",
@@ -185,10 +187,14 @@ TEST(OpenInputTest, InformationValuesThatAreNotStringsStayEmpty) {
     PdfInput file(path.string());
     ASSERT_TRUE(file.isOpen());
     EXPECT_EQ(file.declaredPageCount(), 1);
-    EXPECT_EQ(file.getInfo("/Title"), "");
+    EXPECT_EQ(file.getInfo("/Title"), "Report");
     EXPECT_EQ(file.getInfo("/Author"), "Ann");
     EXPECT_EQ(file.getInfo("/Subject"), "Hello");
     EXPECT_EQ(file.getInfo("/Keywords"), "");
+    const std::vector<InformationPair>& others = file.information().otherEntries();
+    ASSERT_EQ(others.size(), 1u);
+    EXPECT_EQ(others[0].key, "/Keywords");
+    EXPECT_EQ(others[0].value, "/Name");
 }
 
 struct SmallFileCase {

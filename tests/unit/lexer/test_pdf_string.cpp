@@ -56,9 +56,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "3"},
         ParseCase{"(\\777)", PdfString::Kind::literal, "\xFF"}, ParseCase{"(\\9)", PdfString::Kind::literal, "\x09"},
         ParseCase{"(\\18)", PdfString::Kind::literal, "\x10"}, ParseCase{"(\\1)", PdfString::Kind::literal, "\x01"},
-        ParseCase{"(a\\qb)", PdfString::Kind::literal, "ab"}, ParseCase{"(a\\\r\nb)", PdfString::Kind::literal, "a\nb"},
+        ParseCase{"(a\\qb)", PdfString::Kind::literal, "ab"},
+        // A line end reads as one line feed; after a backslash, as nothing.
+        ParseCase{"(a\\\r\nb)", PdfString::Kind::literal, "ab"}, ParseCase{"(a\\\rb)", PdfString::Kind::literal, "ab"},
+        ParseCase{"(a\\\nb)", PdfString::Kind::literal, "ab"}, ParseCase{"(a\rb)", PdfString::Kind::literal, "a\nb"},
+        ParseCase{"(a\r\rb)", PdfString::Kind::literal, "a\n\nb"},
+        ParseCase{"(a\n\r\nb\n)", PdfString::Kind::literal, "a\n\nb\n"},
         ParseCase{"(\\b\\t\\n\\f\\r\\(\\)\\\\)", PdfString::Kind::literal, "\b\t\n\f\r()\\"},
-        ParseCase{"(a\0b\r\n\xE9)"s, PdfString::Kind::literal, "a\0b\r\n\xE9"s}));
+        ParseCase{"(a\0b\r\n\xE9)"s, PdfString::Kind::literal, "a\0b\n\xE9"s}));
 
 TEST(PdfStringParse, FailureLeavesLengthAndBytes) {
     const std::vector<std::string> failing = {

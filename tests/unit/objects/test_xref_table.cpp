@@ -274,14 +274,14 @@ std::string fileOfSize(std::size_t size, const std::string& ending) {
     return {};
 }
 
-TEST_F(XrefReader, TailKeysOfASmallFileAreSearchedToTheEnd) {
-    // "/Info 9\r\n" as the last 9 bytes: found only when the file is read
-    // whole as its tail, that is, when it is shorter than 1050 bytes.
+TEST_F(XrefReader, KeysAfterTheTrailerAreNeverTaken) {
+    // "/Info 9\r\n" as the last 9 bytes, after "%%EOF": no trailer holds it,
+    // whether the file is read whole as its tail or not.
     struct Case {
         std::size_t size;
         std::int32_t info;
     };
-    for (const Case& c : {Case{400, 9}, Case{1041, 9}, Case{1049, 9}, Case{1050, 0}, Case{1051, 0}, Case{4000, 0}}) {
+    for (const Case& c : {Case{400, 0}, Case{1041, 0}, Case{1049, 0}, Case{1050, 0}, Case{1051, 0}, Case{4000, 0}}) {
         const std::string bytes = fileOfSize(c.size, "/Info 9\r\n");
         ASSERT_EQ(bytes.size(), c.size);
         auto table = read(bytes);
@@ -315,26 +315,28 @@ TEST_F(XrefReader, IncrementalUpdateTakesNewerEntries) {
 
     pdf.object(3, "<</N 33>>");
     pdf.object(5, "<</N 5>>");
-    std::string newer = "0 1\r\n" + entryLine(0, 7, 'f');  // object 0 holds 0: the older line wins
+    std::string newer = "0 1\r\n" + entryLine(0, 7, 'f');  // object 0: the newer line
     newer += "2 4\r\n";
-    newer += entryLine(0, 1, 'f');                                           // 2: free with 0: older line
+    newer += entryLine(0, 1, 'f');                                           // 2: freed for good
     newer += entryLine(static_cast<std::int64_t>(pdf.offsetOf(3)), 1, 'n');  // 3: newer values
-    newer += entryLine(9, 2, 'f');                                           // 4: free, nonzero: kept
+    newer += entryLine(9, 2, 'f');                                           // 4: freed, no offset
     newer += entryLine(static_cast<std::int64_t>(pdf.offsetOf(5)), 0, 'n');  // 5: only here
     pdf.section(newer, "<</Size 6/Root 1 0 R/Prev " + std::to_string(olderAt) + ">>");
 
     auto table = read(pdf.text);
     ASSERT_EQ(table->entryCount(), 6);
     EXPECT_EQ(table->getOffset(0), 0);
-    EXPECT_EQ(table->getGeneration(0), 65535);
+    EXPECT_EQ(table->getGeneration(0), 7);
     EXPECT_EQ(table->getType(0), 'f');
     EXPECT_EQ(table->getOffset(1), static_cast<std::int64_t>(old.at(1)));
-    EXPECT_EQ(table->getOffset(2), static_cast<std::int64_t>(old.at(2)));
-    EXPECT_EQ(table->getGeneration(2), 0);
-    EXPECT_EQ(table->getType(2), 'n');
+    // A free entry of the newer section frees the object: the older line
+    // that gives it an offset is not taken.
+    EXPECT_EQ(table->getOffset(2), 0);
+    EXPECT_EQ(table->getGeneration(2), 1);
+    EXPECT_EQ(table->getType(2), 'f');
     EXPECT_EQ(table->getOffset(3), static_cast<std::int64_t>(pdf.offsetOf(3)));
     EXPECT_EQ(table->getGeneration(3), 1);
-    EXPECT_EQ(table->getOffset(4), 9);
+    EXPECT_EQ(table->getOffset(4), 0);
     EXPECT_EQ(table->getGeneration(4), 2);
     EXPECT_EQ(table->getType(4), 'f');
     EXPECT_EQ(table->getOffset(5), static_cast<std::int64_t>(pdf.offsetOf(5)));
@@ -344,9 +346,9 @@ std::string oneEntrySubsection(std::size_t offsetOfObject1) {
     return "0 2\r\n" + entryLine(0, 65535, 'f') + entryLine(static_cast<std::int64_t>(offsetOfObject1), 0, 'n');
 }
 
-TEST_F(XrefReader, TrailerKeysComeFromTheTailFirst) {
-    // Both trailers in the tail: each key from its first occurrence in the
-    // file, that is, from the older trailer.
+TEST_F(XrefReader, TrailerKeysComeFromTheNewestTrailerFirst) {
+    // Both trailers in the tail: each key from the newest trailer that gives
+    // it, never from the older one that comes first in the file.
     PdfBuilder small;
     small.object(1, "<</Type/Catalog>>");
     const std::size_t olderAt =
@@ -355,12 +357,12 @@ TEST_F(XrefReader, TrailerKeysComeFromTheTailFirst) {
                   "<</Size 2/Root 1 0 R/Info 6 0 R/Encrypt 7 0 R/ID [<bb><bb>]/Prev " + std::to_string(olderAt) + ">>");
     ASSERT_LT(small.text.size(), 1050u);
     auto table = read(small.text);
-    EXPECT_EQ(table->rootObject(), 2);
-    EXPECT_EQ(table->infoObject(), 5);
+    EXPECT_EQ(table->rootObject(), 1);
+    EXPECT_EQ(table->infoObject(), 6);
     EXPECT_EQ(table->encryptObject(), 7);
-    EXPECT_EQ(table->fileId(0).render(true), "aa");
+    EXPECT_EQ(table->fileId(0).render(true), "bb");
 
-    // Older trailers outside the tail: the tail's, then the chain's, newest first.
+    // Older trailers outside the tail: the chain's, newest first.
     PdfBuilder large;
     large.object(1, "<</Type/Catalog>>");
     const std::size_t oldestAt = large.section(oneEntrySubsection(large.offsetOf(1)),
@@ -379,15 +381,15 @@ TEST_F(XrefReader, TrailerKeysComeFromTheTailFirst) {
     EXPECT_EQ(table->fileId(0).render(true), "bb");
 }
 
-TEST_F(XrefReader, NoTrailerInTheTailSizesTheTableBySubsections) {
-    // A trailer longer than the tail: /Size 100 is not seen, the keys come
+TEST_F(XrefReader, ATrailerLongerThanTheTailIsReadWhole) {
+    // A trailer longer than the tail: its keys, /Size 100 among them, come
     // from the section's own trailer.
     PdfBuilder pdf;
     pdf.object(1, "<</Type/Catalog>>");
     pdf.object(2, "<</N 2>>");
     pdf.section(pdf.wholeSubsection(), "<</Size 100/Root 1 0 R/Info 2 0 R/Pad (" + std::string(1200, 'p') + ")>>");
     auto table = read(pdf.text);
-    EXPECT_EQ(table->entryCount(), 3);
+    EXPECT_EQ(table->entryCount(), 100);
     EXPECT_EQ(table->rootObject(), 1);
     EXPECT_EQ(table->infoObject(), 2);
     EXPECT_EQ(table->getOffset(2), static_cast<std::int64_t>(pdf.offsetOf(2)));
@@ -461,7 +463,9 @@ TEST_F(XrefReader, DamagedSectionsKeepWhatWasRead) {
         {"object number above the largest", "8388608 1\r\n" + entryLine(10, 0, 'n'), "", 3, 0},
         {"count 0 subsection", "0 0\r\n1 1\r\n" + entryLine(0, 0, 'n'), "", 3, -1},
         {"no trailer", "0 2\r\n" + good1, "startxref\r\n", 2, -1},
-        {"trailer without dictionary", "0 2\r\n" + good1, "trailer\r\n/Size 3 /Root 1 0 R\r\n", 3, -1},
+        {"damaged last line end before the trailer", "0 3\r\n" + good1 + "0000000010 00000 n3\r\n",
+         "trailer\r\n<</Size 9 /Root 1 0 R>>\r\nstartxref\r\n", 9, -1},
+        {"trailer without dictionary", "0 2\r\n" + good1, "trailer\r\n/Size 3 /Root 1 0 R\r\n", 2, -1},
         {"unclosed trailer", "0 2\r\n" + good1, "trailer\r\n<</Size 3 /Root 1 0 R /ID [<aa", 3, -1},
         {"nothing after xref", "", "", 3, 0},
     };
@@ -579,6 +583,85 @@ TEST_F(XrefReader, SubsectionsReachingFurtherAndCountsPromisingMore) {
     EXPECT_LT(table->storedEntryCount(), 4096u);
     EXPECT_EQ(table->getOffset(2), static_cast<std::int64_t>(pdf.offsetOf(2)));
     EXPECT_EQ(table->getOffset(3), 0);
+}
+
+// The trailer is read by its own keys: bytes of the same keys in a string,
+// a comment or a nested dictionary of the trailer, or in an object before it,
+// never count.
+TEST_F(XrefReader, TrailerKeysAreItsOwnKeys) {
+    struct Case {
+        const char* name;
+        std::string lastObject;  // object 3, just before the section
+        std::string trailerKeys;
+        std::int32_t root;
+        std::int32_t info;
+        std::string id;
+    };
+    const std::vector<Case> cases = {
+        {"keys in a string of the last object", "<</Contents (/Root 3 0 R /Info 3 0 R /Size 9)>>",
+         "/Root 1 0 R/Info 2 0 R", 1, 2, ""},
+        {"keys in a string of the trailer", "null", "/Note (/Root 3 0 R/Info 3 0 R)/Root 1 0 R/Info 2 0 R", 1, 2, ""},
+        {"keys in a comment", "null", "%/Root 3 0 R /Info 3 0 R\r\n/Root 1 0 R", 1, 0, ""},
+        {"keys in a nested dictionary", "null", "/X <</Root 3 0 R/Info 3 0 R/ID [<aa><aa>]>>/Root 1 0 R", 1, 0, ""},
+        {"a longer name", "null", "/RootX 3 0 R/InfoX 3 0 R/Root 1 0 R", 1, 0, ""},
+        {"a key given twice", "null", "/Root 1 0 R/Root 3 0 R/Info 2 0 R", 1, 2, ""},
+        {"a literal identifier", "null", "/Root 1 0 R/ID [(ab)(ab)]", 1, 0, "ab"},
+        {"a string holding >>", "null", "/Note (>>)/Root 1 0 R/Info 2 0 R", 1, 2, ""},
+        // A damaged byte spoils its own token only.
+        {"a damaged reference before a key", "null", "/Info 2 0 Rt/Root 1 0 R", 1, 2, ""},
+        {"a stray token before a key", "null", "/Info 2 0 R 7 ) /Root 1 0 R", 1, 2, ""},
+    };
+    for (const Case& c : cases) {
+        PdfBuilder pdf;
+        pdf.object(1, "<</Type/Catalog>>");
+        pdf.object(2, "<</Title (t)>>");
+        pdf.object(3, c.lastObject);
+        pdf.finish(c.trailerKeys);
+        ASSERT_LT(pdf.text.size(), 1050u) << c.name;
+        auto table = read(pdf.text);
+        EXPECT_EQ(table->entryCount(), 4) << c.name;
+        EXPECT_EQ(table->rootObject(), c.root) << c.name;
+        EXPECT_EQ(table->infoObject(), c.info) << c.name;
+        EXPECT_EQ(table->fileId(0).render(true), c.id) << c.name;
+    }
+}
+
+// A trailer naming a cross-reference stream (a hybrid file), or a /Prev that
+// leads to one, refuses the whole file: its tables alone lack objects.
+TEST_F(XrefReader, ACrossReferenceStreamAnywhereInTheChainRefusesTheFile) {
+    PdfBuilder pdf;
+    pdf.object(1, "<</Type/Catalog/Pages 2 0 R>>");
+    pdf.object(2, "<</Type/Pages/Count 0/Kids []>>");
+    const std::size_t streamAt = pdf.object(3,
+                                            "<</Type/XRef/Size 4/W [1 2 1]/Root 1 0 R/Length 4>>\r\nstream\r\n"
+                                            "\x01\x00\x09\x00\r\nendstream");
+    const std::string at = std::to_string(streamAt);
+
+    PdfBuilder hybrid = pdf;
+    hybrid.finish("/Root 1 0 R/XRefStm " + at);
+    auto table = read(hybrid.text);
+    EXPECT_EQ(table->entryCount(), 0);
+    EXPECT_EQ(table->failure(), XrefTable::Failure::hybridCrossReference);
+
+    // The stream's own section first, then a classic update over it.
+    PdfBuilder updated = pdf;
+    updated.raw("startxref\r\n" + at + "\r\n%%EOF\r\n");
+    updated.object(4, "<</Title (new)>>");
+    updated.section("0 1\r\n" + entryLine(0, 65535, 'f') + "4 1\r\n" +
+                        entryLine(static_cast<std::int64_t>(updated.offsetOf(4)), 0, 'n'),
+                    "<</Size 5/Root 1 0 R/Info 4 0 R/Prev " + at + ">>");
+    table = read(updated.text);
+    EXPECT_EQ(table->entryCount(), 0);
+    EXPECT_EQ(table->failure(), XrefTable::Failure::crossReferenceStream);
+
+    // An older section that is damaged (no table, no stream) still ends the
+    // chain quietly, with what the newer ones list.
+    PdfBuilder damaged = pdf;
+    damaged.section(damaged.wholeSubsection(),
+                    "<</Size 4/Root 1 0 R/Prev " + std::to_string(damaged.offsetOf(1)) + ">>");
+    table = read(damaged.text);
+    EXPECT_EQ(table->entryCount(), 4);
+    EXPECT_EQ(table->failure(), XrefTable::Failure::none);
 }
 
 // One entry naming the largest object numbers of a tiny file takes one
