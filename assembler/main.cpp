@@ -3,5 +3,6 @@
 
 int main(int argc, char* argv[]) {
     folvane::platform::failWritesPastTheFileSizeLimit();
+    folvane::platform::removeScratchFilesOnSignals();
     return folvane::runFolvane(argc, argv);
 }

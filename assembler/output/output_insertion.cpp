@@ -34,7 +34,7 @@ FileError PdfOutput::takeInputRestrictions(PdfInput& input) {
     SecurityHandler* inputHandler = input.securityHandler();
     if (!inputHandler || !inputHandler->authenticate()) return FileError::cannotDecrypt;
     if (noEncryption && withholdsPermission(inputHandler->permissions())) return FileError::restricted;
-    encrypt->withholdAlso(inputHandler->permissions());
+    encrypt->carryProtectionOf(*inputHandler);
     return FileError::none;
 }
 
@@ -93,7 +93,13 @@ void PdfOutput::insertFields(PdfInput& input, ObjectCopier& copier, const std::v
 }
 
 FileCopy PdfOutput::copyFile(PdfInput& input) {
+    // No security setting of its own: a protected file keeps its protection.
+    const bool keepProtection = !encrypt && input.isProtected();
     if (const FileError error = takeIn(input); error != FileError::none) return {false, error, CloseFailure::none};
+    if (keepProtection) {
+        encrypt->keepProtectionOf(*input.securityHandler());
+        file.table().setIds(input.table().fileId(0), input.table().fileId(1));
+    }
     // What the copy must hold: the pages of a tree that can be read whole.
     if (input.pagesObject() != 0) input.readPageTree();
     if (input.foundPageCount() == 0 || !input.pageTreeReadWhole())
@@ -111,7 +117,8 @@ FileCopy PdfOutput::copyFile(PdfInput& input) {
     ObjectCopier copier = copierFor(input);
     file.table().setRootObject(copier.copyObject(input.table().rootObject()));
     const bool closedWell = close();
-    return {closedWell, FileError::none, closedWell ? CloseFailure::none : failure, copySourcePages, copyFoundPages};
+    return {closedWell,      FileError::none, closedWell ? CloseFailure::none : failure,
+            copySourcePages, copyFoundPages,  backupError};
 }
 
 // The finished copy read back as a reader would take it up: its catalog,
