@@ -1,6 +1,5 @@
 #include "run/run_modes.h"
 
-#include <array>
 #include <new>
 #include <stdexcept>
 
