@@ -4,5 +4,6 @@
 int main(int argc, char* argv[]) {
     folvane::platform::failWritesPastTheFileSizeLimit();
     folvane::platform::keepFreedMemoryForReuse();
+    folvane::platform::removeScratchFilesOnSignals();
     return folvane::runFolvane(argc, argv);
 }

@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 
+#include "platform/platform.h"
+
 namespace folvane {
 
 namespace {
@@ -40,6 +42,11 @@ void diagnostic(const char* format, ...) {
 void passOn(std::FILE* stream, std::string_view bytes) {
     if (stream == nullptr || bytes.empty()) return;
     std::fwrite(bytes.data(), 1, bytes.size(), stream);
+}
+
+void reportTextFileTooLarge(const std::string& name, std::int64_t size) {
+    diagnostic(kDiagnosticTextFileTooLarge, withControlEscapes(name).c_str(), static_cast<long long>(size),
+               static_cast<long long>(platform::kLargestTextFile));
 }
 
 std::string withControlEscapes(std::string_view text) {

@@ -9,6 +9,7 @@
 // stand ("\r\n"), because the standard output carries them unchanged.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -93,6 +94,10 @@ inline constexpr const char* kDiagnosticCannotCreateEncryptedCopy = "can't creat
 // the piece, the library's reason and where in the piece it stopped.
 inline constexpr const char* kDiagnosticRefusedPattern =
     "can't compile the regular expression \"%s\": %s at offset %llu <--------------\r\n";
+// A piece of a name pattern that the library gave up on for one file name
+// (its match limit, say): the piece, the name, the library's reason.
+inline constexpr const char* kDiagnosticPatternNotMatched =
+    "the regular expression \"%s\" could not be matched against the name %s: %s <--------------\r\n";
 // A file of a listed folder that the name pattern takes but whose name holds
 // a control character (a line feed, say), shown with each such byte as \xNN.
 inline constexpr const char* kDiagnosticNameWithControlCharacter =
@@ -117,6 +122,10 @@ inline constexpr const char* kDiagnosticUnknownHandler =
 // Version, revision and key length in bits of the encryption dictionary.
 inline constexpr const char* kDiagnosticUnsupportedEncryption =
     "%s: encryption of version %i, revision %i with a key of %i bits is not supported\r\n";
+// An output whose carried restrictions need an owner password of its own,
+// which the system's random source did not give: its name, the reason.
+inline constexpr const char* kDiagnosticNoRandomSource =
+    "can't draw an owner password for %s from the system's random source: %s; the file is not written\r\n";
 // A write, flush or close of an output that failed: its name, the system's reason.
 inline constexpr const char* kDiagnosticCannotWrite = "can't write %s: %s\r\n";
 // The finished output could not take its name: scratch name, name, reason.
@@ -129,6 +138,15 @@ inline constexpr const char* kDiagnosticPageTreeUnreadable =
     "%s: its catalog or page tree cannot be read whole; the file is left as it was\r\n";
 inline constexpr const char* kDiagnosticCopyShortOfPages =
     "%s: the new version would hold %i of its %i page(s); the file is left as it was\r\n";
+// Why an update was not made, after the line that says so: the file's name,
+// then the system's reason; for the backup, its name too.
+inline constexpr const char* kDiagnosticNoNewVersionBeside = "%s: its new version cannot be written beside it: %s\r\n";
+inline constexpr const char* kDiagnosticNoBackup = "%s: it cannot be moved to its backup name %s: %s\r\n";
+// A script, bookmark or help file larger than such a file may be: its name,
+// its size and the most it may hold, in bytes.
+inline constexpr const char* kDiagnosticTextFileTooLarge =
+    "%s holds %lld bytes, more than the %lld a script, bookmark or help file may hold: it is not read "
+    "<--------------\r\n";
 // Letters of -cR that withhold nothing, each once, as given.
 inline constexpr const char* kDiagnosticIgnoredRestrictionLetters =
     "the letters %s of -cR are ignored: only a, m, p and s withhold permissions <--------------\r\n";
@@ -152,6 +170,9 @@ void notice(const char* format, ...) FOLVANE_PRINTF_LIKE(1);
 void diagnostic(const char* format, ...) FOLVANE_PRINTF_LIKE(1);
 // Bytes passed on as they are (the help file); nothing when stream is null.
 void passOn(std::FILE* stream, std::string_view bytes);
+// The diagnostic for a text file (script, bookmark, help) of size bytes,
+// more than such a file may hold.
+void reportTextFileTooLarge(const std::string& name, std::int64_t size);
 // text with each control character (a byte below 0x20) written as \xNN, two
 // lowercase hexadecimal digits, so that it shows on one line.
 std::string withControlEscapes(std::string_view text);

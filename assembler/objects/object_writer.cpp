@@ -28,17 +28,22 @@ bool ObjectWriter::create(const std::string& path, Existing existing) {
         case platform::TargetKind::missing:
         case platform::TargetKind::file: deliverByCopy = false; break;
     }
-    return openScratch();
+    return openScratch(true);
 }
 
-bool ObjectWriter::openScratch() {
+bool ObjectWriter::openScratch(bool plain) {
     // A device or a pipe gets its bytes at the end; the scratch file of its
     // bytes cannot stand beside it.
     const std::string beside = deliverByCopy ? platform::scratchFolder() + "folvane" : target;
-    if (!platform::createScratchFile(beside, descriptor, scratch)) {
-        descriptor = -1;
-        scratch.clear();
-        return false;
+    {
+        // Recorded as soon as it exists, for a signal to remove it.
+        const platform::SignalsHeld held;
+        if (!platform::createScratchFile(beside, descriptor, scratch)) {
+            descriptor = -1;
+            scratch.clear();
+            return false;
+        }
+        scratchSlot = platform::recordScratchFile(scratch, plain);
     }
     buffer.reserve(kBufferSize);
     return true;
@@ -51,9 +56,11 @@ bool ObjectWriter::isWriting(const std::string& path) const {
 bool ObjectWriter::startSecondCopy() {
     if (!finish(false)) return false;
     firstCopy = scratch;
+    firstCopySlot = scratchSlot;
     scratch.clear();
+    scratchSlot = -1;
     written = 0;
-    return openScratch();
+    return openScratch(false);
 }
 
 void ObjectWriter::recordFailure() {
@@ -132,7 +139,11 @@ bool ObjectWriter::commit() {
         }
         if (!delivered) diagnostic(kDiagnosticCannotWrite, target.c_str(), platform::reasonText(error).c_str());
     } else {
+        // Renamed and forgotten together: a signal never finds the file
+        // recorded under a scratch name it has left.
+        const platform::SignalsHeld held;
         delivered = platform::renameFile(scratch, target);
+        if (delivered) forgetScratch();
         if (!delivered)
             diagnostic(kDiagnosticCannotRename, scratch.c_str(), target.c_str(), platform::reasonText(errno).c_str());
     }
@@ -140,10 +151,7 @@ bool ObjectWriter::commit() {
         discard();
         return false;
     }
-    if (deliverByCopy) platform::removeFile(scratch);
-    scratch.clear();
-    if (!firstCopy.empty()) platform::removeFile(firstCopy);
-    firstCopy.clear();
+    removeScratchFiles();
     committed = true;
     return true;
 }
@@ -164,11 +172,21 @@ void ObjectWriter::discard() {
     removeScratchFiles();
 }
 
-void ObjectWriter::removeScratchFiles() {
-    if (!scratch.empty()) platform::removeFile(scratch);
-    if (!firstCopy.empty()) platform::removeFile(firstCopy);
+void ObjectWriter::forgetScratch() {
+    platform::forgetScratchFile(scratchSlot);
+    scratchSlot = -1;
     scratch.clear();
+}
+
+void ObjectWriter::removeScratchFiles() {
+    const platform::SignalsHeld held;
+    // The plain copy first, as a signal would.
+    if (!firstCopy.empty()) platform::removeFile(firstCopy);
+    platform::forgetScratchFile(firstCopySlot);
+    firstCopySlot = -1;
     firstCopy.clear();
+    if (!scratch.empty()) platform::removeFile(scratch);
+    forgetScratch();
 }
 
 std::int32_t ObjectWriter::reserveObject() { return xref.addObject(0, 0, 'n'); }

@@ -97,7 +97,10 @@ public:
     void writeCrossReferenceSection();
 
 private:
-    bool openScratch();
+    // plain: the file holds the output in the clear (the first copy).
+    bool openScratch(bool plain);
+    // The scratch name, no longer this writer's (it took the target's name).
+    void forgetScratch();
     void flushBuffer();
     void recordFailure();
     void closeDescriptor();
@@ -107,6 +110,9 @@ private:
     bool deliverByCopy = false;  // the target is a device or a pipe, not replaced
     std::string scratch;
     std::string firstCopy;
+    // Where each is recorded for the signal handler (-1 none).
+    int scratchSlot = -1;
+    int firstCopySlot = -1;
     int descriptor = -1;
     std::vector<char> buffer;
     std::int64_t written = 0;  // bytes handed to the file before the buffer's

@@ -483,6 +483,12 @@ void XrefTable::makeId() {
     fileIds[1].setBytes(digest, 16, PdfString::Kind::hex);
 }
 
+void XrefTable::setIds(const PdfString& first, const PdfString& second) {
+    // Written in hexadecimal, whatever form the other file gave them.
+    fileIds[0].setBytes(first.data(), first.length(), PdfString::Kind::hex);
+    fileIds[1].setBytes(second.data(), second.length(), PdfString::Kind::hex);
+}
+
 std::string XrefTable::sectionText(std::int64_t startxref) const {
     std::string text;
     if (!writable) return text;
@@ -519,8 +525,7 @@ void XrefTable::writeSection(std::int64_t startxref, const std::function<void(st
     if (encrypt != 0) {
         std::snprintf(line, sizeof line, "/Encrypt %u 0 R\r\n", static_cast<unsigned>(encrypt));
         text += line;
-        std::string id = fileIds[0].render(true);
-        text += "/ID [<" + id + "><" + id + ">]\r\n";
+        text += "/ID [<" + fileIds[0].render(true) + "><" + fileIds[1].render(true) + ">]\r\n";
     }
     std::snprintf(line, sizeof line, ">>\r\nstartxref\r\n%" PRIu64 "\r\n%%%%EOF",
                   static_cast<std::uint64_t>(startxref < 0 ? 0 : startxref));

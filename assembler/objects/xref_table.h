@@ -59,6 +59,8 @@ public:
     const std::string& setVersion(int major, int minor);
     // Makes the two file identifiers, once, from the time and a pseudo-random number.
     void makeId();
+    // Takes the two identifiers of another file (an updated file keeps its own).
+    void setIds(const PdfString& first, const PdfString& second);
     // The cross-reference section and trailer of a new file whose section
     // starts at startxref; empty for a read table.
     std::string sectionText(std::int64_t startxref) const;

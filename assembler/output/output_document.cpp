@@ -3,6 +3,8 @@
 #include "output/pdf_output.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <exception>
 
 #include "common/messages.h"
 #include "common/version.h"
@@ -53,7 +55,10 @@ PdfOutput::PdfOutput(const std::string& name, const std::string& backupName)
 }
 
 void PdfOutput::start(ObjectWriter::Existing existing) {
-    if (!file.create(filePath, existing)) return;
+    if (!file.create(filePath, existing)) {
+        startError = errno;
+        return;
+    }
     file.table().setVersion(1, 4);
     file.writeHeader();
     pageTreeRoot = file.reserveObject();
@@ -181,14 +186,21 @@ bool PdfOutput::giveFileItsName() {
         failure = CloseFailure::notWritten;
         return false;
     }
+    // Both renames or neither: a signal waits until the file stands under
+    // its name again, old or new.
+    const platform::SignalsHeld held;
     // The old file becomes the backup, replacing an older one; a backup is
-    // removed only while the file it would back up is still there.
+    // removed only while the file it would back up is still there, and a
+    // folder of the backup's name is no backup.
     bool moved = platform::renameFile(filePath, replacedFileBackup);
-    if (!moved && platform::fileExists(filePath)) {
+    int reason = errno;
+    if (!moved && platform::fileExists(filePath) && !platform::isFolder(replacedFileBackup)) {
         platform::removeFile(replacedFileBackup);
         moved = platform::renameFile(filePath, replacedFileBackup);
+        reason = errno;
     }
     if (!moved) {
+        backupError = reason;
         failure = CloseFailure::noBackup;
         file.discard();
         return false;

@@ -68,9 +68,9 @@ void readPlainObject(const FileSource& plain, std::int64_t offset, const std::ve
 
 }  // namespace
 
-void writeEncryptedObjects(SecurityHandler& handler, const FileSource& plain, ObjectWriter& destination) {
+bool writeEncryptedObjects(SecurityHandler& handler, const FileSource& plain, ObjectWriter& destination) {
     XrefTable& table = destination.table();
-    handler.prepareForOutput(table);
+    if (!handler.prepareForOutput(table)) return false;
     const std::vector<std::int64_t> starts = objectStarts(table);
     std::string text;
     for (std::int32_t k = 1; k < table.entryCount(); ++k) {
@@ -92,6 +92,7 @@ void writeEncryptedObjects(SecurityHandler& handler, const FileSource& plain, Ob
     const std::int32_t number = destination.reserveObject();
     destination.writeObject(number, handler.encryptDictionaryText(number));
     table.setEncryptObject(number);
+    return true;
 }
 
 // Writes every object again, encrypted, into a second scratch file that
@@ -111,7 +112,10 @@ bool PdfOutput::writeEncryptedCopy() {
         diagnostic(kDiagnosticCannotCreateEncryptedCopy, filePath.c_str(), std::strerror(errno));
         return false;
     }
-    writeEncryptedObjects(*encrypt, plain, file);
+    if (!writeEncryptedObjects(*encrypt, plain, file)) {
+        diagnostic(kDiagnosticNoRandomSource, filePath.c_str(), std::strerror(errno));
+        return false;
+    }
     return true;
 }
 

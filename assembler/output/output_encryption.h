@@ -14,7 +14,8 @@ class SecurityHandler;
 // again, encrypted, into destination, then the /Encrypt dictionary, which
 // the table's trailer then names. The handler is made ready for output
 // first; its table must be destination's. One object at a time is held: the
-// windows read of plain are let go after each.
-void writeEncryptedObjects(SecurityHandler& handler, const FileSource& plain, ObjectWriter& destination);
+// windows read of plain are let go after each. False, with nothing written,
+// when the handler cannot be made ready (no random owner password).
+bool writeEncryptedObjects(SecurityHandler& handler, const FileSource& plain, ObjectWriter& destination);
 
 }  // namespace folvane

@@ -37,7 +37,7 @@ FileError PdfOutput::takeInputRestrictions(PdfInput& input) {
     SecurityHandler* inputHandler = input.securityHandler();
     if (!inputHandler || !inputHandler->authenticate()) return FileError::cannotDecrypt;
     if (noEncryption && withholdsPermission(inputHandler->permissions())) return FileError::restricted;
-    encrypt->withholdAlso(inputHandler->permissions());
+    encrypt->carryProtectionOf(*inputHandler);
     return FileError::none;
 }
 
@@ -97,7 +97,13 @@ void PdfOutput::insertFields(PdfInput& input, ObjectCopier& copier, const std::v
 }
 
 FileCopy PdfOutput::copyFile(PdfInput& input, bool keepInformation) {
+    // No security setting of its own: a protected file keeps its protection.
+    const bool keepProtection = !encrypt && input.isProtected();
     if (const FileError error = takeIn(input); error != FileError::none) return {false, error, CloseFailure::none};
+    if (keepProtection) {
+        encrypt->keepProtectionOf(*input.securityHandler());
+        file.table().setIds(input.table().fileId(0), input.table().fileId(1));
+    }
     // What the copy must hold: the pages of a tree that can be read whole.
     if (input.pagesObject() != 0) input.readPageTree();
     if (input.foundPageCount() == 0 || !input.pageTreeReadWhole())
@@ -116,7 +122,8 @@ FileCopy PdfOutput::copyFile(PdfInput& input, bool keepInformation) {
     file.table().setRootObject(copier.copyObject(input.table().rootObject()));
     if (keepInformation) keepInformationOf(input, copier);
     const bool closedWell = close();
-    return {closedWell, FileError::none, closedWell ? CloseFailure::none : failure, copySourcePages, copyFoundPages};
+    return {closedWell,      FileError::none, closedWell ? CloseFailure::none : failure,
+            copySourcePages, copyFoundPages,  backupError};
 }
 
 void PdfOutput::keepInformationOf(const PdfInput& input, ObjectCopier& copier) {

@@ -235,7 +235,12 @@ void PdfOutput::importOutlines(const PdfInput& input, ObjectCopier& copier) {
 bool PdfOutput::loadOutlines(const std::string& name) {
     if (name.empty()) return false;
     std::string text;
-    if (!platform::readWholeFile(name, text)) return false;
+    std::int64_t size = 0;
+    if (const platform::TextFileRead read = platform::readTextLines(name, text, size);
+        read != platform::TextFileRead::read) {
+        if (read == platform::TextFileRead::tooLarge) reportTextFileTooLarge(name, size);
+        return false;
+    }
 
     const std::vector<BookmarkLine> lines = readBookmarkLines(text);
     const std::vector<bool> inTree = linesInTheTree(lines, name);

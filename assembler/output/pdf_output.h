@@ -56,6 +56,8 @@ struct FileCopy {
     // The pages of the file, and those its copy holds read back.
     std::int32_t filePages = 0;
     std::int32_t copiedPages = 0;
+    // The system's reason why the file could not be moved to its backup name.
+    int backupError = 0;
 };
 
 // The letters of a restriction text that withhold no permission (all but
@@ -78,6 +80,8 @@ public:
     PdfOutput& operator=(const PdfOutput&) = delete;
 
     bool isOpen() const { return created; }
+    // The system's reason why the file could not be started (errno), 0 when it was.
+    int creationError() const { return startError; }
     const std::string& path() const { return filePath; }
     // Whether path names the file this output is being written into.
     bool isWriting(const std::string& path) const { return file.isWriting(path); }
@@ -185,8 +189,10 @@ private:
     std::string filePath;
     ObjectWriter file;
     bool created = false;
+    int startError = 0;
     bool closed = false;
     CloseFailure failure = CloseFailure::none;
+    int backupError = 0;
     std::string replacedFileBackup;
     // A whole-file copy: no page tree, form or catalog of its own.
     bool copyMode = false;

@@ -29,6 +29,30 @@ bool listDirectory(const std::string& folder, std::vector<DirectoryEntry>& entri
 // Identity of folder itself; false when it cannot be read.
 bool folderIdentity(const std::string& folder, std::uint64_t& device, std::uint64_t& inode);
 
+// ---- Scratch files removed when a signal ends the run -------------------------
+// SIGTERM, SIGINT and SIGHUP remove every scratch file recorded, the plain
+// ones (an output in the clear) first, and end the process with 128 + the
+// signal's number. The handler only unlinks the paths recorded and exits;
+// recording and forgetting hold the signals, so it never sees half a path.
+void removeScratchFilesOnSignals();
+// Records path (as given: the run keeps its folder while scratch files
+// exist); the slot to forget it by, -1 when no slot is free or the path is
+// too long to be removed by its name.
+int recordScratchFile(const std::string& path, bool plain);
+void forgetScratchFile(int slot);
+// Holds SIGTERM, SIGINT and SIGHUP while it lives (nested holds keep them
+// held until the outer one ends): what it guards is done whole or not at all.
+class SignalsHeld {
+public:
+    SignalsHeld();
+    ~SignalsHeld();
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    unsigned char saved[128];  // the mask before (a sigset_t)
+};
+
 // A write past the file-size limit (ulimit -f) fails with its error like any
 // other failed write, instead of the signal ending the run half-way.
 void failWritesPastTheFileSizeLimit();
@@ -55,6 +79,19 @@ std::int64_t readAt(int descriptor, char* buffer, std::size_t size, std::int64_t
 // cannot be opened or is no regular file; a read error ends the bytes where
 // it happened.
 bool readWholeFile(const std::string& path, std::string& bytes);
+
+// The most a file the user names for its text (a script, bookmark or help
+// file) may hold: a larger one is refused, not read.
+constexpr std::int64_t kLargestTextFile = std::int64_t{64} << 20;
+
+enum class TextFileRead { read, cannotOpen, tooLarge };
+// The whole content of the regular file at path when it holds at most
+// kLargestTextFile bytes; size is what it holds. A device, a FIFO or a
+// folder cannot be opened (and is not waited on).
+TextFileRead readTextFile(const std::string& path, std::string& bytes, std::int64_t& size);
+// readTextFile without a leading UTF-8 byte-order mark, which some editors
+// write before the first line.
+TextFileRead readTextLines(const std::string& path, std::string& bytes, std::int64_t& size);
 
 // Frees a file's bytes as they were taken: mapped (mappedSize bytes) or from new[].
 struct FileBytesRelease {
@@ -97,6 +134,8 @@ bool isReadableFile(const std::string& path);
 bool removeFile(const std::string& path);
 bool renameFile(const std::string& from, const std::string& to);
 bool fileExists(const std::string& path);
+// Whether path names a folder (a link to one too).
+bool isFolder(const std::string& path);
 
 // ---- Files written through a descriptor --------------------------------------
 // Each of these returns false on failure with the system's reason in errno.
@@ -129,6 +168,9 @@ bool closeDescriptor(int descriptor);
 void syncFolderOf(const std::string& path);
 // Whether descriptor and path name the same file.
 bool isSameFile(int descriptor, const std::string& path);
+// Fills size bytes from the system's random source (getrandom, or
+// /dev/urandom where that call is missing); false when neither gives them.
+bool fillWithRandomBytes(char* bytes, std::size_t size);
 // The system's reason for errno value error, as text.
 std::string reasonText(int error);
 

@@ -5,12 +5,14 @@
 #include <malloc.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +60,87 @@ bool folderIdentity(const std::string& folder, std::uint64_t& device, std::uint6
     device = static_cast<std::uint64_t>(info.st_dev);
     inode = static_cast<std::uint64_t>(info.st_ino);
     return true;
+}
+
+namespace {
+
+// Scratch files the signal handler removes: a fixed table, so that the
+// handler reads no memory that may be in the middle of a change.
+constexpr int kScratchSlots = 16;
+struct ScratchSlot {
+    volatile std::sig_atomic_t inUse = 0;
+    volatile std::sig_atomic_t plain = 0;
+    char path[PATH_MAX] = {};
+};
+ScratchSlot scratchSlots[kScratchSlots];
+
+constexpr int kCleanupSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+sigset_t cleanupSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kCleanupSignals) sigaddset(&set, signal);
+    return set;
+}
+
+extern "C" void removeScratchFilesAndExit(int signal) {
+    // The plain copies first: they hold the output in the clear.
+    for (const int plainPass : {1, 0}) {
+        for (ScratchSlot& slot : scratchSlots) {
+            if (slot.inUse && slot.plain == plainPass) unlink(slot.path);
+        }
+    }
+    _exit(128 + signal);
+}
+
+}  // namespace
+
+void removeScratchFilesOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = removeScratchFilesAndExit;
+    action.sa_mask = cleanupSignalSet();
+    action.sa_flags = 0;
+    for (int signal : kCleanupSignals) {
+        // A signal ignored when the run began (nohup) stays ignored.
+        struct sigaction before {};
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+static_assert(sizeof(sigset_t) <= sizeof(unsigned char[128]), "SignalsHeld keeps a sigset_t");
+
+SignalsHeld::SignalsHeld() {
+    const sigset_t held = cleanupSignalSet();
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &held, &before);
+    std::memcpy(saved, &before, sizeof before);
+}
+
+SignalsHeld::~SignalsHeld() {
+    sigset_t before;
+    std::memcpy(&before, saved, sizeof before);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+int recordScratchFile(const std::string& path, bool plain) {
+    if (path.empty() || path.size() >= PATH_MAX) return -1;
+    const SignalsHeld held;
+    for (int k = 0; k < kScratchSlots; ++k) {
+        ScratchSlot& slot = scratchSlots[k];
+        if (slot.inUse) continue;
+        std::memcpy(slot.path, path.c_str(), path.size() + 1);
+        slot.plain = plain ? 1 : 0;
+        slot.inUse = 1;
+        return k;
+    }
+    return -1;
+}
+
+void forgetScratchFile(int slot) {
+    if (slot < 0 || slot >= kScratchSlots) return;
+    const SignalsHeld held;
+    scratchSlots[slot].inUse = 0;
 }
 
 void failWritesPastTheFileSizeLimit() { signal(SIGXFSZ, SIG_IGN); }
@@ -131,17 +214,44 @@ std::size_t readOpenFile(int file, std::int64_t size, Room room) {
 
 }  // namespace
 
-bool readWholeFile(const std::string& path, std::string& bytes) {
-    bytes.clear();
-    int file = -1;
-    std::int64_t size = 0;
-    if (!openRegularFile(path, file, size)) return false;
+namespace {
+
+void readOpenFileInto(int file, std::int64_t size, std::string& bytes) {
     const std::size_t got = readOpenFile(file, size, [&bytes](std::size_t room) {
         bytes.resize(room);
         return bytes.data();
     });
     bytes.resize(got);
+}
+
+}  // namespace
+
+bool readWholeFile(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    int file = -1;
+    std::int64_t size = 0;
+    if (!openRegularFile(path, file, size)) return false;
+    readOpenFileInto(file, size, bytes);
     return true;
+}
+
+TextFileRead readTextFile(const std::string& path, std::string& bytes, std::int64_t& size) {
+    bytes.clear();
+    int file = -1;
+    size = 0;
+    if (!openRegularFile(path, file, size)) return TextFileRead::cannotOpen;
+    if (size > kLargestTextFile) {
+        close(file);
+        return TextFileRead::tooLarge;
+    }
+    readOpenFileInto(file, size, bytes);
+    return TextFileRead::read;
+}
+
+TextFileRead readTextLines(const std::string& path, std::string& bytes, std::int64_t& size) {
+    const TextFileRead result = readTextFile(path, bytes, size);
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
+    return result;
 }
 
 namespace {
@@ -224,6 +334,11 @@ bool renameFile(const std::string& from, const std::string& to) { return std::re
 bool fileExists(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0;
+}
+
+bool isFolder(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 namespace {
@@ -381,6 +496,29 @@ bool isSameFile(int descriptor, const std::string& path) {
     struct stat named {};
     if (fstat(descriptor, &open) != 0 || stat(path.c_str(), &named) != 0) return false;
     return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+namespace {
+
+bool readFromUrandom(char* bytes, std::size_t size) {
+    const int source = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+    if (source < 0) return false;
+    const std::int64_t got = readAt(source, bytes, size, 0);
+    close(source);
+    return got == static_cast<std::int64_t>(size);
+}
+
+}  // namespace
+
+bool fillWithRandomBytes(char* bytes, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = getrandom(bytes + done, size - done, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return errno == ENOSYS && readFromUrandom(bytes + done, size - done);
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
 }
 
 std::string reasonText(int error) { return std::strerror(error); }

@@ -3,6 +3,8 @@
 
 #include <pcre2.h>
 
+#include "common/messages.h"
+
 namespace folvane {
 
 namespace {
@@ -42,6 +44,7 @@ NameMatcher::NameMatcher(const std::string& patternText, bool noSplit, std::int3
 
     for (const std::string& piece : splitPieces(patternText, noSplit)) {
         CompiledPattern compiled;
+        compiled.piece = piece;
         int errorCode = 0;
         PCRE2_SIZE errorOffset = 0;
         compiled.code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(piece.data()), piece.size(), libraryOptions,
@@ -66,7 +69,11 @@ bool NameMatcher::matches(const std::string& name) const {
     const auto subject = reinterpret_cast<PCRE2_SPTR>(name.data());
     for (const CompiledPattern& compiled : patterns) {
         // 0 means the match data could not hold every group the match set.
-        if (pcre2_match(compiled.code, subject, name.size(), 0, 0, matchData, nullptr) > 0) return true;
+        const int result = pcre2_match(compiled.code, subject, name.size(), 0, 0, matchData, nullptr);
+        if (result > 0) return true;
+        if (result < 0 && result != PCRE2_ERROR_NOMATCH)
+            diagnostic(kDiagnosticPatternNotMatched, withControlEscapes(compiled.piece).c_str(),
+                       withControlEscapes(name).c_str(), errorMessage(result).c_str());
     }
     return false;
 }

@@ -13,6 +13,7 @@ namespace folvane {
 
 struct CompiledPattern {
     pcre2_real_code_8* code = nullptr;
+    std::string piece;  // the text it was compiled from
 };
 
 // A piece of a pattern text that the library would not compile.
@@ -36,7 +37,9 @@ public:
     NameMatcher(const NameMatcher&) = delete;
     NameMatcher& operator=(const NameMatcher&) = delete;
 
-    // Whether any expression matches name anywhere.
+    // Whether any expression matches name anywhere. An expression that the
+    // library gives up on (its match limit, say) matches nothing, and says so
+    // on the error stream.
     bool matches(const std::string& name) const;
     // The pieces dropped, in the order of the text.
     const std::vector<RefusedPiece>& refusedPieces() const { return refused; }

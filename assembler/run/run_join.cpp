@@ -266,10 +266,14 @@ void JoinRun::rollOver(ObjectCopier& copier) {
 }
 
 void JoinRun::insertScriptInputs() {
-    // Only a regular file is read, and no further than its size at opening.
+    // Only a regular file is read, of a bounded size, and no further than its
+    // size at opening.
     std::string script;
-    if (!platform::readWholeFile(*scriptFile, script)) {
+    std::int64_t size = 0;
+    if (const platform::TextFileRead read = platform::readTextLines(*scriptFile, script, size);
+        read != platform::TextFileRead::read) {
         message(stream, kMsgCannotOpenScript, scriptFile->c_str());
+        if (read == platform::TextFileRead::tooLarge) reportTextFileTooLarge(*scriptFile, size);
         return;
     }
     std::string line;

@@ -86,7 +86,8 @@ std::string fileLine(const std::string& name, std::int32_t columns) {
 
 // Why the file was not rewritten, where the input or the copy is the reason:
 // a protected file as a join tells it, a copy that would lose pages.
-void reportCopyFailure(std::FILE* stream, const std::string& name, const FileCopy& copy) {
+void reportCopyFailure(std::FILE* stream, const std::string& name, const std::string& backupName,
+                       const FileCopy& copy) {
     switch (copy.inputError) {
         case FileError::restricted: message(stream, kMsgRestrictedInput); break;
         case FileError::cannotDecrypt: message(stream, kMsgCannotHandleEncryption); break;
@@ -96,6 +97,9 @@ void reportCopyFailure(std::FILE* stream, const std::string& name, const FileCop
     if (copy.closeFailure == CloseFailure::copyShortOfPages)
         diagnostic(kDiagnosticCopyShortOfPages, name.c_str(), static_cast<int>(copy.copiedPages),
                    static_cast<int>(copy.filePages));
+    if (copy.closeFailure == CloseFailure::noBackup)
+        diagnostic(kDiagnosticNoBackup, name.c_str(), backupName.c_str(),
+                   platform::reasonText(copy.backupError).c_str());
 }
 
 }  // namespace
@@ -141,7 +145,10 @@ int runUpdateMode(RunSettings& settings) {
         if (!copy.copied) {
             if (copy.closeFailure == CloseFailure::notWritten) writeFailed = true;
             message(stream, kMsgUpdateImpossible, name.c_str());
-            reportCopyFailure(stream, name, copy);
+            if (!newFile.isOpen())
+                diagnostic(kDiagnosticNoNewVersionBeside, name.c_str(),
+                           platform::reasonText(newFile.creationError()).c_str());
+            reportCopyFailure(stream, name, backupName, copy);
             if (inputRefusal) reportRefusal(name, *inputRefusal);
             continue;
         }

@@ -1,6 +1,5 @@
 #include "run/run_modes.h"
 
-#include <array>
 #include <new>
 #include <stdexcept>
 
@@ -16,7 +15,6 @@ namespace folvane {
 namespace {
 
 constexpr const char* kHelpFileName = "help.txt";
-constexpr std::size_t kHelpChunkSize = 1000;
 
 constexpr int kExitNoArguments = -1;
 constexpr int kExitFolderChangeFailed = -1;
@@ -24,15 +22,15 @@ constexpr int kExitDone = 0;
 constexpr int kExitHelpInstead = 1;  // bad argument or a mode lacking what it needs
 constexpr int kExitOutOfMemory = -1;
 
+// The help file as a script file is read: a regular file of a bounded size,
+// never a FIFO that would be waited on or a device without end.
 bool copyHelpFile(std::FILE* stream) {
-    std::FILE* helpFile = std::fopen(kHelpFileName, "rb");
-    if (helpFile == nullptr) return false;
-    std::array<char, kHelpChunkSize> chunk{};
-    std::size_t got = 0;
-    while ((got = std::fread(chunk.data(), 1, chunk.size(), helpFile)) > 0) {
-        passOn(stream, std::string_view(chunk.data(), got));
-    }
-    std::fclose(helpFile);
+    std::string text;
+    std::int64_t size = 0;
+    const platform::TextFileRead read = platform::readTextFile(kHelpFileName, text, size);
+    if (read == platform::TextFileRead::tooLarge) reportTextFileTooLarge(kHelpFileName, size);
+    if (read != platform::TextFileRead::read) return false;
+    passOn(stream, text);
     return true;
 }
 

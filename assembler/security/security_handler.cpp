@@ -120,6 +120,7 @@ std::int32_t SecurityHandler::setUserPassword(const char* text) {
 std::int32_t SecurityHandler::setOwnerPassword(const char* text) {
     if (!text) return 0;
     owner = truncatedPassword(text);
+    ownerPasswordSet = true;
     return static_cast<std::int32_t>(owner.size());
 }
 

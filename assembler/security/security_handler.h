@@ -35,6 +35,16 @@ public:
     void setKeyLength(std::int32_t bytes);
     // The permissions an output keeps when it takes in an input that withholds others.
     void withholdAlso(std::int32_t otherPermissions) { permissionBits &= otherPermissions; }
+    // What an output takes over from a protected input joined into it: the
+    // permissions it withholds, and a key at least as long as its key. An
+    // output that carries withheld permissions gets an owner password of its
+    // own (below) unless one is set: its restrictions then hold.
+    void carryProtectionOf(const SecurityHandler& input);
+    // The update of a protected file keeps its protection whole: version,
+    // revision, key length, permissions, /O, /U and the user password that
+    // opens it, and so (with the file's identifiers, which the output's table
+    // takes) the same file key and the same passwords.
+    void keepProtectionOf(const SecurityHandler& input);
 
     void computeFileKey(const std::uint8_t* password, std::int32_t length);
     // The file key: the first keyLength bytes of the digest; empty for a key
@@ -50,8 +60,9 @@ public:
     // Whether the encryption dictionary asks for AES (crypt filters of
     // version 4, or version 5), which this handler does not read.
     bool usesAes() const { return aes; }
-    // An output is protected when it withholds a permission or has a user password.
-    bool protectsOutput() const { return permissionBits != kNothingWithheld || !user.empty(); }
+    // An output is protected when it withholds a permission or has a user
+    // password, or keeps the protection of the file it updates.
+    bool protectsOutput() const { return keptProtection || permissionBits != kNothingWithheld || !user.empty(); }
 
     static std::int32_t rc4Buffer(std::uint8_t* data, std::int32_t count, const std::uint8_t* key,
                                   std::int32_t keyLength);
@@ -64,8 +75,12 @@ public:
 
     // The output's settings of the standard handler, chosen from the key
     // length: the table's identifiers (made when it has none), version,
-    // revision, permissions, /O, file key, /U.
-    void prepareForOutput(XrefTable& table);
+    // revision, permissions, /O, file key, /U; a protection kept from an
+    // updated file only gets its file key. An owner password that carried
+    // restrictions call for is drawn from the system's random source, used
+    // for /O and forgotten. False when that source cannot be read: the
+    // output is then not to be written.
+    bool prepareForOutput(XrefTable& table);
     // Text of the /Encrypt dictionary object, written after the encryption pass.
     std::string encryptDictionaryText(std::int32_t objectNumber) const;
 
@@ -103,6 +118,13 @@ private:
 
     // An input whose table names an encryption dictionary.
     bool protectedInput = false;
+    // Output: the protection of the updated file is kept as it was.
+    bool keptProtection = false;
+    // Output: an owner password was set; a protected input joined withholds a
+    // permission; the longest key of the protected inputs joined, in bytes.
+    bool ownerPasswordSet = false;
+    bool carriesRestrictions = false;
+    std::int32_t carriedKeyLength = 0;
     // The first file identifier, which enters the keys.
     PdfString firstFileId;
     bool recheck = true;

@@ -5,6 +5,7 @@
 
 #include "crypto/md5_rc4.h"
 #include "objects/xref_table.h"
+#include "platform/platform.h"
 #include "security/security_handler.h"
 
 namespace folvane {
@@ -17,7 +18,30 @@ void pad(const std::string& password, std::uint8_t padded[32]) {
     std::memcpy(padded + used, kPasswordPadding, 32 - used);
 }
 
+// The length of an owner password drawn at random: as many bytes as the
+// handler pads a password to.
+constexpr std::size_t kRandomOwnerPasswordLength = 32;
+
 }  // namespace
+
+void SecurityHandler::carryProtectionOf(const SecurityHandler& input) {
+    withholdAlso(input.permissions());
+    if (withholdsPermission(input.permissions())) carriesRestrictions = true;
+    carriedKeyLength = std::max(carriedKeyLength, input.keyLength());
+}
+
+void SecurityHandler::keepProtectionOf(const SecurityHandler& input) {
+    keptProtection = true;
+    dictionaryVersion = input.dictionaryVersion;
+    handlerRevision = input.handlerRevision;
+    keyBitCount = input.keyBitCount;
+    keyByteCount = input.keyByteCount;
+    permissionBits = input.permissionBits;
+    // Written as literal strings, as the dictionary writes its own.
+    ownerValue.setBytes(input.ownerValue.data(), input.ownerValue.length(), PdfString::Kind::literal);
+    userValue.setBytes(input.userValue.data(), input.userValue.length(), PdfString::Kind::literal);
+    user = input.user;
+}
 
 void SecurityHandler::computeOwnerEntry() {
     std::uint8_t digest[16];
@@ -46,11 +70,20 @@ void SecurityHandler::computeUserEntry() {
     userValue.setBytes(entry, 32, PdfString::Kind::literal);
 }
 
-void SecurityHandler::prepareForOutput(XrefTable& table) {
+bool SecurityHandler::prepareForOutput(XrefTable& table) {
+    filter = "/Standard";
+    if (keptProtection) {
+        // /O, /U and the permissions stand as the file has them; the key
+        // follows from them, the identifier and the password that opened it.
+        firstFileId = table.fileId(0);
+        computeFileKey(reinterpret_cast<const std::uint8_t*>(user.data()), static_cast<std::int32_t>(user.size()));
+        return true;
+    }
     table.makeId();
     firstFileId = table.fileId(0);
-    filter = "/Standard";
     if (keyByteCount == 0) keyByteCount = 5;
+    // Never a shorter key than a protected input's.
+    keyByteCount = std::max(keyByteCount, carriedKeyLength);
     if (keyByteCount == 5) {
         dictionaryVersion = 1;
         handlerRevision = 2;
@@ -61,9 +94,25 @@ void SecurityHandler::prepareForOutput(XrefTable& table) {
     keyBitCount = 8 * keyByteCount;
     permissionBits = setPermissions(permissionBits);
 
+    // Restrictions carried from an input hold only behind an owner password
+    // that nobody is given: without one the empty password, or the user's,
+    // would open the output as its owner.
+    const bool randomOwner = carriesRestrictions && !ownerPasswordSet;
+    if (randomOwner) {
+        owner.assign(kRandomOwnerPasswordLength, '\0');
+        if (!platform::fillWithRandomBytes(owner.data(), owner.size())) {
+            owner.clear();
+            return false;
+        }
+    }
     computeOwnerEntry();
+    if (randomOwner) {
+        std::fill(owner.begin(), owner.end(), '\0');
+        owner.clear();
+    }
     computeFileKey(reinterpret_cast<const std::uint8_t*>(user.data()), static_cast<std::int32_t>(user.size()));
     computeUserEntry();
+    return true;
 }
 
 std::string SecurityHandler::encryptDictionaryText(std::int32_t objectNumber) const {

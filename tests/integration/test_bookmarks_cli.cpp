@@ -330,6 +330,14 @@ INSTANTIATE_TEST_SUITE_P(
                      std::string(kBookmarksWritten),
                  {{0, "Intro", 1}, {1, "Child", 2}},
                  true},
+        // A file saved with a UTF-8 byte-order mark keeps its first line.
+        FileCase{"ByteOrderMark",
+                 {"-omarks.txt"},
+                 "\xEF\xBB\xBF"
+                 "1 0 1 1 Intro\r\n2 0 2 3 Body\r\n3 2 1 4 Detail\r\n",
+                 kBookmarksWritten,
+                 kIntroBodyDetailOutline,
+                 true},
         FileCase{"MissingFile", {"-omissing.txt"}, nullptr, "impossible de charger missing.txt\r\n", {}, false},
         FileCase{"MissingFileAfterImport",
                  {"-oO", "-omissing.txt"},

@@ -282,6 +282,24 @@ const std::vector<RefusedCase> kRefusedCases = {
 INSTANTIATE_TEST_SUITE_P(Patterns, RefusedPattern, ::testing::ValuesIn(kRefusedCases),
                          [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
+// A name that the library gives up matching (its match limit) is left out,
+// and said to be, on the error stream.
+TEST(PatternMatching, ANameTheLibraryGivesUpOnIsNamed) {
+    FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf", "pdftotext");
+    ScratchFolder folder;
+    placeSource(folder / "a.pdf", 0);
+    const std::string hard = std::string(30, 'a') + "-ab.pdf";
+    placeSource(folder / hard, 1);
+    const std::string line = "the regular expression \"(a+)+b\" could not be matched against the name " + hard +
+                             ": match limit exceeded" + kArrow;
+    const ProcessResult joined = runFolvane(folder.path(), {"-m(a+)+b;^a\\.pdf$", "-dout.pdf"});
+    EXPECT_EQ(joined.out, kHeader + wholeFileLine("a.pdf") + endLine(1));
+    EXPECT_EQ(joined.err, line);
+    const ProcessResult listed = runFolvane(folder.path(), {"-S", "-gF", "-m(a+)+b"});
+    EXPECT_EQ(listed.out, "");
+    EXPECT_EQ(listed.err, line) << "said under -S too";
+}
+
 // ---------------------------------------------------------------------------
 // Paths of any length the system takes; the system's own limit decides, and
 // a name is never cut to another one.
@@ -338,6 +356,48 @@ TEST(LongPaths, UpdateDeepInSubFoldersKeepsTheName) {
 // ---------------------------------------------------------------------------
 // Script lines of any length: a long line is one line, its page specification
 // and password read whole.
+
+// A script saved with a UTF-8 byte-order mark keeps its first line.
+TEST(ScriptLines, AByteOrderMarkIsSkipped) {
+    FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf", "pdftotext");
+    ScratchFolder folder;
+    placeSource(folder / "a.pdf", 0);
+    placeSource(folder / "b.pdf", 1);
+    writeFile(folder / "script.txt",
+              "\xEF\xBB\xBF"
+              "a.pdf 1\r\nb.pdf 1\r\n");
+    const ProcessResult result = runFolvane(folder.path(), {"-sscript.txt", "-dout.pdf"});
+    EXPECT_EQ(result.out,
+              kHeader + "page 1 of file a.pdf inserted...\r\npage 1 of file b.pdf inserted...\r\n" + endLine(2));
+    EXPECT_EQ(result.err, "");
+    expectPages(folder / "out.pdf", {{SourceFiles::source(0), 1}, {SourceFiles::source(1), 1}});
+}
+
+// A script or bookmark file larger than such a file may be (a sparse 12 GB
+// file here) is refused by its size, and the reason given; it is never read.
+TEST(ScriptLines, FilesTooLargeAreRefusedBySize) {
+    FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf", "pdftotext");
+    ScratchFolder folder;
+    placeSource(folder / "a.pdf", 0);
+    const std::uintmax_t size = std::uintmax_t{12} << 30;
+    for (const char* name : {"script.txt", "marks.txt"}) {
+        writeFile(folder / name, "a.pdf 1\r\n");
+        fs::resize_file(folder / name, size);
+    }
+    const std::string tooLarge =
+        " holds 12884901888 bytes, more than the 67108864 a script, bookmark or help file "
+        "may hold: it is not read" +
+        kArrow;
+
+    const ProcessResult script = runFolvane(folder.path(), {"-sscript.txt", "-dout.pdf"});
+    EXPECT_EQ(script.out, kHeader + "can't open script file script.txt" + kArrow + endLine(0));
+    EXPECT_EQ(script.err, "script.txt" + tooLarge + "no page inserted: out.pdf is not written" + kArrow);
+
+    const ProcessResult marks = runFolvane(folder.path(), {"-m^a\\.pdf$", "-omarks.txt", "-dout.pdf"});
+    EXPECT_EQ(marks.out, kHeader + wholeFileLine("a.pdf") + "impossible de charger marks.txt\r\n" + endLine(1));
+    EXPECT_EQ(marks.err, "marks.txt" + tooLarge);
+    expectPages(folder / "out.pdf", {{SourceFiles::source(0), 1}});
+}
 
 TEST(ScriptLines, LongLinesAreReadWhole) {
     FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf", "pdftotext");

@@ -1,11 +1,14 @@
 // The built program run as a process: its output bytes and exit status.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/version.h"
+#include "limited_process.h"
 #include "run/name_matcher.h"
 #include "test_support.h"
 
@@ -103,6 +106,44 @@ TEST(CliHelp, FailedRequirementUsesHelpFileAfterFolderOption) {
     const ProcessResult result = runIn(folder, {"-bsub", "-dout.pdf"});
     EXPECT_EQ(result.out, "usage\r\n");
     EXPECT_EQ(result.exitCode, 1);
+}
+
+// A help.txt that is no regular file (a FIFO, a link to /dev/zero) or is
+// larger than a help file may be is not read: the banner stands for it. The
+// kill after a minute only ends a run that would hang.
+TEST(CliHelp, HelpFileIsReadAsAScriptFileIs) {
+    struct Case {
+        const char* name;
+        void (*make)(const fs::path& helpFile);
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"Fifo", [](const fs::path& help) { ASSERT_EQ(mkfifo(help.c_str(), 0600), 0); }, ""},
+        {"LinkToDevZero", [](const fs::path& help) { fs::create_symlink("/dev/zero", help); }, ""},
+        {"Folder", [](const fs::path& help) { fs::create_directory(help); }, ""},
+        {"SparseHundredMegabytes",
+         [](const fs::path& help) {
+             writeFile(help, "");
+             fs::resize_file(help, std::uintmax_t{100} << 20);
+         },
+         "help.txt holds 104857600 bytes, more than the 67108864 a script, bookmark or help file may hold: it is "
+         "not read <--------------\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        c.make(folder / "help.txt");
+        if (::testing::Test::HasFatalFailure()) return;
+        testing_support::Limits limits;
+        limits.killAfter = std::chrono::minutes(1);
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"-h"}, std::vector<std::string>{}}) {
+            const testing_support::LimitedRun run =
+                testing_support::runLimited(FOLVANE_BINARY, args, folder.path(), limits);
+            EXPECT_EQ(run.killedBy, 0);
+            EXPECT_EQ(run.out, banner());
+            EXPECT_EQ(run.err, c.err);
+        }
+    }
 }
 
 }  // namespace

@@ -122,8 +122,9 @@ const std::vector<InputCase> kInputCases = {
     {"Rc128OwnerPasswordOnly", protection("", 128), {}, "", ""},
     {"Rc40WithoutPrinting", protection("", 40, {"--print=n"}), {}, "", "1 2 40 -8"},
     // 128-bit files withhold high-quality printing (bit 12) as well.
-    {"Rc128WithoutPrinting", protection("", 128, {"--print=none"}), {}, "", "1 2 40 -2056"},
-    {"Rc128WithoutPrintingPageWise", protection("", 128, {"--print=none"}), {"-p*"}, "", "1 2 40 -2056"},
+    // A carried 128-bit key stays 128 bits long.
+    {"Rc128WithoutPrinting", protection("", 128, {"--print=none"}), {}, "", "2 3 128 -2056"},
+    {"Rc128WithoutPrintingPageWise", protection("", 128, {"--print=none"}), {"-p*"}, "", "2 3 128 -2056"},
     {"UserPasswordNotGiven", protection("secret", 128), {}, kUndecryptable, ""},
     {"Aes128", protection("", 128, {}, true), {}, kUndecryptable, ""},
     {"Aes256", protection("", 256, {}, true), {}, kUndecryptable, ""},
@@ -268,6 +269,216 @@ TEST(ProtectedOutputLetters, IgnoredLettersAreNamed) {
         for (const std::string& option : c.options)
             if (option != "-lP1") update.push_back(option);
         EXPECT_EQ(runFolvane(folder.path(), update).err, line) << "update";
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Protection kept by an update, and carried restrictions that hold.
+
+bool pikepdfAvailable() {
+    static const bool available =
+        testing_support::runProgram(testing_support::fixtures::kPython, {"-c", "import pikepdf"}).exitCode == 0;
+    return available;
+}
+
+// How pikepdf opens path with password: "refused", or "owner"/"user" followed
+// by the key bits, /P, /R, /V and the first file identifier in hexadecimal.
+std::string openedBy(const fs::path& path, const std::string& password) {
+    static const char* const script =
+        "import sys, pikepdf\n"
+        "try:\n"
+        "    pdf = pikepdf.open(sys.argv[1], password=sys.argv[2])\n"
+        "except pikepdf.PasswordError:\n"
+        "    print('refused'); sys.exit()\n"
+        "e = pdf.encryption\n"
+        "print('owner' if pdf.owner_password_matched else 'user', e.bits, e.P, e.R, e.V,\n"
+        "      bytes(pdf.trailer.ID[0]).hex())\n";
+    ProcessResult result =
+        testing_support::runProgram(testing_support::fixtures::kPython, {"-c", script, path.string(), password});
+    std::string out = result.out;
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+// What qpdf says the password is: "owner", "user", or "refused".
+std::string qpdfPasswordKind(const fs::path& path, const std::string& password) {
+    const ProcessResult shown = qpdf({"--show-encryption", "--password=" + password, path.string()});
+    if (shown.out.find("Supplied password is owner password") != std::string::npos) return "owner";
+    if (shown.out.find("Supplied password is user password") != std::string::npos) return "user";
+    return "refused";
+}
+
+// The pikepdf line of a file opened with password, as "kind bits P R V id".
+std::string withKind(const std::string& line, const std::string& kind) {
+    const std::size_t blank = line.find(' ');
+    return blank == std::string::npos ? kind : kind + line.substr(blank);
+}
+
+struct UpdateCase {
+    const char* name;
+    Protection protection;             // of the file updated (user password empty)
+    std::vector<std::string> options;  // of the update, -u and -m aside
+    // Each password tried on the new file, and what it opens it as
+    // ("owner", "user", "refused").
+    std::vector<std::pair<std::string, std::string>> passwords;
+    std::string encryption;  // "V R bits P" of the new file; empty: as the file's
+};
+
+void PrintTo(const UpdateCase& c, std::ostream* os) { *os << c.name; }
+
+class UpdatedProtection : public ::testing::TestWithParam<UpdateCase> {};
+
+TEST_P(UpdatedProtection, SamePasswordsSameRightsUnlessSetAnew) {
+    FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf", "pdftotext");
+    if (!pikepdfAvailable()) GTEST_SKIP() << "missing tool: python3-pikepdf";
+    const UpdateCase& c = GetParam();
+    ScratchFolder sources;
+    ScratchFolder folder;
+    ASSERT_TRUE(makePdf(sources / "x.pdf", 2, "Kept", {"--title", "Old"}));
+    ASSERT_TRUE(protectPdf(sources / "x.pdf", folder / "x.pdf", c.protection));
+    const std::string before = openedBy(folder / "x.pdf", "");
+    ASSERT_EQ(before.rfind("user ", 0), 0u) << before;
+    const std::string original = readFile(folder / "x.pdf");
+
+    std::vector<std::string> args = {"-u", "-m^x\\.pdf$", "-sTNew"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const ProcessResult result = runFolvane(folder.path(), args);
+    EXPECT_EQ(result.out, "file ./x.pdf updated\r\n");
+    EXPECT_EQ(result.err, "");
+    const fs::path updated = folder / "x.pdf";
+    EXPECT_EQ(readFile(folder / "x.pdf.pdfbak"), original) << "the old file is its backup";
+
+    if (c.encryption.empty()) {
+        // Revision, key length, permissions and identifier as they were.
+        EXPECT_EQ(encryptionOf(updated), encryptionOf(folder / "x.pdf.pdfbak"));
+        EXPECT_EQ(openedBy(updated, ""), before);
+        EXPECT_EQ(openedBy(updated, c.protection.owner), withKind(before, "owner"));
+    } else {
+        const std::string opener = c.passwords.front().first;
+        EXPECT_EQ(encryptionOf(updated, opener), c.encryption);
+    }
+    for (const auto& [password, kind] : c.passwords) {
+        SCOPED_TRACE("password \"" + password + "\"");
+        EXPECT_EQ(qpdfPasswordKind(updated, password), kind);
+        const std::string seen = openedBy(updated, password);
+        EXPECT_EQ(seen.substr(0, seen.find(' ')), kind);
+        if (kind != "refused") {
+            EXPECT_TRUE(checksClean(updated, password));
+        }
+        // pdftotext takes the password as a user password.
+        if (kind == "user") expectPages(updated, pagesOf(sources / "x.pdf", {1, 2}), password);
+    }
+    const std::string& opener = c.passwords.front().first;
+    const fs::path plain = folder / "plain.pdf";
+    ASSERT_EQ(qpdf({"--password=" + opener, "--decrypt", updated.string(), plain.string()}).exitCode, 0);
+    EXPECT_EQ(testing_support::fixtures::qpdfInfoEntry(plain, "/Title"), "New");
+}
+
+const std::vector<UpdateCase> kUpdateCases = {
+    {"Rc128OwnerPasswordAndRestrictions",
+     protection("", 128, {"--print=none", "--modify=none"}),
+     {},
+     {{"", "user"}, {"owner", "owner"}, {"wrong", "refused"}},
+     ""},
+    {"Rc40WithoutPrinting", protection("", 40, {"--print=n"}), {}, {{"", "user"}, {"owner", "owner"}}, ""},
+    {"Rc128NothingWithheld", protection("", 128), {}, {{"", "user"}, {"owner", "owner"}}, ""},
+    // New settings replace the old ones; the file's withheld permissions and
+    // key length stay, behind an owner password nobody is given.
+    {"NewUserPassword",
+     protection("", 128, {"--print=none"}),
+     {"-cUnew"},
+     {{"new", "user"}, {"", "refused"}, {"owner", "refused"}},
+     "2 3 128 -2056"},
+    {"NewOwnerPassword",
+     protection("", 40, {"--print=n"}),
+     {"-cOknown"},
+     {{"", "user"}, {"known", "owner"}, {"owner", "refused"}},
+     "1 2 40 -8"},
+    {"NewKeyLength",
+     protection("", 40, {"--print=n"}),
+     {"-cL16", "-cUnew"},
+     {{"new", "user"}, {"", "refused"}},
+     "2 3 128 -8"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Encryption, UpdatedProtection, ::testing::ValuesIn(kUpdateCases),
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+// A join that carries an input's withheld permissions, with no owner password
+// given, gets an owner password of its own that nobody knows: the empty or
+// the user's password opens it as a user, with the restrictions; the key is
+// as long as the longest key carried. -cO gives a known one.
+TEST(CarriedRestrictions, HoldBehindAnUnknownOwnerPassword) {
+    FOLVANE_SKIP_WITHOUT("make_pdf", "qpdf", "pdftotext");
+    if (!pikepdfAvailable()) GTEST_SKIP() << "missing tool: python3-pikepdf";
+    struct Case {
+        const char* name;
+        std::vector<Protection> inputs;  // b.pdf, c.pdf, ... (a.pdf is plain)
+        std::vector<std::string> options;
+        std::vector<std::pair<std::string, std::string>> passwords;  // password, kind
+        std::string encryption;
+    };
+    const std::vector<Case> cases = {
+        {"Rc128Restricted",
+         {protection("", 128, {"--print=none"})},
+         {},
+         {{"", "user"}, {"owner", "refused"}},
+         "2 3 128 -2056"},
+        {"Rc40Restricted",
+         {protection("", 40, {"--extract=n"})},
+         {},
+         {{"", "user"}, {"owner", "refused"}},
+         "1 2 40 -20"},
+        {"LongestKeyOfTwo", {protection("", 40, {"--print=n"}), protection("", 128)}, {}, {{"", "user"}}, "2 3 128 -8"},
+        {"UserPasswordGiven",
+         {protection("", 40, {"--print=n"})},
+         {"-cUpw"},
+         {{"pw", "user"}, {"", "refused"}},
+         "1 2 40 -8"},
+        {"OwnerPasswordGiven",
+         {protection("", 128, {"--modify=none"})},
+         {"-cOboss"},
+         {{"", "user"}, {"boss", "owner"}},
+         "2 3 128 -1324"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder sources;
+        ScratchFolder folder;
+        ASSERT_TRUE(makePdf(folder / "a.pdf", 1, "Plain"));
+        std::vector<SourcePage> pages = pagesOf(folder / "a.pdf", {1});
+        for (std::size_t i = 0; i < c.inputs.size(); ++i) {
+            const std::string name = std::string(1, static_cast<char>('b' + i)) + ".pdf";
+            ASSERT_TRUE(makePdf(sources / name, 1, "Input " + name));
+            ASSERT_TRUE(protectPdf(sources / name, folder / name, c.inputs[i]));
+            pages = pages + pagesOf(sources / name, {1});
+        }
+        std::vector<std::string> args = {"-m^[a-d]\\.pdf", "-dout.pdf"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ProcessResult result = runFolvane(folder.path(), args);
+        EXPECT_EQ(result.exitCode, static_cast<int>(pages.size()));
+        EXPECT_EQ(result.err, "");
+        const fs::path out = folder / "out.pdf";
+        EXPECT_EQ(encryptionOf(out, c.passwords.front().first), c.encryption);
+        for (const auto& [password, kind] : c.passwords) {
+            SCOPED_TRACE("password \"" + password + "\"");
+            EXPECT_EQ(qpdfPasswordKind(out, password), kind);
+            const std::string seen = openedBy(out, password);
+            EXPECT_EQ(seen.substr(0, seen.find(' ')), kind);
+            // pdftotext takes the password as a user password.
+            if (kind == "user") expectPages(out, pages, password);
+        }
+        // Drawn afresh each run: a second run's /O differs.
+        const std::string first = readFile(out);
+        ASSERT_EQ(runFolvane(folder.path(), args).exitCode, static_cast<int>(pages.size()));
+        const std::string second = readFile(out);
+        const auto ownerEntry = [](const std::string& bytes) {
+            const std::size_t at = bytes.rfind("/O (");
+            return at == std::string::npos ? std::string() : bytes.substr(at, 40);
+        };
+        if (c.options.empty() || c.options.front() != "-cOboss") {
+            EXPECT_NE(ownerEntry(first), ownerEntry(second));
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // real PDF files (reportlab through make_pdf.py, qpdf for protected copies);
 // rewritten files are read back with qpdf and pdftotext.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -518,6 +519,61 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "can't insert a file having access restriction <---------\r\n"}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+// An update the system refuses says why on the error stream, after the
+// line that refuses it; the file stays as it was.
+TEST_F(UpdateMode, RefusalsGiveTheSystemsReason) {
+    makeX();
+    const std::string old = readFile(folder / "x.pdf");
+    const std::string kept = "the file was changed";
+
+    // A folder of the backup's name, empty or not, is neither replaced nor removed.
+    for (const bool empty : {true, false}) {
+        SCOPED_TRACE(empty ? "empty backup folder" : "backup folder with a file");
+        fs::create_directory(folder / "x.pdf.pdfbak");
+        if (!empty) writeFile(folder / "x.pdf.pdfbak" / "note.txt", "mine");
+        const ProcessResult result = update({"-u", "-m^x\\.pdf$"});
+        EXPECT_EQ(result.out, impossible("x.pdf"));
+        EXPECT_EQ(result.err, "./x.pdf: it cannot be moved to its backup name ./x.pdf.pdfbak: Is a directory\r\n");
+        EXPECT_EQ(readFile(folder / "x.pdf"), old) << kept;
+        EXPECT_TRUE(fs::is_directory(folder / "x.pdf.pdfbak"));
+        fs::remove_all(folder / "x.pdf.pdfbak");
+    }
+
+    // A name whose backup name is longer than a folder entry may be.
+    const std::string longName = std::string(250, 'x') + ".pdf";
+    fs::rename(folder / "x.pdf", folder / longName);
+    const ProcessResult tooLong = update({"-u", "-m^x+\\.pdf$"});
+    EXPECT_EQ(tooLong.out, impossible(longName));
+    EXPECT_EQ(tooLong.err, "./" + longName + ": it cannot be moved to its backup name ./" + longName +
+                               ".pdfbak: File name too long\r\n");
+    EXPECT_EQ(readFile(folder / longName), old) << kept;
+    EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{longName});
+}
+
+// A folder the run may not write: no new version can stand beside the file.
+// Run as an unprivileged user, since the superuser writes into any folder.
+TEST_F(UpdateMode, ReadOnlyFolderGivesTheSystemsReason) {
+    const bool superuser = geteuid() == 0;
+    if (superuser && !testing_support::toolAvailable("setpriv")) GTEST_SKIP() << "missing tool: setpriv";
+    const fs::path inputs = folder / "inputs";
+    fs::create_directory(inputs);
+    ASSERT_TRUE(fx::makePdf(inputs / "x.pdf", 1, "Ex"));
+    const std::string old = readFile(inputs / "x.pdf");
+    fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(inputs / "x.pdf", fs::perms::all);
+    fs::permissions(inputs, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const std::string asUser = superuser ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const ProcessResult result = testing_support::runCommand(
+        asUser + testing_support::shellQuote(FOLVANE_BINARY) + " -u " + testing_support::shellQuote("-m^x\\.pdf$"),
+        inputs);
+    fs::permissions(inputs, fs::perms::owner_all);
+    EXPECT_EQ(result.out, impossible("x.pdf"));
+    EXPECT_EQ(result.err, "./x.pdf: its new version cannot be written beside it: Permission denied\r\n");
+    EXPECT_EQ(readFile(inputs / "x.pdf"), old);
+    EXPECT_EQ(filesIn(inputs), std::vector<std::string>{"x.pdf"});
+}
 
 // A two-page file whose cross-reference table is damaged in one line:
 // qpdf reads both pages, so an update either writes a copy that holds them

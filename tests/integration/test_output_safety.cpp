@@ -3,11 +3,14 @@
 // name, no lost original in update mode, the failure on the error stream and
 // in the exit value. Also: outputs written beside their name, and the
 // restrictions of a protected input in every part of a split run.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -298,6 +301,119 @@ TEST_F(InterruptedUpdate, KilledAtRandomMoments) {
         }
         expectTheOriginalSurvives(folder.path(), killed);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Runs ended by SIGTERM, SIGINT or SIGHUP: the scratch files go, the plain
+// copy of a protected output among them, and an update leaves the original.
+
+// The files of folder that are not named in kept, with their sizes.
+std::vector<std::uintmax_t> scratchSizes(const fs::path& folder, const std::vector<std::string>& kept) {
+    std::vector<std::uintmax_t> sizes;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (std::find(kept.begin(), kept.end(), name) != kept.end()) continue;
+        sizes.push_back(entry.file_size(error));
+    }
+    return sizes;
+}
+
+struct SignalledRun {
+    bool signalled = false;  // the moment came and the signal was sent
+    int exitCode = -1;       // -1: not an exit (a death by a signal)
+};
+
+// Runs folvane with args in folder; at the first of at most 100000 looks,
+// 100 microseconds apart, at which moment(folder) holds, the run is stopped,
+// sent signal and let go on. A run that ends before is left to end.
+template <typename Moment>
+SignalledRun signalAt(const fs::path& folder, const std::vector<std::string>& args, int signal, Moment moment) {
+    testing_support::ArgumentVector argv(FOLVANE_BINARY, args);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        // As a shell starts it: the signals at their default, none held.
+        for (const int each : {SIGTERM, SIGINT, SIGHUP}) ::signal(each, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execv(FOLVANE_BINARY, argv.pointers());
+        _exit(127);
+    }
+    SignalledRun run;
+    if (child < 0) return run;
+    int status = 0;
+    for (int look = 0; look < 100000; ++look) {
+        if (waitpid(child, &status, WNOHANG) == child) {
+            run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return run;
+        }
+        if (moment(folder)) {
+            kill(child, SIGSTOP);
+            // Stopped, the run is where the moment was seen, unless it ended just now.
+            run.signalled = moment(folder);
+            kill(child, signal);
+            kill(child, SIGCONT);
+            break;
+        }
+        usleep(100);
+    }
+    waitpid(child, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+struct SignalMoment {
+    const char* name;
+    std::size_t files;         // scratch files that stand
+    std::uintmax_t leastSize;  // bytes that one of them holds at least
+};
+
+TEST(EndedBySignal, ScratchFilesGoAndTheOriginalStays) {
+    FOLVANE_SKIP_WITHOUT("qpdf");
+    const std::string original = bulkyPdf(13);
+    const std::vector<SignalMoment> moments = {
+        {"PlainCopyBegun", 1, 0},
+        {"PlainCopyHalfWritten", 1, original.size() / 2},
+        {"EncryptedCopyBegun", 2, 0},
+    };
+    const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+    int caught = 0;
+    int round = 0;
+    for (const bool update : {false, true}) {
+        for (const SignalMoment& moment : moments) {
+            const int signal = signals[round++ % 3];
+            SCOPED_TRACE(std::string(update ? "update, " : "join, ") + moment.name + ", signal " +
+                         std::to_string(signal));
+            ScratchFolder folder;
+            writeFile(folder / "x.pdf", original);
+            const std::vector<std::string> args = update
+                                                      ? std::vector<std::string>{"-u", "-mx\\.pdf$", "-sTNew", "-cUpw"}
+                                                      : std::vector<std::string>{"-mx\\.pdf$", "-dout.pdf", "-cUpw"};
+            const std::vector<std::string> kept = {"x.pdf", "out.pdf", "x.pdf.pdfbak"};
+            const SignalledRun run = signalAt(folder.path(), args, signal, [&](const fs::path& at) {
+                const std::vector<std::uintmax_t> sizes = scratchSizes(at, kept);
+                return sizes.size() >= moment.files &&
+                       std::any_of(sizes.begin(), sizes.end(),
+                                   [&](std::uintmax_t size) { return size >= moment.leastSize; });
+            });
+            if (!run.signalled) {
+                // Done before the moment came: a whole, protected output.
+                EXPECT_EQ(run.exitCode, update ? 0 : 1);
+                EXPECT_TRUE(checksClean(folder / (update ? "x.pdf" : "out.pdf"), "pw"));
+                continue;
+            }
+            ++caught;
+            EXPECT_EQ(run.exitCode, 128 + signal);
+            EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"x.pdf"}) << "no scratch file is left";
+            EXPECT_TRUE(readFile(folder / "x.pdf") == original) << "the original stands as it was";
+        }
+    }
+    EXPECT_GT(caught, 0) << "no run was signalled";
 }
 
 TEST(UpdatedFile, KeepsThePermissionBitsOfTheOriginal) {

@@ -20,6 +20,23 @@
 
 namespace testing_support {
 
+// The program's name and its arguments as execv takes them.
+class ArgumentVector {
+public:
+    ArgumentVector(const std::string& program, const std::vector<std::string>& args) : words{program} {
+        words.insert(words.end(), args.begin(), args.end());
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+    }
+    ArgumentVector(const ArgumentVector&) = delete;
+    ArgumentVector& operator=(const ArgumentVector&) = delete;
+    char* const* pointers() { return argv.data(); }
+
+private:
+    std::vector<std::string> words;
+    std::vector<char*> argv;
+};
+
 struct LimitedRun {
     int exitCode = -1;  // the exit status when the program exited
     int killedBy = 0;   // the signal that ended it, 0 when it exited
@@ -52,11 +69,7 @@ inline LimitedRun runLimited(const std::string& program, const std::vector<std::
         close(outPipe[1]);
         return result;
     }
-    std::vector<std::string> words = {program};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
+    ArgumentVector argv(program, args);
 
     const pid_t child = fork();
     if (child == 0) {
@@ -76,7 +89,7 @@ inline LimitedRun runLimited(const std::string& program, const std::vector<std::
             const rlimit limit{static_cast<rlim_t>(*limits.addressSpace), static_cast<rlim_t>(*limits.addressSpace)};
             if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
         }
-        execv(program.c_str(), argv.data());
+        execv(program.c_str(), argv.pointers());
         _exit(127);
     }
     close(outPipe[1]);

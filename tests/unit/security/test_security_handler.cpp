@@ -724,6 +724,54 @@ TEST(OutputEncryptionTest, EncryptDictionaryTextShape) {
     EXPECT_NE(text.find(")\r\n/P -3904\r\n>>\r\nendobj\r\n"), std::string::npos);
 }
 
+// An update's handler keeps the protection of the file it replaces: the same
+// dictionary values and, with the file's identifier, the same file key; a
+// join's handler carries a protected input's restrictions behind an owner
+// password of its own, drawn afresh for each output, and its key length.
+TEST(OutputEncryptionTest, KeptAndCarriedProtection) {
+    REQUIRE_LIBRARY();
+    for (const ProtectedCase& c : protectedCases()) {
+        if (!c.protection.user.empty()) continue;
+        SCOPED_TRACE(c.name);
+        PdfInput file(Library::get().file(c.name).string());
+        ASSERT_TRUE(file.isOpen());
+        SecurityHandler& input = *file.securityHandler();
+        ASSERT_TRUE(input.authenticate());
+
+        SecurityHandler kept;
+        kept.keepProtectionOf(input);
+        XrefTable table;
+        table.setIds(file.table().fileId(0), file.table().fileId(1));
+        ASSERT_TRUE(kept.prepareForOutput(table));
+        EXPECT_TRUE(kept.protectsOutput());
+        EXPECT_EQ(kept.version(), input.version());
+        EXPECT_EQ(kept.revision(), input.revision());
+        EXPECT_EQ(kept.keyBits(), input.keyBits());
+        EXPECT_EQ(kept.permissions(), input.permissions());
+        EXPECT_EQ(kept.ownerEntry().view(), input.ownerEntry().view());
+        EXPECT_EQ(kept.userEntry().view(), input.userEntry().view());
+        EXPECT_EQ(fileKeyHex(kept), fileKeyHex(input));
+
+        XrefTable first, second;
+        SecurityHandler carried, again, plainOwner;
+        carried.carryProtectionOf(input);
+        again.carryProtectionOf(input);
+        ASSERT_TRUE(carried.prepareForOutput(first));
+        ASSERT_TRUE(again.prepareForOutput(second));
+        EXPECT_EQ(carried.keyLength(), input.keyLength()) << "never a shorter key";
+        EXPECT_EQ(carried.permissions() & input.permissions(), carried.permissions());
+        EXPECT_EQ(carried.ownerPassword(), "") << "the drawn password is not kept";
+        if (withholdsPermission(input.permissions())) {
+            EXPECT_NE(carried.ownerEntry().view(), again.ownerEntry().view()) << "drawn afresh";
+            // Without a drawn one, /O would be that of the empty owner password.
+            plainOwner.withholdAlso(input.permissions());
+            plainOwner.setKeyLength(input.keyLength());
+            ASSERT_TRUE(plainOwner.prepareForOutput(first));
+            EXPECT_NE(carried.ownerEntry().view(), plainOwner.ownerEntry().view());
+        }
+    }
+}
+
 // The encryption pass over a finished plain file, then the /Encrypt object and
 // the table as closing writes them: qpdf must read the result with the passwords.
 struct EncryptedOutput {
