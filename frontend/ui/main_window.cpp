@@ -116,6 +116,9 @@ int textExtent(const QFontMetrics& metrics, const QString& text) {
 // The style draws the text one pixel inside that area on either side.
 int drawnTextWidth(const QFontMetrics& metrics, const QString& text) { return textExtent(metrics, text) + 2; }
 
+// A font's width in percent of its normal width.
+int stretchOf(const QFont& font) { return font.stretch() == QFont::AnyStretch ? QFont::Unstretched : font.stretch(); }
+
 bool textsFit(const QFont& font, const QStringList& texts, int room) {
     const QFontMetrics metrics(font);
     return std::all_of(texts.begin(), texts.end(),
@@ -128,7 +131,7 @@ bool textsFit(const QFont& font, const QStringList& texts, int room) {
 // keeps its height as long as it can.
 QFont fittedFont(QFont font, const QStringList& texts, int room) {
     if (textsFit(font, texts, room)) return font;
-    for (int stretch = 99; stretch >= kNarrowestStretch; --stretch) {
+    for (int stretch = stretchOf(font) - 1; stretch >= kNarrowestStretch; --stretch) {
         font.setStretch(stretch);
         if (textsFit(font, texts, room)) return font;
     }
@@ -209,8 +212,7 @@ std::vector<QFont> numberFonts(const QFont& widest) {
         font.setPixelSize(pixels);
         fonts.push_back(font);
     }
-    const int normal = widest.stretch() == QFont::AnyStretch ? QFont::Unstretched : widest.stretch();
-    for (int stretch = normal - 1; stretch >= kNarrowestStretch; --stretch) {
+    for (int stretch = stretchOf(widest) - 1; stretch >= kNarrowestStretch; --stretch) {
         font.setStretch(stretch);
         fonts.push_back(font);
     }
@@ -314,14 +316,15 @@ void MainWindow::buildCounter(QWidget* client) {
     progressBar->setValue(0);
     progressBar->setTextVisible(false);
 
-    // Each label fits the room up to the place of the next one.
+    // Each label fits the room up to the place of the next one; the words
+    // keep a gap before the number after them.
     QLabel* downloading = makeLabel(client, "Label7", "Downloading page", kCounterPlaces[0]);
-    fitLabel(downloading, kCounterPlaces[1].x() - kCounterPlaces[0].x());
+    fitLabel(downloading, kCounterPlaces[1].x() - kCounterPlaces[0].x() - kCounterGap);
     numberFont =
         fittedFont(boldFont(kCounterFontPixels), twoDigitNumbers(), kCounterPlaces[2].x() - kCounterPlaces[1].x());
     currentPageLabel = makeStyledLabel(client, "LblCurrentpg", "0", kCounterPlaces[1], numberFont, Qt::red);
     QLabel* of = makeLabel(client, "Label8", "of", kCounterPlaces[2]);
-    fitLabel(of, kCounterPlaces[3].x() - kCounterPlaces[2].x());
+    fitLabel(of, kCounterPlaces[3].x() - kCounterPlaces[2].x() - kCounterGap);
     pageCountLabel = makeStyledLabel(client, "LblEndpg", "0", kCounterPlaces[3], numberFont, kDarkBlue);
     counterRow = {downloading, currentPageLabel, of, pageCountLabel};
 }
@@ -483,8 +486,8 @@ void MainWindow::showPageCount(const std::string& text) {
 // one before it when that one has grown into it. A row that then passes the
 // window's right edge moves left, as far as the button allows, and the
 // numbers take a smaller font, and at the smallest size a narrower one,
-// until the row fits. The area is repainted at once, since the request
-// blocks the window's thread.
+// until the row fits. The area is repainted at once, since the request's
+// own steps run on the window's thread.
 void MainWindow::layOutCounter() {
     const int room = kCounterPlaces[0].x() - (getPatentButton->geometry().right() + 1 + kCounterGap);
     for (const QFont& font : numberFonts(numberFont)) {
