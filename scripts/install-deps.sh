@@ -8,10 +8,12 @@
 set -euo pipefail
 
 # The compiler, Folvane's regular expressions, Qt 6 (with the xcb platform)
-# and libcurl for Kelvora, cpp-httplib for the demo's stand-in, a font for the
-# window; qpdf and pdftotext check the demo's result.
+# and libcurl for Kelvora, cpp-httplib for the demo's stand-in, the fonts of
+# the window (fonts-dejavu-extra holds DejaVu Sans Condensed, the font it is
+# drawn for; fonts-dejavu-core has only DejaVu Sans); qpdf and pdftotext check
+# the demo's result.
 build_packages=(g++ cmake make pkg-config libpcre2-dev
-                qt6-base-dev libcurl4-openssl-dev libcpp-httplib-dev libxcb1-dev fonts-dejavu-core
+                qt6-base-dev libcurl4-openssl-dev libcpp-httplib-dev libxcb1-dev fonts-dejavu-core fonts-dejavu-extra
                 qpdf poppler-utils)
 # GoogleTest, the fixture generators and oracles (python3 with reportlab,
 # PIL, pypdf, pikepdf and MuPDF's fitz; img2pdf, groff, mutool), a virtual X

@@ -17,7 +17,9 @@
 #include <QStyleOptionComboBox>
 #include <QThread>
 #include <algorithm>
+#include <cmath>
 #include <exception>
+#include <vector>
 
 #include "app_icon.h"
 #include "bevel_widgets.h"
@@ -40,7 +42,10 @@ constexpr int kRepaintPollMs = 5;
 constexpr int kSmallestOfficeFontPixels = 8;
 constexpr int kCounterFontPixels = 11;
 constexpr int kSmallestCounterFontPixels = 6;
-constexpr int kCounterGap = 2;  // between a label pushed aside and the one before it, and before the button
+constexpr int kCounterGap = 2;         // between a label pushed aside and the one before it, and before the button
+constexpr int kNarrowestStretch = 70;  // percent of a font's normal width
+constexpr int kSmallestFittedFontPixels = 7;
+constexpr int kTitleMargin = 8;  // between a title and the right edge, as at its left
 // The counter's labels in their own places; numbers of up to two digits fit.
 constexpr std::array<QPoint, 4> kCounterPlaces = {QPoint(87, 270), QPoint(181, 271), QPoint(195, 270),
                                                   QPoint(207, 271)};
@@ -103,10 +108,51 @@ int comboTextWidth(const QComboBox* box) {
     return box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width();
 }
 
-// The style draws the text one pixel inside that area on either side, and a
-// glyph may reach past its advance.
-int drawnTextWidth(const QFontMetrics& metrics, const QString& text) {
-    return std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right() + 1) + 2;
+// The width text takes: its advance, or more where a glyph reaches past it.
+int textExtent(const QFontMetrics& metrics, const QString& text) {
+    return std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right() + 1);
+}
+
+// The style draws the text one pixel inside that area on either side.
+int drawnTextWidth(const QFontMetrics& metrics, const QString& text) { return textExtent(metrics, text) + 2; }
+
+// A font's width in percent of its normal width.
+int stretchOf(const QFont& font) { return font.stretch() == QFont::AnyStretch ? QFont::Unstretched : font.stretch(); }
+
+bool textsFit(const QFont& font, const QStringList& texts, int room) {
+    const QFontMetrics metrics(font);
+    return std::all_of(texts.begin(), texts.end(),
+                       [&](const QString& text) { return textExtent(metrics, text) <= room; });
+}
+
+// The form's places were drawn for fonts of given widths. Where the font
+// found is wider, so that a text would pass the room of its place, the
+// font is narrowed until every text fits, and only then made smaller: it
+// keeps its height as long as it can.
+QFont fittedFont(QFont font, const QStringList& texts, int room) {
+    if (textsFit(font, texts, room)) return font;
+    for (int stretch = stretchOf(font) - 1; stretch >= kNarrowestStretch; --stretch) {
+        font.setStretch(stretch);
+        if (textsFit(font, texts, room)) return font;
+    }
+    for (int pixels = font.pixelSize() - 1; pixels >= kSmallestFittedFontPixels; --pixels) {
+        font.setPixelSize(pixels);
+        if (textsFit(font, texts, room)) return font;
+    }
+    return font;
+}
+
+// A label's text fits the room of its place.
+void fitLabel(QLabel* label, int room) {
+    label->setFont(fittedFont(label->font(), {label->text()}, room));
+    label->adjustSize();
+}
+
+// Numbers of up to two digits stand at their own places.
+QStringList twoDigitNumbers() {
+    QStringList numbers;
+    for (char digit = '0'; digit <= '9'; ++digit) numbers << QString(2, QChar(digit));
+    return numbers;
 }
 
 // Labels size themselves to their text from their top-left corner.
@@ -127,8 +173,11 @@ QLabel* makeStyledLabel(QWidget* parent, const char* name, const QString& text, 
     return label;
 }
 
-QLabel* makeTitle(QWidget* parent, const char* name, const QString& text, QPoint topLeft) {
-    return makeStyledLabel(parent, name, text, topLeft, titleFont(), kMaroon);
+// A title fits the width of what holds it, with a margin at either side.
+QLabel* makeTitle(QWidget* parent, const char* name, const QString& text, QPoint topLeft, int parentWidth) {
+    QLabel* title = makeStyledLabel(parent, name, text, topLeft, titleFont(), kMaroon);
+    fitLabel(title, parentWidth - kTitleMargin - topLeft.x());
+    return title;
 }
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& place) {
@@ -151,17 +200,52 @@ void fitLongestItem(QComboBox* box, const QString& longest) {
     }
 }
 
-void setNumberFont(QLabel* label, int pixels) {
-    QFont font = label->font();
-    font.setPixelSize(pixels);
+void setNumberFont(QLabel* label, const QFont& font) {
     label->setFont(font);
     label->adjustSize();
+}
+
+// The fonts the counter's numbers may take, widest first: widest at each
+// size down to the smallest, then narrower forms of the smallest.
+std::vector<QFont> numberFonts(const QFont& widest) {
+    std::vector<QFont> fonts;
+    QFont font = widest;
+    for (int pixels = widest.pixelSize(); pixels >= kSmallestCounterFontPixels; --pixels) {
+        font.setPixelSize(pixels);
+        fonts.push_back(font);
+    }
+    for (int stretch = stretchOf(widest) - 1; stretch >= kNarrowestStretch; --stretch) {
+        font.setStretch(stretch);
+        fonts.push_back(font);
+    }
+    return fonts;
+}
+
+// The help text shows each of its lines on one line of its box, and all of
+// them: a line's blanks at its end take no room.
+QFont fittedHelpFont(const QPlainTextEdit* helpText) {
+    const int margin = static_cast<int>(std::ceil(helpText->document()->documentMargin()));
+    const QRect room = helpText->contentsRect().adjusted(margin, margin, -margin, -margin);
+    QStringList lines;
+    for (QString line : kHelpLines) {
+        while (line.endsWith(' ')) line.chop(1);
+        lines << line;
+    }
+    QFont font = fittedFont(helpText->font(), lines, room.width());
+    while (QFontMetrics(font).lineSpacing() * kHelpLines.size() > room.height() &&
+           font.pixelSize() > kSmallestFittedFontPixels) {
+        font.setPixelSize(font.pixelSize() - 1);
+    }
+    return font;
 }
 
 }  // namespace
 
 MainWindow::MainWindow(WindowServices windowServices, QWidget* parent)
-    : QMainWindow(parent), services(std::move(windowServices)) {
+    : QMainWindow(parent),
+      services(std::move(windowServices)),
+      answeringDownloader(services.downloader),
+      answeringLauncher(services.launcher) {
     setObjectName("Form1");
     setWindowTitle(version::kProductName);
     setAccessibleDescription(version::kFileDescription);
@@ -207,7 +291,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::buildInputs(QWidget* client) {
-    makeTitle(client, "Label1", version::kProductName, QPoint(8, -1));
+    makeTitle(client, "Label1", version::kProductName, QPoint(8, -1), kClientWidth);
 
     officeCodeBox = new QComboBox(client);
     officeCodeBox->setObjectName("PatentServer");
@@ -220,11 +304,13 @@ void MainWindow::buildInputs(QWidget* client) {
     patentNumberEdit->setObjectName("PatentNumber");
     patentNumberEdit->setGeometry(104, 48, 121, 21);
 
-    makeStyledLabel(client, "Label2", "Select Output Directory:", QPoint(8, 72), boldFont(12), Qt::black);
+    QLabel* treeCaption =
+        makeStyledLabel(client, "Label2", "Select Output Directory:", QPoint(8, 72), boldFont(12), Qt::black);
 
     outputFolderTree = new FolderTree(client);
     outputFolderTree->setObjectName("SelOutput");
     outputFolderTree->setGeometry(8, 96, 217, 145);
+    fitLabel(treeCaption, outputFolderTree->width());
 
     getPatentButton = makeButton(client, "Button1", "Get Patent", QRect(8, 251, 75, 25));
     connect(getPatentButton, &QPushButton::clicked, this, [this] { runRequest(); });
@@ -239,12 +325,16 @@ void MainWindow::buildCounter(QWidget* client) {
     progressBar->setValue(0);
     progressBar->setTextVisible(false);
 
+    // Each label fits the room up to the place of the next one; the words
+    // keep a gap before the number after them.
     QLabel* downloading = makeLabel(client, "Label7", "Downloading page", kCounterPlaces[0]);
-    currentPageLabel =
-        makeStyledLabel(client, "LblCurrentpg", "0", kCounterPlaces[1], boldFont(kCounterFontPixels), Qt::red);
+    fitLabel(downloading, kCounterPlaces[1].x() - kCounterPlaces[0].x() - kCounterGap);
+    numberFont =
+        fittedFont(boldFont(kCounterFontPixels), twoDigitNumbers(), kCounterPlaces[2].x() - kCounterPlaces[1].x());
+    currentPageLabel = makeStyledLabel(client, "LblCurrentpg", "0", kCounterPlaces[1], numberFont, Qt::red);
     QLabel* of = makeLabel(client, "Label8", "of", kCounterPlaces[2]);
-    pageCountLabel =
-        makeStyledLabel(client, "LblEndpg", "0", kCounterPlaces[3], boldFont(kCounterFontPixels), kDarkBlue);
+    fitLabel(of, kCounterPlaces[3].x() - kCounterPlaces[2].x() - kCounterGap);
+    pageCountLabel = makeStyledLabel(client, "LblEndpg", "0", kCounterPlaces[3], numberFont, kDarkBlue);
     counterRow = {downloading, currentPageLabel, of, pageCountLabel};
 }
 
@@ -252,7 +342,7 @@ void MainWindow::buildAboutPanel(QWidget* client) {
     aboutPanel = new BevelPanel(client, true);
     aboutPanel->setObjectName("pAbout");
     aboutPanel->setGeometry(1, 0, 0, kAboutPanelHeight);
-    makeTitle(aboutPanel, "Label3", version::kProductName, QPoint(8, 8));
+    makeTitle(aboutPanel, "Label3", version::kProductName, QPoint(8, 8), kClientWidth);
     aboutOkButton = makeButton(aboutPanel, "Button2", "OK", QRect(88, 128, 65, 25));
     connect(aboutOkButton, &QPushButton::clicked, aboutPanel, &QWidget::hide);
     aboutPanel->hide();
@@ -262,7 +352,7 @@ void MainWindow::buildHelpPanel(QWidget* client) {
     helpPanel = new BevelPanel(client, false);
     helpPanel->setObjectName("pHelp");
     helpPanel->setGeometry(-8, -8, 9, kHelpPanelHeight);
-    makeTitle(helpPanel, "Label5", "Help", QPoint(8, 8));
+    makeTitle(helpPanel, "Label5", "Help", QPoint(8, 8), kClientWidth);
 
     auto* helpText = new QPlainTextEdit(helpPanel);
     helpText->setObjectName("Memo2");
@@ -274,6 +364,7 @@ void MainWindow::buildHelpPanel(QWidget* client) {
     helpText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     helpText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     helpText->document()->setDocumentMargin(1);
+    helpText->setFont(fittedHelpFont(helpText));
     setBackground(helpText, QPalette::Base, kCream);
 
     helpOkButton = makeButton(helpPanel, "Button3", "OK", QRect(80, 200, 57, 25));
@@ -359,7 +450,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::getPatent() {
-    RequestServices request{*this, services.dialogs, services.downloader, services.launcher};
+    RequestServices request{*this, services.dialogs, answeringDownloader, answeringLauncher};
     requestPatent(folderSettings, request, services.serviceBaseUrl);
 }
 
@@ -403,13 +494,14 @@ void MainWindow::showPageCount(const std::string& text) {
 // Each label of the counter stands at its own place, or a little after the
 // one before it when that one has grown into it. A row that then passes the
 // window's right edge moves left, as far as the button allows, and the
-// numbers take a smaller font until the row fits. The area is repainted at
-// once, since the request blocks the window's thread.
+// numbers take a smaller font, and at the smallest size a narrower one,
+// until the row fits. The area is repainted at once, since the request's
+// own steps run on the window's thread.
 void MainWindow::layOutCounter() {
     const int room = kCounterPlaces[0].x() - (getPatentButton->geometry().right() + 1 + kCounterGap);
-    for (int pixels = kCounterFontPixels; pixels >= kSmallestCounterFontPixels; --pixels) {
-        setNumberFont(currentPageLabel, pixels);
-        setNumberFont(pageCountLabel, pixels);
+    for (const QFont& font : numberFonts(numberFont)) {
+        setNumberFont(currentPageLabel, font);
+        setNumberFont(pageCountLabel, font);
         const int overflow = placeCounterRow(0) - kClientWidth;
         if (overflow <= 0) break;
         placeCounterRow(std::min(overflow, room));
@@ -422,7 +514,7 @@ void MainWindow::layOutCounter() {
 
 // Places the row shift pixels left of its own places; returns its right end.
 int MainWindow::placeCounterRow(int shift) {
-    const int baseline = kCounterPlaces[1].y() + QFontMetrics(boldFont(kCounterFontPixels)).ascent();
+    const int baseline = kCounterPlaces[1].y() + QFontMetrics(numberFont).ascent();
     int end = 0;
     for (std::size_t i = 0; i < counterRow.size(); ++i) {
         QLabel* label = counterRow[i];

@@ -4,11 +4,13 @@
 // name as objectName.
 #pragma once
 
+#include <QFont>
 #include <QMainWindow>
 #include <array>
 #include <memory>
 #include <string>
 
+#include "answering_services.h"
 #include "dialogs.h"
 #include "downloader.h"
 #include "folder_settings.h"
@@ -87,6 +89,9 @@ private:
     void showProgress(int position) override;
 
     WindowServices services;
+    // The request's downloads and runs of Folvane, while the window answers.
+    AnsweringDownloader answeringDownloader;
+    AnsweringLauncher answeringLauncher;
     FolderSettings folderSettings;
 
     QComboBox* officeCodeBox = nullptr;
@@ -96,6 +101,7 @@ private:
     QProgressBar* progressBar = nullptr;
     QLabel* currentPageLabel = nullptr;
     QLabel* pageCountLabel = nullptr;
+    QFont numberFont;  // of both numbers, as long as the row fits
     // "Downloading page", the current page, "of", the page count.
     std::array<QLabel*, 4> counterRow{};
     QWidget* aboutPanel = nullptr;

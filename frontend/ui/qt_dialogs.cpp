@@ -5,69 +5,44 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
 #include <algorithm>
 
+#include "message_text.h"
 #include "messages.h"
 
 namespace kelvora {
 
 namespace {
 
-// A message box wraps its text at blanks only; a run of other characters
-// wider than this (a long key, say) gets a break opportunity after each of
-// its characters, so that it wraps inside the box instead of running past
-// its edge.
-constexpr int kLongestUnbrokenRunPixels = 360;
-constexpr QChar kZeroWidthSpace(0x200B);
-
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
-void appendRun(QString& out, const QString& run, const QFontMetrics& metrics) {
-    if (metrics.horizontalAdvance(run) <= kLongestUnbrokenRunPixels) {
-        out += run;
-        return;
-    }
-    for (qsizetype i = 0; i < run.size(); ++i) {
-        out += run[i];
-        // Never between the halves of a surrogate pair or before a combining mark.
-        if (i + 1 < run.size() && !run[i].isHighSurrogate() && !run[i + 1].isMark()) out += kZeroWidthSpace;
-    }
-}
-
-QString wrappableText(const QString& text, const QFont& font) {
-    const QFontMetrics metrics(font);
-    QString out;
-    QString run;
-    for (const QChar c : text) {
-        if (!c.isSpace()) {
-            run += c;
-            continue;
-        }
-        appendRun(out, run, metrics);
-        run.clear();
-        out += c;
-    }
-    appendRun(out, run, metrics);
-    return out;
-}
-
-// The box's own label gets the text, in the font it draws it with. The text
-// is always plain: it carries folder names and patent numbers, which must
-// never be taken for markup.
-void setWrappableText(QMessageBox& box, const std::string& text) {
-    const QString shown = fromUtf8(text);
-    const auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+// A message box wraps its text at blanks only, so a long run of other
+// characters (a path, a long key) would pass its edge. Its own label gives
+// way to a text that wraps such a run where it must. The label keeps the
+// text, unshown, for the box's text() and what assistive technology reads
+// of the box. The text is always plain: it carries folder names and patent
+// numbers, which must never be taken for markup.
+void setMessageText(QMessageBox& box, const std::string& text) {
+    const QString message = fromUtf8(text);
     box.setTextFormat(Qt::PlainText);
-    box.setText(wrappableText(shown, label ? label->font() : box.font()));
+    box.setText(message);
+    auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+    if (!label || !box.layout()) return;
+    auto* shown = new MessageText(message, label->font(), label->palette(), &box);
+    shown->setObjectName("messageText");
+    delete box.layout()->replaceWidget(label, shown);
+    box.layout()->setAlignment(shown, label->alignment() & Qt::AlignVertical_Mask);
+    label->hide();
 }
 
 void showBox(QMessageBox::Icon icon, const std::string& title, const std::string& text, QWidget* owner) {
     QMessageBox box(icon, fromUtf8(title), QString(), QMessageBox::Ok, owner);
-    setWrappableText(box, text);
+    setMessageText(box, text);
     box.exec();
 }
 
@@ -119,7 +94,7 @@ DialogAnswer QtDialogs::messageDialog(MessageKind kind, const std::string& text,
     const bool error = kind == MessageKind::error;
     QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Information,
                     error ? text::kErrorTitle : text::kInformationTitle, QString(), standardButtons(buttons), owner);
-    setWrappableText(box, text);
+    setMessageText(box, text);
     if (buttons == ButtonSet::yesNo) {
         // Escape and the close box would count as No; they close the
         // question through a button of their own instead.

@@ -16,8 +16,7 @@ namespace {
 
 // The longest a stalled answer waits for the stand-in to stop.
 constexpr std::chrono::seconds kLongestStall(120);
-// A trickling page: this many bytes, then a pause.
-constexpr std::size_t kTrickleBytes = 8;
+// A trickling page: its bytes, then this pause.
 constexpr std::chrono::milliseconds kTricklePause(250);
 constexpr std::chrono::seconds kLongestStartup(10);
 
@@ -138,7 +137,8 @@ void PatentServiceStandIn::answerPage(const httplib::Request& request, httplib::
         response.set_content_provider(
             pdf.size(), "application/pdf", [this, &pdf](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                 if (!waitUnlessStopped(kTricklePause)) return false;
-                return sink.write(pdf.data() + offset, std::min(kTrickleBytes, pdf.size() - offset));
+                return sink.write(pdf.data() + offset,
+                                  std::min(std::max<std::size_t>(patent.trickleBytes, 1), pdf.size() - offset));
             });
     } else if (page == patent.unsizedPage) {
         response.set_chunked_content_provider("application/pdf", [&pdf](std::size_t offset, httplib::DataSink& sink) {

@@ -29,6 +29,7 @@ struct StandInPatent {
     int nonPdfPage = 0;                      // answered with an HTML page
     int stallingPage = 0;                    // half sent, then nothing more
     int tricklingPage = 0;                   // sent a few bytes at a time, slowly
+    std::size_t trickleBytes = 8;            // sent at a time, a quarter of a second apart
     int unsizedPage = 0;                     // sent without a Content-Length
     int heldPage = 0;                        // sent whole after heldFor
     std::chrono::milliseconds heldFor{0};

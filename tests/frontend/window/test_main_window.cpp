@@ -1,9 +1,11 @@
 // The window on Qt's offscreen platform: its components, the panels, the
 // settings handlers, a whole request with the real Folvane, and the Qt
-// dialogs. Screenshots go to SCREENSHOT_FOLDER.
+// dialogs. Screenshots go to SCREENSHOT_FOLDER (or KELVORA_SCREENSHOT_FOLDER).
 #include <sys/stat.h>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -24,6 +26,11 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
@@ -57,9 +64,12 @@ const std::string kMissingSettings =
     "Error [OK Cancel]: Working directory or temp directory not set. Please set in Options";
 const QColor kCream(255, 251, 240);
 
+// KELVORA_SCREENSHOT_FOLDER, when set, names another folder (a run with
+// other fonts keeps its own pictures).
 void saveScreenshot(QWidget* widget, const QString& name) {
-    QDir().mkpath(SCREENSHOT_FOLDER);
-    QVERIFY(widget->grab().save(QString(SCREENSHOT_FOLDER) + "/" + name + ".png"));
+    const QString folder = qEnvironmentVariable("KELVORA_SCREENSHOT_FOLDER", SCREENSHOT_FOLDER);
+    QDir().mkpath(folder);
+    QVERIFY(widget->grab().save(folder + "/" + name + ".png"));
 }
 
 // One window with everything it talks to; the settings file, the folders
@@ -116,13 +126,19 @@ public:
     }
 };
 
-// Hands every download on to the real one, calling before with its URL first.
+// Hands every download on to the real one, calling before with its URL first,
+// on the window's thread (the window runs its downloads on a thread of their own).
 class WatchedDownloader : public kelvora::Downloader {
 public:
     WatchedDownloader(kelvora::Downloader& real, std::function<void(const std::string&)> beforeEach)
         : inner(real), before(std::move(beforeEach)) {}
     kelvora::DownloadResult download(const std::string& url, const fs::path& file, std::uint64_t bound) override {
-        before(url);
+        if (QThread::currentThread() == qApp->thread()) {
+            before(url);
+        } else {
+            QMetaObject::invokeMethod(
+                qApp, [&] { before(url); }, Qt::BlockingQueuedConnection);
+        }
         return inner.download(url, file, bound);
     }
 
@@ -159,6 +175,22 @@ private:
 void closeAsTheWindowSystemDoes(QWidget* window) {
     QCloseEvent close;
     QApplication::sendEvent(window->windowHandle(), &close);
+}
+
+// A message with a path far wider than any box.
+const QString kLongPathMessage = "The Patent EP1234567 has been saved to /home/researcher/" +
+                                 QString("patents-of-the-quarter-sorted-by-office/").repeated(6) + "EP1234567.pdf.";
+
+// Every text an accessible object and its children, all the way down, give
+// assistive technology.
+QStringList accessibleTexts(QAccessibleInterface* object) {
+    QStringList texts;
+    if (!object) return texts;
+    for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Value, QAccessible::Description}) {
+        if (!object->text(kind).isEmpty()) texts << object->text(kind);
+    }
+    for (int i = 0; i < object->childCount(); ++i) texts << accessibleTexts(object->child(i));
+    return texts;
 }
 
 const QStringList kCounterNames = {"Label7", "LblCurrentpg", "Label8", "LblEndpg"};
@@ -827,6 +859,60 @@ private slots:
         }
     }
 
+    // Every text of the form fits its place with whatever font is found
+    // (KELVORA_TEST_FONT_FAMILY names the only one a run offers): each label
+    // of the counter ends before the next one's place, each help line takes
+    // one line of its box and all of them show, the titles and the tree's
+    // caption stay inside what holds them.
+    void formTextsFitTheirPlaces() {
+        WindowUnderTest t;
+        t.open();
+        const QString onlyFamily = qEnvironmentVariable("KELVORA_TEST_FONT_FAMILY");
+        if (!onlyFamily.isEmpty()) {
+            QCOMPARE(QFontInfo(t.window->font()).family(), onlyFamily);
+            QVERIFY(!QFontDatabase::families().contains("DejaVu Sans Condensed"));
+        }
+        for (int i = 0; i < kCounterNames.size(); ++i) {
+            auto* label = t.find<QLabel>(kCounterNames[i].toUtf8().constData());
+            const int end = i + 1 < kCounterPlaces.size() ? kCounterPlaces[i + 1].x() : t.client()->width();
+            QCOMPARE(label->pos(), kCounterPlaces[i]);
+            const QFontMetrics metrics = label->fontMetrics();
+            const int drawn =
+                std::max(metrics.horizontalAdvance(label->text()), metrics.boundingRect(label->text()).right() + 1);
+            QVERIFY2(label->x() + std::max(drawn, label->width()) <= end,
+                     qPrintable(QString("%1 ends at %2, the next place is %3")
+                                    .arg(kCounterNames[i])
+                                    .arg(label->x() + std::max(drawn, label->width()))
+                                    .arg(end)));
+        }
+        QCOMPARE(t.find<QLabel>("LblCurrentpg")->font().pixelSize(), 11);
+
+        t.find<QAction>("Help1")->trigger();
+        auto* help = t.find<QPlainTextEdit>("Memo2");
+        QCOMPARE(help->document()->blockCount(), 11);
+        for (QTextBlock block = help->document()->begin(); block.isValid(); block = block.next()) {
+            QVERIFY2(block.layout()->lineCount() == 1, qPrintable(block.text()));
+        }
+        QTextCursor end(help->document());
+        end.movePosition(QTextCursor::End);
+        QVERIFY2(help->cursorRect(end).bottom() < help->viewport()->height(),
+                 qPrintable(QString("last line ends at %1 of %2")
+                                .arg(help->cursorRect(end).bottom())
+                                .arg(help->viewport()->height())));
+        QCOMPARE(help->verticalScrollBar()->maximum(), 0);
+        saveScreenshot(t.window.get(), "help-fits");
+        t.find<QWidget>("pHelp")->hide();
+
+        // The panels, once shown, are as wide as the window.
+        for (const char* title : {"Label1", "Label3", "Label5"}) {
+            auto* label = t.find<QLabel>(title);
+            QVERIFY2(label->geometry().right() < t.client()->width(), title);
+            QVERIFY(label->width() >= label->sizeHint().width());
+        }
+        auto* caption = t.find<QLabel>("Label2");
+        QVERIFY(caption->geometry().right() <= t.find<QWidget>("SelOutput")->geometry().right());
+    }
+
     // Wider numbers push the labels after them aside and, where the row
     // would pass the window's edge, shrink; up to two digits nothing moves.
     void pageCounterLabelsNeverOverlap_data() {
@@ -836,6 +922,9 @@ private slots:
         QTest::newRow("9") << "9"
                            << "9"
                            << "";
+        QTest::newRow("12") << "12"
+                            << "12"
+                            << "counter-12";
         QTest::newRow("99") << "99"
                             << "99"
                             << "";
@@ -937,41 +1026,41 @@ private slots:
         QVERIFY(!t.window->isVisible());
     }
 
-    // A message box wraps a long text inside its edge, an unbroken key too;
-    // the text reads as given.
+    // A message box wraps a long text inside its edge, an unbroken key and a
+    // long path too; the text reads as given, character for character.
     void longTextsWrapInsideTheMessageBox_data() {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("unchanged");
         QTest::addColumn<QString>("screenshot");
         const QString key = "EP" + QString(300, '7');
-        QTest::newRow("unbroken key") << "Patent (" + key + ") can not be retrieved, please check spelling." << false
+        QTest::newRow("unbroken key") << "Patent (" + key + ") can not be retrieved, please check spelling."
                                       << "dialog-long-key";
-        QTest::newRow("many words") << QString("The Patent EP1234567 has been saved to ").repeated(8) << true
+        QTest::newRow("long path") << kLongPathMessage << "dialog-long-path";
+        QTest::newRow("many words") << QString("The Patent EP1234567 has been saved to ").repeated(8)
                                     << "dialog-many-words";
-        QTest::newRow("short") << "Fill in a PatentNumber" << true << "";
-        QTest::newRow("markup shown as typed")
-            << "The Patent EP1 has been saved to /tmp/<b>x</b>/EP1.pdf." << true << "dialog-markup";
+        QTest::newRow("short") << "Fill in a PatentNumber"
+                               << "";
+        QTest::newRow("markup shown as typed") << "The Patent EP1 has been saved to /tmp/<b>x</b>/EP1.pdf."
+                                               << "dialog-markup";
     }
     void longTextsWrapInsideTheMessageBox() {
         QFETCH(QString, text);
-        QFETCH(bool, unchanged);
         QFETCH(QString, screenshot);
         kelvora::QtDialogs dialogs;
         QRect boxRect, labelRect;
         QSize labelNeeds;
         int heightNeeded = 0;
-        QString shown;
-        Qt::TextFormat format = Qt::AutoText;
+        QString shown, labelText;
         whenShown<QMessageBox>([&](QMessageBox* box) {
             QVERIFY(QTest::qWaitForWindowExposed(box));
-            auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+            auto* label = box->findChild<QTextEdit*>("messageText");
             QVERIFY(label);
+            QVERIFY(label->isVisible());
             boxRect = box->rect();
             labelRect = label->geometry();
             labelNeeds = label->minimumSizeHint();
             heightNeeded = label->heightForWidth(label->width());
             shown = box->text();
-            format = label->textFormat();
+            labelText = label->toPlainText();  // markup would be gone from it
             if (!screenshot.isEmpty()) saveScreenshot(box, screenshot);
             box->button(QMessageBox::Ok)->click();
         });
@@ -982,9 +1071,58 @@ private slots:
         QVERIFY2(labelNeeds.width() <= labelRect.width(),
                  qPrintable(QString("needs %1, has %2").arg(labelNeeds.width()).arg(labelRect.width())));
         QVERIFY(heightNeeded <= labelRect.height());
-        QCOMPARE(QString(shown).remove(QChar(0x200B)), text);
-        if (unchanged) QCOMPARE(shown, text);
-        QCOMPARE(format, Qt::PlainText);
+        QCOMPARE(shown, text);
+        QCOMPARE(labelText, text);
+    }
+
+    // Whatever the dialog, what assistive technology reads of it and what a
+    // copy of its text holds is its message as written: no character added
+    // to wrap a long path.
+    void everyDialogReadsAsItsMessage_data() {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"error", "question", "plain", "system", "application error"}) {
+            QTest::newRow(kind) << kind;
+        }
+    }
+    void everyDialogReadsAsItsMessage() {
+        QFETCH(QString, kind);
+        const QString message = kLongPathMessage;
+        kelvora::QtDialogs dialogs;
+        QString boxValue, textName, textValue, copied;
+        QStringList texts;
+        bool readOnly = false;
+        whenShown<QMessageBox>([&](QMessageBox* box) {
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            boxValue = QAccessible::queryAccessibleInterface(box)->text(QAccessible::Value);
+            texts = accessibleTexts(QAccessible::queryAccessibleInterface(box));
+            auto* shown = box->findChild<QTextEdit*>("messageText");
+            QVERIFY(shown);
+            QAccessibleInterface* text = QAccessible::queryAccessibleInterface(shown);
+            textName = text->text(QAccessible::Name);
+            textValue = text->text(QAccessible::Value);
+            readOnly = text->state().readOnly;
+            // All of it selected and copied, as the mouse would.
+            QApplication::clipboard()->clear();
+            shown->selectAll();
+            shown->copy();
+            copied = QApplication::clipboard()->text();
+            box->buttons().first()->click();
+        });
+        const std::string text = message.toStdString();
+        if (kind == "error") dialogs.messageDialog(kelvora::MessageKind::error, text, kelvora::ButtonSet::okCancel);
+        if (kind == "question")
+            dialogs.messageDialog(kelvora::MessageKind::information, text, kelvora::ButtonSet::yesNo);
+        if (kind == "plain") dialogs.plainMessage(text);
+        if (kind == "system") dialogs.systemMessageBox(text, "Error");
+        if (kind == "application error") dialogs.applicationError(text);
+
+        QCOMPARE(boxValue, message);
+        QCOMPARE(textName, message);
+        QCOMPARE(textValue, message);
+        QVERIFY(readOnly);
+        QVERIFY(texts.contains(message));
+        for (const QString& each : texts) QVERIFY2(!each.contains(QChar(0x200B)), qPrintable(each));
+        QCOMPARE(copied, message);
     }
 };
 

@@ -4,9 +4,10 @@
 // itself (what a user sees), on a connection of its own, while the
 // stand-in service holds page 1 and the window's thread is blocked. A
 // window manager's close sent during a request closes the window once the
-// request is over, the page counter shows wide numbers whole, and a message
-// box keeps a long text inside its edge.
-// Screenshots go to SCREENSHOT_FOLDER.
+// request is over, the window keeps drawing itself and answering the window
+// manager while a page trickles in, the page counter shows wide numbers
+// whole, and a message box keeps a long text inside its edge.
+// Screenshots go to SCREENSHOT_FOLDER (or KELVORA_SCREENSHOT_FOLDER).
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -47,6 +49,9 @@ namespace {
 // The upper part of the client area: the title, the inputs and the top of
 // the folder tree.
 constexpr int kUpperPartHeight = 160;
+// A bounded wait for what another client should see: up to 10 seconds.
+constexpr std::chrono::milliseconds kWaitStep(20);
+constexpr int kLongestWaitTries = 500;
 
 // The pixels of area as the X server holds them, read on a connection of
 // the caller's own; a null image when the server cannot be reached.
@@ -159,9 +164,130 @@ private:
     xcb_window_t watched;
 };
 
+
+// A window of the caller's own over area, black, and taken away again: the
+// window below must draw what it uncovers. Returns the screen as the cover
+// left it, and waits, a bounded while, for the area to read as expected.
+struct Uncovering {
+    QImage covered;
+    bool redrawn = false;
+};
+Uncovering coverAndUncover(const QRect& area, const QImage& expected) {
+    Uncovering seen;
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return seen;
+    }
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t cover = xcb_generate_id(connection);
+    const std::uint32_t values[] = {screen->black_pixel, 1};
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, cover, screen->root, static_cast<int16_t>(area.x()),
+                      static_cast<int16_t>(area.y()), static_cast<uint16_t>(area.width()),
+                      static_cast<uint16_t>(area.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(connection, cover);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));  // all done
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    seen.covered = grabFromXServer(area);
+    xcb_destroy_window(connection, cover);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    xcb_disconnect(connection);
+    for (int tries = 0; tries < kLongestWaitTries && !seen.redrawn; ++tries) {
+        std::this_thread::sleep_for(kWaitStep);
+        seen.redrawn = differingPixels(grabFromXServer(area), expected) == 0;
+    }
+    return seen;
+}
+
+// Sends the window manager's ping (_NET_WM_PING) to window on a connection
+// of the caller's own, and waits, a bounded while, for its client's answer,
+// which goes to the root window.
+bool pingIsAnswered(xcb_window_t window) {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    bool answered = false;
+    if (!xcb_connection_has_error(connection)) {
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        // A window manager hears it through its redirect; Qt sends it to the
+        // root window's structure listeners too.
+        const std::uint32_t listen = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, &listen);
+        const xcb_atom_t protocols = atomNamed(connection, "WM_PROTOCOLS");
+        const xcb_atom_t ping = atomNamed(connection, "_NET_WM_PING");
+        constexpr std::uint32_t kPingTime = 4711;
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = protocols;
+        event.data.data32[0] = ping;
+        event.data.data32[1] = kPingTime;
+        event.data.data32[2] = window;
+        xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        xcb_flush(connection);
+        for (int tries = 0; tries < kLongestWaitTries && !answered; ++tries) {
+            std::this_thread::sleep_for(kWaitStep);
+            while (xcb_generic_event_t* received = xcb_poll_for_event(connection)) {
+                const auto* reply = reinterpret_cast<const xcb_client_message_event_t*>(received);
+                answered = answered ||
+                           ((received->response_type & 0x7f) == XCB_CLIENT_MESSAGE && reply->window == screen->root &&
+                            reply->type == protocols && reply->data.data32[0] == ping &&
+                            reply->data.data32[1] == kPingTime && reply->data.data32[2] == window);
+                std::free(received);
+            }
+        }
+    }
+    xcb_disconnect(connection);
+    return answered;
+}
+
+// A key pressed and let go in window, as the X server sends it to its client
+// (keycode 38 is "a" on the virtual server's keyboard). False when it could
+// not be sent.
+bool sendKey(xcb_window_t window) {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    bool sent = false;
+    if (!xcb_connection_has_error(connection)) {
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        sent = true;
+        for (const std::uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE}) {
+            xcb_key_press_event_t key{};
+            key.response_type = type;
+            key.detail = 38;
+            key.root = screen->root;
+            key.event = window;
+            key.same_screen = 1;
+            xcb_generic_error_t* error =
+                xcb_request_check(connection, xcb_send_event_checked(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                                                                     reinterpret_cast<const char*>(&key)));
+            sent = sent && error == nullptr;
+            std::free(error);
+        }
+    }
+    xcb_disconnect(connection);
+    return sent;
+}
+
+// Counts the key presses the application hands to its objects.
+class KeyCounter : public QObject {
+public:
+    KeyCounter() { qApp->installEventFilter(this); }
+    ~KeyCounter() override { qApp->removeEventFilter(this); }
+    std::atomic<int> presses{0};
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) ++presses;
+        return false;
+    }
+};
+
+// KELVORA_SCREENSHOT_FOLDER, when set, names another folder (a run with
+// other fonts keeps its own pictures).
 void save(const QImage& image, const QString& name) {
-    QDir().mkpath(SCREENSHOT_FOLDER);
-    QVERIFY(image.save(QString(SCREENSHOT_FOLDER) + "/" + name + ".png"));
+    const QString folder = qEnvironmentVariable("KELVORA_SCREENSHOT_FOLDER", SCREENSHOT_FOLDER);
+    QDir().mkpath(folder);
+    QVERIFY(image.save(folder + "/" + name + ".png"));
 }
 
 // Answers every message box as it comes up: the question Yes, once its
@@ -202,6 +328,8 @@ private:
 // A window with its folders set, on a stand-in service of its own that
 // serves two pages and holds page 1.
 struct WindowOnXServer {
+    static constexpr std::size_t kTrickleBytes = 64;  // a page trickles in within seconds
+
     kelvora_test::ScratchFolder scratch;
     fs::path work = scratch.folder("work"), temp = scratch.folder("temp"), output = scratch.folder("out");
     kelvora::RegistryFile settings{scratch.path() / "registry.reg"};
@@ -212,7 +340,8 @@ struct WindowOnXServer {
     kelvora::PosixLauncher launcher;
     std::unique_ptr<kelvora::MainWindow> window;
 
-    WindowOnXServer(std::chrono::milliseconds pageHeldFor, std::function<void()> whileHeld) {
+    // The held page trickles in once held, when trickle is set.
+    WindowOnXServer(std::chrono::milliseconds pageHeldFor, std::function<void()> whileHeld, bool trickle = false) {
         fs::create_symlink(FOLVANE_PROGRAM, work / "folvane");
         std::unique_ptr<kelvora::SettingsKey> key = settings.openKey("Software\\Kelvora\\Work");
         key->writeText("Workdirs", work.string());
@@ -220,6 +349,10 @@ struct WindowOnXServer {
         patent.heldPage = 1;
         patent.heldFor = pageHeldFor;
         patent.whileHeld = std::move(whileHeld);
+        if (trickle) {
+            patent.tricklingPage = 1;
+            patent.trickleBytes = kTrickleBytes;
+        }
         service = std::make_unique<kelvora_test::PatentServiceStandIn>(patent);
     }
     // Shows the window with EP1234567 typed in and the output folder chosen.
@@ -292,6 +425,53 @@ private slots:
         QCOMPARE(kelvora_test::qpdfPageCount(t.output / "EP1234567.pdf"), 2);
     }
 
+    // While a page trickles in, the window draws what another window
+    // uncovers, answers the window manager's ping and takes no key: all seen
+    // while the stand-in holds the page back, so before the page is done.
+    // Once the request is over, keys reach the window again.
+    void windowAnswersWhileAPageTrickles() {
+        xcb_window_t windowId = 0;
+        QRect clientArea;
+        QImage before;
+        Uncovering uncovering;
+        bool keySent = false;
+        bool pingAnswered = false;
+        KeyCounter keys;
+        int keysWhileHeld = -1;
+        WindowOnXServer t(
+            std::chrono::milliseconds(0),
+            [&] {
+                before = grabFromXServer(clientArea);
+                uncovering = coverAndUncover(clientArea, before);
+                keySent = sendKey(windowId);
+                pingAnswered = pingIsAnswered(windowId);  // so the key, sent before, has been seen too
+                keysWhileHeld = keys.presses;
+            },
+            true);
+        QVERIFY(t.open());
+        windowId = static_cast<xcb_window_t>(t.window->winId());
+        QWidget* client = t.window->centralWidget();
+        clientArea = QRect(client->mapToGlobal(QPoint(0, 0)), client->size());
+        QTest::qWait(300);
+        BoxAnswerer answerer([] {});
+        t.clickGetPatent();
+
+        QVERIFY(!before.isNull());
+        save(uncovering.covered, "answering-covered-while-page-1-trickles");
+        save(before, "answering-while-page-1-trickles");
+        QVERIFY(differingPixels(before, uncovering.covered) > 1000);  // the cover showed
+        QVERIFY(uncovering.redrawn);
+        QVERIFY(pingAnswered);
+        QVERIFY(keySent);
+        QCOMPARE(keysWhileHeld, 0);
+        QCOMPARE(answerer.texts.size(), 2);
+        QVERIFY(answerer.texts[1].startsWith("The Patent EP1234567 has been saved to"));
+        QCOMPARE(kelvora_test::qpdfPageCount(t.output / "EP1234567.pdf"), 2);
+
+        QVERIFY(sendKey(windowId));
+        QTRY_VERIFY_WITH_TIMEOUT(keys.presses > 0, 10000);
+    }
+
     // Wherever in the request the window manager's close comes, the request
     // runs to its end, its report included, and then the window closes.
     void windowManagersCloseDuringARequestClosesTheWindowAfterIt_data() {
@@ -341,6 +521,7 @@ private slots:
     // digits: every label whole, none over another.
     void pageCounterOnTheScreen_data() {
         QTest::addColumn<QString>("count");
+        QTest::newRow("12") << "12";
         QTest::newRow("150") << "150";
         QTest::newRow("5000") << "5000";
     }
@@ -385,7 +566,7 @@ private slots:
             if (!QTest::qWaitForWindowExposed(box)) qWarning("the box never showed");
             if (!waitUntilOnScreen(box, box->rect())) qWarning("the box never reached the screen");
             shot = grabFromXServer(QRect(box->mapToGlobal(QPoint(0, 0)), box->size()));
-            auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+            auto* label = box->findChild<QWidget*>("messageText");
             boxWidth = box->width();
             labelRect = label ? label->geometry() : QRect();
             labelNeeds = label ? label->minimumSizeHint() : QSize();
