@@ -637,13 +637,6 @@ std::size_t valueAfterKey(std::string_view text, std::string_view key) {
     return pos == npos ? npos : pos + key.size();
 }
 
-std::int64_t integerAfterKeyAndSeparator(std::string_view text, std::string_view key, bool& found) {
-    const std::size_t value = valueAfterKey(text, key);
-    found = value != npos;
-    if (!found || value + 1 > text.size()) return 0;
-    return readInteger(text.substr(value + 1));
-}
-
 std::size_t plainDictionaryEnd(std::string_view content) {
     content = content.substr(0, kMaxPosition);
     int depth = 1;

@@ -206,9 +206,6 @@ std::size_t firstOccurrence(std::string_view text, std::string_view needle, std:
 // Just past the first occurrence of key in text, where a plain reading takes
 // its value to begin; npos when text does not hold key.
 std::size_t valueAfterKey(std::string_view text, std::string_view key);
-// The integer read one byte past the first occurrence of key: the byte after
-// the key is taken as its separator, whatever it is. The trailer is read so.
-std::int64_t integerAfterKeyAndSeparator(std::string_view text, std::string_view key, bool& found);
 
 // content begins just after the "<<" that opens a dictionary. Returns the
 // position just past the matching ">>", or npos when the text ends before the

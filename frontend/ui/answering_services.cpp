@@ -33,9 +33,9 @@ DownloadResult AnsweringDownloader::download(const std::string& url, const std::
 }
 
 bool AnsweringLauncher::runAndWait(const std::string& program, const std::vector<std::string>& arguments,
-                                   const std::string& workingFolder, std::string* output) {
+                                   const std::string& workingFolder, std::string* output, std::string* errors) {
     bool started = false;
-    runWhileWindowAnswers([&] { started = inner.runAndWait(program, arguments, workingFolder, output); });
+    runWhileWindowAnswers([&] { started = inner.runAndWait(program, arguments, workingFolder, output, errors); });
     return started;
 }
 

@@ -30,7 +30,8 @@ class AnsweringLauncher : public ProgramLauncher {
 public:
     explicit AnsweringLauncher(ProgramLauncher& blocking) : inner(blocking) {}
     bool runAndWait(const std::string& program, const std::vector<std::string>& arguments,
-                    const std::string& workingFolder, std::string* output = nullptr) override;
+                    const std::string& workingFolder, std::string* output = nullptr,
+                    std::string* errors = nullptr) override;
 
 private:
     ProgramLauncher& inner;

@@ -14,6 +14,7 @@
 
 #include "fixtures.h"
 #include "join_run_support.h"
+#include "oracles.h"
 #include "test_support.h"
 
 namespace {
@@ -59,8 +60,6 @@ std::string formFile(const std::string& prefix, const FormShape& shape) {
         1, 0);
 }
 
-fs::path walker() { return fs::path(FOLVANE_FIXTURE_SCRIPTS).parent_path() / "integration" / "navigation_walk.py"; }
-
 class PdfTexForms : public ::testing::TestWithParam<FormShape> {};
 
 TEST_P(PdfTexForms, FieldsJoinTheOutputsFormRenamedOnAClash) {
@@ -79,7 +78,7 @@ TEST_P(PdfTexForms, FieldsJoinTheOutputsFormRenamedOnAClash) {
     EXPECT_TRUE(checksClean(out));
 
     // Root fields, their values and widgets, unique names and /DR fonts.
-    const ProcessResult walked = runProgram(fx::kPython, {walker().string(), out.string(), in1.string(), in2.string()});
+    const ProcessResult walked = fx::runOracle("navigation_walk.py", {out.string(), in1.string(), in2.string()});
     EXPECT_EQ(walked.exitCode, 0) << walked.out << walked.err;
 
     // qpdf reaches every widget from the form, each under its full name.

@@ -883,20 +883,17 @@ public:
     }
 };
 
-TEST(PatentRequestSpecial, ANavigationPageThatCannotBeReadEndsTheRequestWithAFailure) {
+TEST(PatentRequestSpecial, ANavigationPageThatCannotBeReadIsToldInTheErrorDialog) {
     ScratchFolder scratch;
     FolderSettings settings{scratch.folder("work").string(), scratch.folder("temp").string()};
     ScriptedDialogs dialogs;
     RecordingView view;
     SilentDownloader downloader;
     PosixLauncher launcher;
-    try {
-        requestPatent(settings, RequestServices{view, dialogs, downloader, launcher}, "http://127.0.0.1:9");
-        FAIL() << "no failure";
-    } catch (const std::runtime_error& error) {
-        EXPECT_EQ(withRequestFolderMarked({error.what()}),
-                  Lines{"The navigation page " + settings.tempFolder + "{request}/Patent.tmp cannot be read."});
-    }
+    requestPatent(settings, RequestServices{view, dialogs, downloader, launcher}, "http://127.0.0.1:9");
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(withRequestFolderMarked({dialogs.shown[1]}),
+              Lines{"Error [OK]: The navigation page " + settings.tempFolder + "{request}/Patent.tmp cannot be read."});
     EXPECT_TRUE(namesIn(settings.tempFolder).empty());
 }
 

@@ -164,7 +164,6 @@ private:
     xcb_window_t watched;
 };
 
-
 // A window of the caller's own over area, black, and taken away again: the
 // window below must draw what it uncovers. Returns the screen as the cover
 // left it, and waits, a bounded while, for the area to read as expected.

@@ -281,9 +281,8 @@ TEST(ReadInteger, Int32AndDigitRuns) {
     EXPECT_EQ(lexer::objectNumberFrom(lexer::kMaxObjectNumber + std::int64_t{1}), 0);
 }
 
-TEST(IntegerAfterKey, ReadsFromJustPastTheKeyOrOneSeparatorPast) {
+TEST(ValueAfterKey, ReadsFromJustPastTheKey) {
     const std::string text = "<</Size 12/Root 1 0 R/Prev 345>>";
-    bool found = false;
     // Just past the key, where a plain reading takes its value to begin.
     EXPECT_EQ(lexer::valueAfterKey(text, "/Size"), 7u);
     EXPECT_EQ(lexer::readInteger(std::string_view(text).substr(lexer::valueAfterKey(text, "/Prev"))), 345);
@@ -293,15 +292,6 @@ TEST(IntegerAfterKey, ReadsFromJustPastTheKeyOrOneSeparatorPast) {
     EXPECT_EQ(lexer::valueAfterKey("/Size", "/Size"), 5u);
     EXPECT_EQ(lexer::valueAfterKey(text, "/Root"), 15u);
     EXPECT_EQ(lexer::valueAfterKey(text, "/Info"), npos);
-
-    // One byte past the key, whatever it is.
-    EXPECT_EQ(lexer::integerAfterKeyAndSeparator(text, "/Size", found), 12);
-    EXPECT_EQ(lexer::integerAfterKeyAndSeparator("/Root1 0 R", "/Root", found), 0);
-    EXPECT_EQ(lexer::integerAfterKeyAndSeparator("/Size12", "/Size", found), 2);
-    EXPECT_EQ(lexer::integerAfterKeyAndSeparator("/Size", "/Size", found), 0);
-    EXPECT_TRUE(found);
-    EXPECT_EQ(lexer::integerAfterKeyAndSeparator("/Size", "/Prev", found), 0);
-    EXPECT_FALSE(found);
 }
 
 }  // namespace
