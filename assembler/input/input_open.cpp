@@ -49,7 +49,7 @@ std::string_view bodyOf(std::string_view text) {
 PdfInput::PdfInput(const std::string& name, Reading reading) : filePath(name) { open(name, reading); }
 
 PdfInput::~PdfInput() {
-    freePageTree();
+    pageNodes.release();
     if (fileBytes.storageSize() > spareBytes().storageSize()) spareBytes().swap(fileBytes);
 }
 

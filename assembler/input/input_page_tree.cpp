@@ -3,6 +3,7 @@
 #include <set>
 
 #include "common/messages.h"
+#include "input/page_tree.h"
 #include "input/pdf_input.h"
 #include "lexer/pdf_lexer.h"
 
@@ -42,26 +43,26 @@ struct PendingNode {
 
 }  // namespace
 
-void PdfInput::readPageTree() {
-    if (!isOpen() || pageTreeRead) return;
-    pageTreeRead = true;
-    walkPageTree();
+void PageTree::read(PdfInput& input) {
+    if (wasRead) return;
+    wasRead = true;
+    walkFromRoot(input);
 }
 
-std::int32_t PdfInput::pageByIndex(std::int32_t n) const {
+std::int32_t PageTree::pageByIndex(std::int32_t n) const {
     // Pages past a /Count that is too small are still reachable.
     if (n < 1 || static_cast<std::size_t>(n) > pageList.size()) return 0;
     return pageList[static_cast<std::size_t>(n - 1)]->objectNumber;
 }
 
-bool PdfInput::isPageObject(std::int32_t objectNumber) const {
+bool PageTree::isPageObject(std::int32_t objectNumber) const {
     if (objectNumber < 0) return false;
     if (static_cast<std::size_t>(objectNumber) < pageObjects.size())
         return pageObjects[static_cast<std::size_t>(objectNumber)];
     return pageObjectsBeyond.contains(objectNumber);
 }
 
-void PdfInput::markPageObject(std::int32_t number) {
+void PageTree::markPageObject(std::int32_t number) {
     if (static_cast<std::size_t>(number) >= pageObjects.size()) {
         pageObjectsBeyond.insert(number);
         return;
@@ -69,13 +70,13 @@ void PdfInput::markPageObject(std::int32_t number) {
     pageObjects[static_cast<std::size_t>(number)] = true;
 }
 
-const lexer::OwnKeys* PdfInput::pageDictionary(std::int32_t n) const {
-    if (n < 1 || static_cast<std::size_t>(n) > pageList.size() || decryptsObjects()) return nullptr;
+const lexer::OwnKeys* PageTree::keptDictionary(std::int32_t n) const {
+    if (n < 1 || static_cast<std::size_t>(n) > pageList.size()) return nullptr;
     const std::optional<lexer::OwnKeys>& kept = pageList[static_cast<std::size_t>(n - 1)]->dictionary;
     return kept ? &*kept : nullptr;
 }
 
-void PdfInput::freePageTree() {
+void PageTree::release() {
     pageList.clear();
     pageObjects.clear();
     pageObjectsBeyond.clear();
@@ -83,7 +84,7 @@ void PdfInput::freePageTree() {
     // Leaf by leaf, up through the parents: the nodes' own destructors would
     // recurse once per level, and a list of pending nodes would take memory,
     // which may be what ran out when an input is released.
-    PageNode* node = pageTreeRoot.get();
+    PageNode* node = rootNode.get();
     while (node != nullptr) {
         while (!node->children.empty() && !node->children.back()) node->children.pop_back();
         if (!node->children.empty()) {
@@ -94,14 +95,15 @@ void PdfInput::freePageTree() {
         if (parent != nullptr)
             parent->children.pop_back();  // node, whose children are gone
         else
-            pageTreeRoot.reset();
+            rootNode.reset();
         node = parent;
     }
 }
 
-// The intermediate nodes whose kids are still to be read, innermost last,
-// and every intermediate node read so far.
-struct PdfInput::PageTreeWalk {
+// The input walked; the intermediate nodes whose kids are still to be read,
+// innermost last, and every intermediate node read so far.
+struct PageTree::Walk {
+    PdfInput& input;
     std::vector<PendingNode> stack;
     std::set<std::int32_t> walked;
 };
@@ -110,10 +112,10 @@ struct PdfInput::PageTreeWalk {
 // depth first, without recursion. A kid that is the node itself, one of its
 // ancestors, or an intermediate node already walked is left out, so the walk
 // ends on every file.
-void PdfInput::walkPageTree() {
-    PageTreeWalk walk;
-    pageObjects.assign(xref->storedEntryCount(), false);
-    pageTreeRoot = readPageNode(pagesRoot, nullptr, walk);
+void PageTree::walkFromRoot(PdfInput& input) {
+    Walk walk{input, {}, {}};
+    pageObjects.assign(input.table().storedEntryCount(), false);
+    rootNode = readPageNode(input.pagesObject(), nullptr, walk);
     while (!walk.stack.empty()) {
         PendingNode& pending = walk.stack.back();
         if (pending.next >= pending.kids.size()) {
@@ -131,30 +133,30 @@ void PdfInput::walkPageTree() {
         if (walk.walked.count(kid) != 0) continue;
         owner->children[index] = readPageNode(kid, owner, walk);
         // Nothing read for the node is viewed any more.
-        source.releaseWindows();
+        input.source.releaseWindows();
     }
 }
 
 // The node of object number below above: a page, or an intermediate node
 // whose kids join the walk; none when the object is not read or is neither.
-std::unique_ptr<PageNode> PdfInput::readPageNode(std::int32_t number, PageNode* above, PageTreeWalk& walk) {
+std::unique_ptr<PageNode> PageTree::readPageNode(std::int32_t number, PageNode* above, Walk& walk) {
     // A page listed again is the same page: its object is not read again.
     if (isPageObject(number)) return listPage(number, above);
-    if (objectOffset(number) == 0) {
+    if (walk.input.objectOffset(number) == 0) {
         diagnostic(kDiagnosticKidWithoutOffset);
-        ++unreadPageNodes;
+        ++unreadNodes;
         return nullptr;
     }
     std::string scratch;
     std::string_view text;
-    if (!viewObject(number, scratch, text)) {
-        ++unreadPageNodes;
+    if (!walk.input.viewObject(number, scratch, text)) {
+        ++unreadNodes;
         return nullptr;
     }
     const std::string_view body = text.substr(0, text.size() - 6);  // before "endobj"
     const lexer::OwnKeys dictionary(body);
     switch (nodeKind(dictionary)) {
-        case PageNodeKind::page: return readPage(number, above, dictionary, !scratch.empty());
+        case PageNodeKind::page: return readPage(number, above, dictionary, !scratch.empty(), walk);
         case PageNodeKind::intermediate: return readIntermediateNode(number, above, dictionary, walk);
         case PageNodeKind::other: break;
     }
@@ -162,7 +164,7 @@ std::unique_ptr<PageNode> PdfInput::readPageNode(std::int32_t number, PageNode* 
 }
 
 // A page node put at the end of the page list.
-std::unique_ptr<PageNode> PdfInput::listPage(std::int32_t number, PageNode* above) {
+std::unique_ptr<PageNode> PageTree::listPage(std::int32_t number, PageNode* above) {
     auto node = std::make_unique<PageNode>();
     node->objectNumber = number;
     node->parent = above;
@@ -173,29 +175,29 @@ std::unique_ptr<PageNode> PdfInput::listPage(std::int32_t number, PageNode* abov
 
 // A page read for the first time: listed, and its dictionary kept when it
 // can serve the page's copy.
-std::unique_ptr<PageNode> PdfInput::readPage(std::int32_t number, PageNode* above, const lexer::OwnKeys& dictionary,
-                                             bool rebuilt) {
+std::unique_ptr<PageNode> PageTree::readPage(std::int32_t number, PageNode* above, const lexer::OwnKeys& dictionary,
+                                             bool rebuilt, const Walk& walk) {
     std::unique_ptr<PageNode> page = listPage(number, above);
     markPageObject(number);
     // A walk of bytes read in windows would outlive them.
-    if (!readInWindows) keepPageDictionary(*page, dictionary, rebuilt);
+    if (!walk.input.readInWindows) keepPageDictionary(*page, dictionary, rebuilt);
     return page;
 }
 
 // An intermediate node, its kids left for the walk to read; none without
 // /Count or /Kids.
-std::unique_ptr<PageNode> PdfInput::readIntermediateNode(std::int32_t number, PageNode* above,
-                                                         const lexer::OwnKeys& dictionary, PageTreeWalk& walk) {
+std::unique_ptr<PageNode> PageTree::readIntermediateNode(std::int32_t number, PageNode* above,
+                                                         const lexer::OwnKeys& dictionary, Walk& walk) {
     std::size_t countPos = 0, kidsPos = 0;
     if (!keyValue(dictionary, "/Count", countPos) || !keyValue(dictionary, "/Kids", kidsPos)) {
-        ++unreadPageNodes;
+        ++unreadNodes;
         return nullptr;
     }
     auto node = std::make_unique<PageNode>();
     node->objectNumber = number;
     node->parent = above;
     node->kind = PageNodeKind::intermediate;
-    std::vector<std::int32_t> kidNumbers = arrayReferencesAt(dictionary.text(), kidsPos);
+    std::vector<std::int32_t> kidNumbers = walk.input.arrayReferencesAt(dictionary.text(), kidsPos);
     node->childCount = static_cast<std::int32_t>(kidNumbers.size());
     node->children.resize(kidNumbers.size());
     walk.walked.insert(number);
@@ -208,11 +210,19 @@ std::unique_ptr<PageNode> PdfInput::readIntermediateNode(std::int32_t number, Pa
 // first "endobj", which the copy reads (a stream's "endobj" is the one after
 // its data). A page listed twice keeps its walk at its first listing only,
 // so that the kept walks never outgrow the file.
-void PdfInput::keepPageDictionary(PageNode& page, const lexer::OwnKeys& dictionary, bool rebuilt) {
+void PageTree::keepPageDictionary(PageNode& page, const lexer::OwnKeys& dictionary, bool rebuilt) {
     if (rebuilt || keptPageKeys + dictionary.keys().size() > kMaxKeptPageKeys) return;
     if (lexer::firstOccurrence(dictionary.text(), "endobj") != lexer::npos) return;
     keptPageKeys += dictionary.keys().size();
     page.dictionary.emplace(dictionary);  // a copy holds no spare room
+}
+
+void PdfInput::readPageTree() {
+    if (isOpen()) pageNodes.read(*this);
+}
+
+const lexer::OwnKeys* PdfInput::pageDictionary(std::int32_t n) const {
+    return decryptsObjects() ? nullptr : pageNodes.keptDictionary(n);
 }
 
 }  // namespace folvane

@@ -3,20 +3,20 @@
 // information, bookmarks and name trees as read.
 //
 // Its sources: reading objects (input_objects.cpp), opening and the catalog
-// (input_open.cpp), the page tree (input_page_tree.cpp), bookmarks
+// (input_open.cpp), the page tree (page_tree.h, input_page_tree.cpp), bookmarks
 // (input_outlines.cpp), name trees (input_name_trees.cpp).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "input/page_tree.h"
 #include "lexer/pdf_lexer.h"
 #include "lexer/pdf_string.h"
 #include "objects/document_information.h"
@@ -30,17 +30,6 @@
 #include "security/security_handler.h"
 
 namespace folvane {
-
-enum class PageNodeKind { other, intermediate, page };
-
-struct PageNode {
-    std::int32_t objectNumber = 0;
-    PageNodeKind kind = PageNodeKind::other;
-    PageNode* parent = nullptr;
-    std::int32_t childCount = 0;
-    std::vector<std::unique_ptr<PageNode>> children;  // null where a kid was not read
-    std::optional<lexer::OwnKeys> dictionary;         // a page's dictionary as walked, kept for its copy
-};
 
 // Why an input is refused for its form: a file that is no classic PDF file,
 // or one protected in a way that cannot be read. none for every other input
@@ -123,15 +112,10 @@ public:
     // The pages the tree holds, as object numbers in document order.
     // (A plain vector: clang 14, which builds the fuzz targets, cannot read
     // libstdc++ 12's range adaptors.)
-    std::vector<std::int32_t> pages() const {
-        std::vector<std::int32_t> numbers;
-        numbers.reserve(pageList.size());
-        for (const PageNode* node : pageList) numbers.push_back(node->objectNumber);
-        return numbers;
-    }
+    std::vector<std::int32_t> pages() const { return pageNodes.pages(); }
     // Page n (from 1), 0 when there is none.
-    std::int32_t pageByIndex(std::int32_t n) const;
-    bool isPageObject(std::int32_t objectNumber) const;
+    std::int32_t pageByIndex(std::int32_t n) const { return pageNodes.pageByIndex(n); }
+    bool isPageObject(std::int32_t objectNumber) const { return pageNodes.isPageObject(objectNumber); }
     // The walk of page n's dictionary made when the tree was read: of the
     // text up to the first "endobj" of the object as the file holds it,
     // which is what a page's copy reads. Null when none was kept or the
@@ -139,12 +123,12 @@ public:
     const lexer::OwnKeys* pageDictionary(std::int32_t n) const;
     // The pages the tree holds: pages 1 to this number can be inserted,
     // whatever /Count declares.
-    std::int32_t foundPageCount() const { return static_cast<std::int32_t>(pageList.size()); }
-    const PageNode* pageTree() const { return pageTreeRoot.get(); }
+    std::int32_t foundPageCount() const { return pageNodes.foundPageCount(); }
+    const PageNode* pageTree() const { return pageNodes.root(); }
     // Whether the tree was read whole: every node it lists could be read
     // (a node without an object, or an intermediate node without /Count or
     // /Kids, takes the pages below it out of the list).
-    bool pageTreeReadWhole() const { return pageTreeRead && unreadPageNodes == 0; }
+    bool pageTreeReadWhole() const { return pageNodes.readWhole(); }
 
     // The interactive form as the catalog gives it.
     const FormFields& form() const { return formFields; }
@@ -168,6 +152,9 @@ public:
     const OptionalContent& optionalContent() const { return layers; }
 
 private:
+    // The walk reads the tree's nodes as the input's own readings do.
+    friend class PageTree;
+
     bool decryptsObjects() const;
     // The references of the array value at valuePos of text: an array
     // written there, or the array object a reference there names (/Kids,
@@ -194,17 +181,6 @@ private:
     bool readPageCount();
     void readInfo();
     bool readInfoString(std::string_view value, PdfString& into);
-
-    struct PageTreeWalk;
-    void walkPageTree();
-    std::unique_ptr<PageNode> readPageNode(std::int32_t number, PageNode* above, PageTreeWalk& walk);
-    std::unique_ptr<PageNode> listPage(std::int32_t number, PageNode* above);
-    std::unique_ptr<PageNode> readPage(std::int32_t number, PageNode* above, const lexer::OwnKeys& dictionary,
-                                       bool rebuilt);
-    std::unique_ptr<PageNode> readIntermediateNode(std::int32_t number, PageNode* above,
-                                                   const lexer::OwnKeys& dictionary, PageTreeWalk& walk);
-    void keepPageDictionary(PageNode& page, const lexer::OwnKeys& dictionary, bool rebuilt);
-    void freePageTree();
 
     void readOutlineRoot();
     void readOutlineItems(std::int32_t objectNumber);
@@ -237,17 +213,7 @@ private:
     std::int32_t declaredPages = 0;
     DocumentInformation info;
 
-    std::unique_ptr<PageNode> pageTreeRoot;
-    std::vector<PageNode*> pageList;  // page nodes in document order
-    // By object number: whether pageList holds the object. Sized to the
-    // entries the table holds in order; the pages among the objects it holds
-    // apart (numbers far beyond the others) in pageObjectsBeyond.
-    std::vector<bool> pageObjects;
-    std::set<std::int32_t> pageObjectsBeyond;
-    void markPageObject(std::int32_t number);
-    std::size_t keptPageKeys = 0;  // keys of the page dictionaries kept in the nodes
-    bool pageTreeRead = false;
-    std::int32_t unreadPageNodes = 0;
+    PageTree pageNodes;
 
     FormFields formFields;
     Outline bookmarks;
