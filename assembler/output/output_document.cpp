@@ -62,7 +62,7 @@ void PdfOutput::start(ObjectWriter::Existing existing) {
     file.table().setVersion(1, 4);
     file.writeHeader();
     pageTreeRoot = file.reserveObject();
-    created = true;
+    lifecycle.start();
 }
 
 // Only close() writes the file: an output left without it, by an exception
@@ -137,16 +137,19 @@ void PdfOutput::writeCatalog() {
     if (catalogDestsObject != 0) text += "/Dests " + referenceText(catalogDestsObject) + "\r\n";
     if (formFields.object != 0) text += "/AcroForm " + referenceText(formFields.object) + "\r\n";
     if (layersObject != 0) text += "/OCProperties " + referenceText(layersObject) + "\r\n";
-    if (outlinesDone) text += "/PageMode /UseOutlines\r\n/Outlines " + referenceText(bookmarks.root) + "\r\n";
+    if (lifecycle.outlines() == OutputLifecycle::Outlines::written)
+        text += "/PageMode /UseOutlines\r\n/Outlines " + referenceText(bookmarks.root) + "\r\n";
     file.write(text + ">>\r\n");
     file.endObject();
 }
 
 bool PdfOutput::close() {
-    if (!created) return false;
-    if (closed) return failure == CloseFailure::none;
+    // Never started, or discarded: nothing was written.
+    if (!lifecycle.isStarted() || lifecycle.stage() == OutputLifecycle::Stage::discarded) return false;
+    if (lifecycle.hasEnded()) return failure == CloseFailure::none;  // closed before
+    const bool copying = lifecycle.isCopying();
     writeInfoObject();
-    if (!copyMode) {
+    if (!copying) {
         writePageTreeRoot();
         if (formFields.object != 0) writeAcroForm();
         listDestinationsInBothForms();
@@ -156,7 +159,7 @@ bool PdfOutput::close() {
         if (layers.present) writeOptionalContent();
         writeCatalog();
     }
-    closed = true;
+    lifecycle.close();
     // Scratch files that fail are removed: an output that was to be
     // protected never stands in the clear, and no output stands half written.
     if (encrypt && !noEncryption && encrypt->protectsOutput() && !writeEncryptedCopy()) {
@@ -172,7 +175,7 @@ bool PdfOutput::close() {
         file.discard();
         return false;
     }
-    if (copyMode && !copyHoldsEveryPage()) {
+    if (copying && !copyHoldsEveryPage()) {
         failure = CloseFailure::copyShortOfPages;
         file.discard();
         return false;
@@ -215,8 +218,8 @@ bool PdfOutput::giveFileItsName() {
 }
 
 void PdfOutput::discard() {
-    if (!created || file.isCommitted()) return;
-    closed = true;
+    if (!lifecycle.isStarted() || file.isCommitted()) return;
+    lifecycle.discard();
     file.discard();
 }
 

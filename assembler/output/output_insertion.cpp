@@ -21,11 +21,11 @@ ObjectCopier PdfOutput::copierFor(PdfInput& input) {
     // An input's objects mostly all go into the output: room for them at
     // once, so that the table is not moved again and again as it grows.
     if (input.isOpen()) file.table().reserveObjects(input.table().entryCount());
-    return ObjectCopier(input, file, copyMode ? Pages::copyPages : Pages::reservePlaces);
+    return ObjectCopier(input, file, lifecycle.isCopying() ? Pages::copyPages : Pages::reservePlaces);
 }
 
 PageInsertion PdfOutput::insertPage(ObjectCopier& copier, std::int32_t pageIndex) {
-    if (closed) return PageInsertion::outputClosed;
+    if (lifecycle.hasEnded()) return PageInsertion::outputClosed;
     const ObjectCopier::CopiedPage page = copier.copyPage(pageIndex, pageTreeRoot);
     if (page.result == PageInsertion::inserted) pageObjects.push_back(page.objectNumber);
     return page.result;
@@ -43,7 +43,7 @@ FileError PdfOutput::takeInputRestrictions(PdfInput& input) {
 
 // Whether a whole input can go into this output: none when it can.
 FileError PdfOutput::takeIn(PdfInput& input) {
-    if (closed) return FileError::closed;
+    if (lifecycle.hasEnded()) return FileError::closed;
     if (!input.isOpen()) return FileError::unreadable;
     return takeInputRestrictions(input);
 }
@@ -58,7 +58,7 @@ FileInsertion PdfOutput::insertFile(PdfInput& input) {
         for (std::int32_t field : input.fields()) fieldTitles.push_back(FieldTitle{field, input.fieldTitle(field)});
     }
     // Before anything is copied: the copies are written with the new names.
-    copier.setRenames(plannedRenames(input, fieldTitles));
+    copier.setRenames(takenNames.plannedRenames(input.names(), fieldTitles));
     if (hasFields && formFields.object == 0) formFields.object = file.reserveObject();
 
     input.readPageTree();
@@ -84,7 +84,7 @@ void PdfOutput::insertFields(PdfInput& input, ObjectCopier& copier, const std::v
         formFields.fields.push_back(copied);
         const auto found = renamed.find(field.field);
         const PdfString& title = found == renamed.end() ? field.title : found->second;
-        if (title.length() > 0) rootFieldNames.emplace(title.view());
+        if (title.length() > 0) takenNames.takeRootFieldName(title.view());
     }
     if (input.form().appearance.length() > 0) formFields.appearance = input.form().appearance;
     if (input.form().needAppearances) formFields.needAppearances = true;
@@ -109,7 +109,7 @@ FileCopy PdfOutput::copyFile(PdfInput& input, bool keepInformation) {
     if (input.foundPageCount() == 0 || !input.pageTreeReadWhole())
         return {false, FileError::pageTreeUnreadable, CloseFailure::none};
     copySourcePages = input.foundPageCount();
-    copyMode = true;
+    lifecycle.beginCopy();
 
     // The copy keeps the version of the file it replaces.
     const std::string& version = input.table().version();

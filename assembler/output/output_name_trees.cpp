@@ -54,36 +54,16 @@ void PdfOutput::mergeNameTrees(PdfInput& input, ObjectCopier& copier) {
                 copy.directValue = copier.copyReferences(copy.directValue);
             }
         }
-        if (attachments) giveUniqueAttachmentKeys(copies);
+        if (attachments) takenNames.giveUniqueAttachmentKeys(copies);
         // In key order, whatever the order of the input's tree (and new names
         // may stand elsewhere than the old ones); equal keys keep their order.
         copies.sort(beforeInKeyOrder);
         if (destinations) {
-            for (const NameEntry& copy : copies) destinationNames.emplace(copy.key.view());
+            for (const NameEntry& copy : copies) takenNames.takeDestination(copy.key.view());
         }
         NameList& into = nameTrees.trees[category].entries;
         if (!into.empty()) namesInKeyOrder = false;
         into.splice(into.end(), copies);
-    }
-}
-
-// Readers list attached files by their keys, one file a key (pikepdf keeps
-// one of equal keys): a key that an earlier file or entry took is given a
-// suffix that none of the input's own keys holds. Nothing names these keys
-// elsewhere, so nothing else is rewritten.
-void PdfOutput::giveUniqueAttachmentKeys(NameList& copies) {
-    std::set<std::string, std::less<>> own;
-    for (const NameEntry& copy : copies) own.emplace(copy.key.view());
-    auto taken = [&](const std::string& candidate) {
-        return attachmentKeys.contains(candidate) || own.contains(candidate);
-    };
-    for (NameEntry& copy : copies) {
-        std::string name(copy.key.view());
-        if (attachmentKeys.contains(name)) {
-            name = unusedName(name, taken, nextAttachmentSuffix[name]);
-            copy.key.setBytes(name.data(), static_cast<std::int32_t>(name.size()), copy.key.kind());
-        }
-        attachmentKeys.insert(std::move(name));
     }
 }
 
@@ -110,7 +90,7 @@ void PdfOutput::mergeCatalogDestinations(const PdfInput& input, ObjectCopier& co
             copy.objectNumber = copier.copyObject(from.objectNumber);
         else
             copy.directValue = copier.copyReferences(from.directValue);
-        destinationNames.insert(copy.name);
+        takenNames.takeDestination(copy.name);
         nameTrees.catalogDestinations.push_back(std::move(copy));
     }
 }

@@ -229,7 +229,7 @@ void PdfOutput::importOutlines(const PdfInput& input, ObjectCopier& copier) {
         to.style = from.style;
         bookmarks.items.push_back(std::move(to));
     }
-    outlinesGathered = true;
+    lifecycle.gatherOutlines();
 }
 
 bool PdfOutput::loadOutlines(const std::string& name) {
@@ -265,7 +265,7 @@ bool PdfOutput::loadOutlines(const std::string& name) {
         return true;
     }
     linkLoadedOutlines(first);
-    outlinesGathered = true;
+    lifecycle.gatherOutlines();
     return true;
 }
 
@@ -312,7 +312,7 @@ void PdfOutput::linkLoadedOutlines(std::size_t first) {
 }
 
 bool PdfOutput::writeOutlines() {
-    if (!outlinesGathered || closed || outlinesDone) return false;
+    if (!lifecycle.mayWriteOutlines()) return false;
     file.beginObject(bookmarks.root);
     file.write("\r\n<<\r\n/Type /Outlines\r\n/Count " + std::to_string(static_cast<unsigned>(bookmarks.count)) +
                "\r\n/First " + referenceText(bookmarks.first) + "\r\n/Last " + referenceText(bookmarks.last) +
@@ -339,7 +339,7 @@ bool PdfOutput::writeOutlines() {
         file.write(text + ">>\r\n");
         file.endObject();
     }
-    outlinesDone = true;
+    lifecycle.outlinesWritten();
     return true;
 }
 

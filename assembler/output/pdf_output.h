@@ -3,19 +3,18 @@
 // bookmarks and name trees gathered from the inputs, and its closing.
 //
 // Its sources: settings and closing (output_document.cpp), inserting pages
-// and whole files (output_insertion.cpp), the names an input takes where an
-// earlier one took them (output_renames.cpp), bookmarks (output_outlines.cpp),
+// and whole files (output_insertion.cpp), bookmarks (output_outlines.cpp),
 // name trees and the catalog's /Dests (output_name_trees.cpp), the encrypted
-// copy (output_encryption.cpp).
+// copy (output_encryption.cpp). The names an input takes where an earlier one
+// took them are its OutputNames' (output_names.h), and where the output
+// stands in its life is its OutputLifecycle's (output_lifecycle.h).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "copy/object_copier.h"
@@ -27,6 +26,8 @@
 #include "objects/object_writer.h"
 #include "objects/optional_content.h"
 #include "objects/outline.h"
+#include "output/output_lifecycle.h"
+#include "output/output_names.h"
 #include "security/security_handler.h"
 
 namespace folvane {
@@ -79,7 +80,8 @@ public:
     PdfOutput(const PdfOutput&) = delete;
     PdfOutput& operator=(const PdfOutput&) = delete;
 
-    bool isOpen() const { return created; }
+    // Whether its file was started (closed or not since).
+    bool isOpen() const { return lifecycle.isStarted(); }
     // The system's reason why the file could not be started (errno), 0 when it was.
     int creationError() const { return startError; }
     const std::string& path() const { return filePath; }
@@ -159,17 +161,11 @@ public:
 private:
     void start(ObjectWriter::Existing existing);
     FileError takeIn(PdfInput& input);
-    struct FieldTitle {
-        std::int32_t field;
-        PdfString title;
-    };
-    InputRenames plannedRenames(const PdfInput& input, const std::vector<FieldTitle>& fieldTitles);
     void insertFields(PdfInput& input, ObjectCopier& copier, const std::vector<FieldTitle>& fieldTitles);
 
     void importOutlines(const PdfInput& input, ObjectCopier& copier);
     void linkLoadedOutlines(std::size_t first);
     void mergeNameTrees(PdfInput& input, ObjectCopier& copier);
-    void giveUniqueAttachmentKeys(NameList& copies);
     void mergeCatalogDestinations(const PdfInput& input, ObjectCopier& copier);
     void listDestinationsInBothForms();
     void writeNameTrees();
@@ -188,17 +184,16 @@ private:
 
     std::string filePath;
     ObjectWriter file;
-    bool created = false;
+    OutputLifecycle lifecycle;  // its stage, and its bookmarks'
     int startError = 0;
-    bool closed = false;
     CloseFailure failure = CloseFailure::none;
     int backupError = 0;
     std::string replacedFileBackup;
-    // A whole-file copy: no page tree, form or catalog of its own.
-    bool copyMode = false;
     // The pages of the file a copy replaces, and those the copy holds.
     std::int32_t copySourcePages = 0;
     std::int32_t copyFoundPages = 0;
+    // Settings, not stages of the output's life: either may be given at any
+    // time before the inputs they concern.
     bool noEncryption = false;
     bool carryOutlines = false;
     std::unique_ptr<SecurityHandler> encrypt;
@@ -208,27 +203,19 @@ private:
     std::vector<std::int32_t> pageObjects;
 
     FormFields formFields;
-    std::set<std::string, std::less<>> rootFieldNames;
-    std::unordered_map<std::string, int> nextRootFieldSuffix;  // per renamed name, the next suffix number to try
+    OutputNames takenNames;  // destination names, root field names, attachment keys
 
     Outline bookmarks;
     std::size_t outlineLastIndex = 0;  // where bookmarks.last stands in bookmarks.items
-    bool outlinesGathered = false;
-    bool outlinesDone = false;
 
     NameTreeSet nameTrees;
     // Each input's entries are appended in key order; the lists are put in
     // key order once, when they are read, so that n inputs cost one sort and
-    // not n merges through everything gathered before.
+    // not n merges through everything gathered before. (Whether the lists are
+    // sorted now, no stage of the output's life: it turns false and true
+    // again as inputs come and the lists are read.)
     bool namesInKeyOrder = true;
-    // The destination names taken, of the Dests tree and the catalog's
-    // /Dests alike: a reader may look a name up in either.
-    std::set<std::string, std::less<>> destinationNames;
-    std::unordered_map<std::string, int> nextDestinationSuffix;
     std::int32_t catalogDestsObject = 0;
-    // The keys of the attached files taken.
-    std::set<std::string, std::less<>> attachmentKeys;
-    std::unordered_map<std::string, int> nextAttachmentSuffix;
 
     // The inputs' layers: the groups and the state of each, and the groups
     // that an input's base state of /OFF keeps off.

@@ -1,11 +1,12 @@
 // The names an input takes in the output: a destination name or a root field
 // name that an earlier input took already would make the two one (a reader
 // follows one destination of a name, and fills two fields of one name
-// together), so the later one gets a suffix that no other name holds.
-#include <algorithm>
+// together), so the later one gets a suffix that no other name holds. So
+// does an attached file's key that an earlier one took.
+#include "output/output_names.h"
 
-#include "input/pdf_input.h"
-#include "output/pdf_output.h"
+#include <algorithm>
+#include <map>
 
 namespace folvane {
 
@@ -104,15 +105,15 @@ void followInTheOtherForm(InputRenames& renames, std::vector<std::string_view> k
 
 }  // namespace
 
-InputRenames PdfOutput::plannedRenames(const PdfInput& input, const std::vector<FieldTitle>& fieldTitles) {
+InputRenames OutputNames::plannedRenames(const NameTreeSet& inputNames, const std::vector<FieldTitle>& fieldTitles) {
     InputRenames renames;
-    const NameList& entries = input.names().trees[kDestinationsCategory].entries;
+    const NameList& entries = inputNames.trees[kDestinationsCategory].entries;
     std::vector<std::string_view> keys;
     keys.reserve(entries.size());
     for (const NameEntry& entry : entries) keys.push_back(entry.key.view());
     std::vector<std::string_view> names;
-    names.reserve(input.names().catalogDestinations.size());
-    for (const CatalogDestination& destination : input.names().catalogDestinations) names.push_back(destination.name);
+    names.reserve(inputNames.catalogDestinations.size());
+    for (const CatalogDestination& destination : inputNames.catalogDestinations) names.push_back(destination.name);
     // Names of the tree and of the catalog's /Dests are one namespace: an
     // output that holds both lists each name in both.
     std::vector<std::string_view> ownDestinations = keys;
@@ -137,6 +138,25 @@ InputRenames PdfOutput::plannedRenames(const PdfInput& input, const std::vector<
         renames.rootFieldTitles.emplace(field.field, std::move(title));
     }
     return renames;
+}
+
+// Readers list attached files by their keys, one file a key (pikepdf keeps
+// one of equal keys). Nothing names these keys elsewhere, so nothing else is
+// rewritten.
+void OutputNames::giveUniqueAttachmentKeys(NameList& copies) {
+    std::set<std::string, std::less<>> own;
+    for (const NameEntry& copy : copies) own.emplace(copy.key.view());
+    auto taken = [&](const std::string& candidate) {
+        return attachmentKeys.contains(candidate) || own.contains(candidate);
+    };
+    for (NameEntry& copy : copies) {
+        std::string name(copy.key.view());
+        if (attachmentKeys.contains(name)) {
+            name = unusedName(name, taken, nextAttachmentSuffix[name]);
+            copy.key.setBytes(name.data(), static_cast<std::int32_t>(name.size()), copy.key.kind());
+        }
+        attachmentKeys.insert(std::move(name));
+    }
 }
 
 }  // namespace folvane
