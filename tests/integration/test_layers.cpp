@@ -47,8 +47,8 @@ std::string layerFile(const std::string& prefix, const Layers& layers) {
         1, 0);
 }
 
-// What mupdf_layers.py prints about pdf, with options.
-std::string pyMuPdf(const fs::path& pdf, const std::vector<std::string>& options = {}) {
+// What mupdf_layers.py prints about pdf, with options; a failure told.
+std::string mupdfLayers(const fs::path& pdf, const std::vector<std::string>& options = {}) {
     std::vector<std::string> args = {pdf.string()};
     args.insert(args.end(), options.begin(), options.end());
     const ProcessResult run = fx::runOracle("mupdf_layers.py", args);
@@ -56,11 +56,11 @@ std::string pyMuPdf(const fs::path& pdf, const std::vector<std::string>& options
 }
 
 // The layer list as a reader shows it: depth, text, kind, on, locked per line.
-std::string layerList(const fs::path& pdf) { return pyMuPdf(pdf); }
+std::string layerList(const fs::path& pdf) { return mupdfLayers(pdf); }
 
 // Each group's name and whether it is on, in name order, as the layer list
 // gives them (get_ocgs() of this PyMuPDF tells every group on).
-std::string groupStates(const fs::path& pdf) { return pyMuPdf(pdf, {"--states"}); }
+std::string groupStates(const fs::path& pdf) { return mupdfLayers(pdf, {"--states"}); }
 
 struct LayerCase {
     const char* name;
