@@ -117,25 +117,8 @@ inline std::vector<std::string> filesIn(const fs::path& folder) {
 // "null" when a key is missing.
 inline std::string qpdfPageValue(const fs::path& path, int page, const std::string& keys,
                                  const std::string& password = "") {
-    static const char* const script =
-        "import json,sys\n"
-        "doc=json.load(sys.stdin)\n"
-        "objs=doc['qpdf'][1]\n"
-        "def get(v):\n"
-        "    for _ in range(100):\n"
-        "        if not (isinstance(v,str) and v.endswith(' R')): break\n"
-        "        o=objs.get('obj:'+v,{})\n"
-        "        v=o['value'] if 'value' in o else o.get('stream',{}).get('dict')\n"
-        "    return v\n"
-        "v=get(doc['pages'][int(sys.argv[1])-1]['object'])\n"
-        "for k in sys.argv[2].split('/')[1:]:\n"
-        "    v=get(v.get('/'+k)) if isinstance(v,dict) else None\n"
-        "print(json.dumps(v))\n";
-    std::string line =
-        "qpdf --json --json-key=pages --json-key=qpdf " + testing_support::shellQuote("--password=" + password) + " " +
-        testing_support::shellQuote(path.string()) + " | " + testing_support::fixtures::kPython + " -c " +
-        testing_support::shellQuote(script) + " " + std::to_string(page) + " " + testing_support::shellQuote(keys);
-    ProcessResult result = runCommand(line);
+    ProcessResult result =
+        testing_support::fixtures::qpdfJsonQuery("page-value", path, password, {std::to_string(page), keys});
     std::string out = result.out;
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     return out;

@@ -2,23 +2,13 @@
 // output's attachments hold every input's files, each with its bytes, under
 // keys made unique. Read back by pikepdf (its attachments list) and qpdf
 // (--list-attachments, --show-attachment).
-#include <gtest/gtest.h>
-
-#include <filesystem>
 #include <map>
 #include <ostream>
-#include <string>
-#include <vector>
 
-#include "fixtures.h"
-#include "join_run_support.h"
-#include "test_support.h"
+#include "integration_preamble.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-namespace fx = testing_support::fixtures;
-using namespace join_support;
 using namespace testing_support;
 
 struct Attachment {
@@ -71,13 +61,7 @@ std::string attachmentFile(const std::string& prefix, const std::vector<Attachme
 
 // "key=bytes" per attachment, in key order, as pikepdf reads them.
 std::string pikepdfAttachments(const fs::path& pdf, const std::string& password = "") {
-    const ProcessResult listed =
-        runProgram(fx::kPython, {"-c",
-                                 "import sys,pikepdf\n"
-                                 "pdf=pikepdf.open(sys.argv[1],password=sys.argv[2])\n"
-                                 "for k in sorted(pdf.attachments):\n"
-                                 "    print(k+'='+pdf.attachments[k].get_file().read_bytes().decode('latin-1'))\n",
-                                 pdf.string(), password});
+    const ProcessResult listed = fx::runOracle("pikepdf_attachments.py", {pdf.string(), password});
     return listed.exitCode == 0 ? listed.out : "<pikepdf failed: " + listed.err + ">";
 }
 
@@ -94,8 +78,7 @@ class Attachments : public ::testing::TestWithParam<AttachmentCase> {};
 
 TEST_P(Attachments, EveryInputsFilesUnderUniqueKeys) {
     FOLVANE_SKIP_WITHOUT("qpdf", "pdftotext");
-    if (runProgram(fx::kPython, {"-c", "import pikepdf"}).exitCode != 0)
-        GTEST_SKIP() << "missing tool: " << fx::kPython << " with python3-pikepdf";
+    if (!fx::pythonHasModules({"pikepdf"})) GTEST_SKIP() << "missing tool: " << fx::kPython << " with python3-pikepdf";
     const AttachmentCase& c = GetParam();
     ScratchFolder folder;
     const fs::path in1 = folder / "in1.pdf", in2 = folder / "in2.pdf", out = folder / "out.pdf";

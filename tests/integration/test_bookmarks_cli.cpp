@@ -1,39 +1,22 @@
 // Bookmarks and named destinations through the built program: inputs made by
 // make_outline_pdf.py and make_pdf.py, outputs read back with pypdf (outline,
 // destination pages, the /Dests name tree) and checked with qpdf.
-#include <gtest/gtest.h>
-
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <regex>
 #include <set>
 #include <sstream>
-#include <string>
-#include <vector>
 
-#include "fixtures.h"
-#include "join_run_support.h"
-#include "oracles.h"
-#include "test_support.h"
+#include "integration_preamble.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-namespace fx = testing_support::fixtures;
-using namespace join_support;
-using testing_support::ProcessResult;
-using testing_support::readFile;
-using testing_support::runProgram;
-using testing_support::ScratchFolder;
-using testing_support::writeFile;
 
 constexpr const char* kBookmarksWritten = "signets integres\r\n";
 
 fs::path outlineGenerator() { return fs::path(FOLVANE_FIXTURE_SCRIPTS) / "make_outline_pdf.py"; }
 
 bool pypdfAvailable() {
-    static const bool available = runProgram(fx::kPython, {"-c", "import pypdf"}).exitCode == 0;
+    static const bool available = fx::pythonHasModules({"pypdf"});
     return available;
 }
 

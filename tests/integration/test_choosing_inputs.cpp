@@ -2,29 +2,17 @@
 // output left out by its exact name, the file list held by the run itself,
 // patterns that do not compile, paths and script lines of any length, and
 // page ranges that run past an input's last page.
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <map>
-#include <string>
-#include <vector>
 
-#include "fixtures.h"
-#include "join_run_support.h"
-#include "test_support.h"
+#include "integration_preamble.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace join_support;
 using testing_support::makeDeepFile;
-using testing_support::ProcessResult;
-using testing_support::readFile;
-using testing_support::ScratchFolder;
 using testing_support::shellQuote;
-using testing_support::writeFile;
 using testing_support::fixtures::makePdf;
 
 const std::string kArrow = " <--------------\r\n";

@@ -1,26 +1,16 @@
 // The built program run as a process: its output bytes and exit status.
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
-#include <filesystem>
-#include <string>
-#include <vector>
 
 #include "common/version.h"
+#include "integration_preamble.h"
 #include "limited_process.h"
 #include "run/name_matcher.h"
-#include "test_support.h"
 
 using namespace folvane;
 
 namespace {
-
-namespace fs = std::filesystem;
-using testing_support::ProcessResult;
-using testing_support::runProgram;
-using testing_support::ScratchFolder;
-using testing_support::writeFile;
 
 constexpr int kStatusMinusOne = 255;  // -1 as the process status
 const std::string kFolderFailure = "impossible de changer de repertoire !\r\n";

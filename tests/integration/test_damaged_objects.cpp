@@ -2,25 +2,9 @@
 // strings that never close. The output must be whole in itself: qpdf --check
 // finds no warning, the page shows its text, and the stream data of an
 // undamaged stream is copied byte for byte.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <string>
-#include <vector>
-
-#include "fixtures.h"
-#include "join_run_support.h"
-#include "test_support.h"
+#include "integration_preamble.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-namespace fx = testing_support::fixtures;
-using namespace join_support;
-using testing_support::ProcessResult;
-using testing_support::readFile;
-using testing_support::ScratchFolder;
-using testing_support::writeFile;
 
 const std::string kData = "BT /F1 24 Tf 72 700 Td (Damaged input) Tj ET";
 

@@ -1,25 +1,9 @@
 // A join or split run that inserts no page writes no output (readers refuse
 // a document of no page): it says so on the error stream, a file that stood
 // under the name stays as it was, and the exit value is the 0 pages inserted.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <string>
-#include <vector>
-
-#include "fixtures.h"
-#include "join_run_support.h"
-#include "test_support.h"
+#include "integration_preamble.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-namespace fx = testing_support::fixtures;
-using namespace join_support;
-using testing_support::ProcessResult;
-using testing_support::readFile;
-using testing_support::ScratchFolder;
-using testing_support::writeFile;
 
 const std::string kStandingBytes = "the file that stood here\n";
 

@@ -1,26 +1,14 @@
 // Protected inputs (made with qpdf --encrypt) and protected outputs (-c
 // options) of join runs, read back with qpdf and pdftotext.
-#include <gtest/gtest.h>
-
 #include <ctime>
-#include <filesystem>
 #include <optional>
 #include <regex>
-#include <string>
-#include <vector>
 
-#include "fixtures.h"
-#include "join_run_support.h"
+#include "integration_preamble.h"
 #include "limited_process.h"
-#include "test_support.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace join_support;
-using testing_support::ProcessResult;
-using testing_support::readFile;
-using testing_support::ScratchFolder;
 using testing_support::fixtures::makePdf;
 using testing_support::fixtures::Protection;
 using testing_support::fixtures::protectPdf;
@@ -30,11 +18,7 @@ using testing_support::fixtures::qpdfJsonQuery;
 // The encryption parameters qpdf reads, as "V R bits P", or "" when the file
 // is not encrypted (or does not open with the password).
 std::string encryptionOf(const fs::path& path, const std::string& password = "") {
-    ProcessResult result = qpdfJsonQuery(path, password, "encrypt",
-                                         "import json,sys\n"
-                                         "e=json.load(sys.stdin)['encrypt']\n"
-                                         "p=e['parameters']\n"
-                                         "print(p['V'],p['R'],p['bits'],p['P']) if e['encrypted'] else None\n");
+    ProcessResult result = qpdfJsonQuery("encryption", path, password);
     std::string out = result.out;
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
@@ -275,26 +259,12 @@ TEST(ProtectedOutputLetters, IgnoredLettersAreNamed) {
 // ---------------------------------------------------------------------------
 // Protection kept by an update, and carried restrictions that hold.
 
-bool pikepdfAvailable() {
-    static const bool available =
-        testing_support::runProgram(testing_support::fixtures::kPython, {"-c", "import pikepdf"}).exitCode == 0;
-    return available;
-}
+bool pikepdfAvailable() { return testing_support::fixtures::pythonHasModules({"pikepdf"}); }
 
 // How pikepdf opens path with password: "refused", or "owner"/"user" followed
 // by the key bits, /P, /R, /V and the first file identifier in hexadecimal.
 std::string openedBy(const fs::path& path, const std::string& password) {
-    static const char* const script =
-        "import sys, pikepdf\n"
-        "try:\n"
-        "    pdf = pikepdf.open(sys.argv[1], password=sys.argv[2])\n"
-        "except pikepdf.PasswordError:\n"
-        "    print('refused'); sys.exit()\n"
-        "e = pdf.encryption\n"
-        "print('owner' if pdf.owner_password_matched else 'user', e.bits, e.P, e.R, e.V,\n"
-        "      bytes(pdf.trailer.ID[0]).hex())\n";
-    ProcessResult result =
-        testing_support::runProgram(testing_support::fixtures::kPython, {"-c", script, path.string(), password});
+    ProcessResult result = testing_support::fixtures::runOracle("pikepdf_opened.py", {path.string(), password});
     std::string out = result.out;
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out;

@@ -2,21 +2,12 @@
 // come without appearance streams (as hyperref writes its check boxes and
 // radio buttons), joined from the inputs: the output's form has it when any
 // input's form has it as its own key. Read back by qpdf (its form as JSON).
-#include <gtest/gtest.h>
-
-#include <filesystem>
 #include <ostream>
-#include <string>
-#include <vector>
 
-#include "fixtures.h"
-#include "join_run_support.h"
-#include "test_support.h"
+#include "integration_preamble.h"
 
 namespace {
 
-namespace fx = testing_support::fixtures;
-using namespace join_support;
 using namespace testing_support;
 
 // One page with a ticked check box of the given name and no appearance

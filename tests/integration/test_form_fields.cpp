@@ -5,23 +5,12 @@
 // the output is read back by navigation_walk.py (pikepdf: root fields,
 // their values and widget pages, names unique, /DR fonts), qpdf (its form as
 // JSON) and poppler.
-#include <gtest/gtest.h>
-
-#include <filesystem>
 #include <ostream>
-#include <string>
-#include <vector>
 
-#include "fixtures.h"
-#include "join_run_support.h"
-#include "oracles.h"
-#include "test_support.h"
+#include "integration_preamble.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-namespace fx = testing_support::fixtures;
-using namespace join_support;
 using namespace testing_support;
 
 struct FormShape {
@@ -64,8 +53,7 @@ class PdfTexForms : public ::testing::TestWithParam<FormShape> {};
 
 TEST_P(PdfTexForms, FieldsJoinTheOutputsFormRenamedOnAClash) {
     FOLVANE_SKIP_WITHOUT("qpdf", "pdfinfo");
-    if (runProgram(fx::kPython, {"-c", "import pikepdf"}).exitCode != 0)
-        GTEST_SKIP() << "missing tool: " << fx::kPython << " with python3-pikepdf";
+    if (!fx::pythonHasModules({"pikepdf"})) GTEST_SKIP() << "missing tool: " << fx::kPython << " with python3-pikepdf";
     const FormShape& shape = GetParam();
     ScratchFolder folder;
     const fs::path in1 = folder / "in1.pdf", in2 = folder / "in2.pdf", out = folder / "out.pdf";
@@ -82,10 +70,7 @@ TEST_P(PdfTexForms, FieldsJoinTheOutputsFormRenamedOnAClash) {
     EXPECT_EQ(walked.exitCode, 0) << walked.out << walked.err;
 
     // qpdf reaches every widget from the form, each under its full name.
-    const ProcessResult names = fx::qpdfJsonQuery(out, "", "acroform",
-                                                  "import json,sys\n"
-                                                  "form=json.load(sys.stdin)['acroform']\n"
-                                                  "print(' '.join(f['fullname'] for f in form['fields']))\n");
+    const ProcessResult names = fx::qpdfJsonQuery("field-names", out);
     EXPECT_EQ(names.out, "name choice choice name_2 choice_2 choice_2\n") << names.err;
 
     const ProcessResult poppler = runProgram("pdfinfo", {out.string()});

@@ -1,24 +1,9 @@
 // Command lines and folders that cannot work, told before any work or on one
 // line of their own; references in copied text read only where the lexer
 // sees them; inputs whose numbers or page counts are far beyond their size.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <string>
-#include <vector>
-
-#include "fixtures.h"
-#include "join_run_support.h"
-#include "test_support.h"
+#include "integration_preamble.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-namespace fx = testing_support::fixtures;
-using namespace join_support;
-using testing_support::readFile;
-using testing_support::ScratchFolder;
-using testing_support::writeFile;
 
 std::size_t occurrences(const std::string& text, const std::string& needle) {
     std::size_t count = 0;

@@ -2,26 +2,9 @@
 // never a key's bytes inside another value, a comment or a nested
 // dictionary; indirect values resolved; every entry an update does not set
 // kept. Checked against qpdf and pikepdf.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <string>
-#include <vector>
-
-#include "fixtures.h"
-#include "join_run_support.h"
-#include "test_support.h"
+#include "integration_preamble.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-namespace fx = testing_support::fixtures;
-using namespace join_support;
-using testing_support::ProcessResult;
-using testing_support::readFile;
-using testing_support::runProgram;
-using testing_support::ScratchFolder;
-using testing_support::writeFile;
 
 struct InformationShape {
     const char* name;
@@ -52,18 +35,9 @@ std::string fileWith(const std::string& dictionary) {
 // values as pikepdf shows them, references resolved. author, when given,
 // stands for the /Author entry.
 std::string pikepdfInformation(const fs::path& file, const std::string& author = "") {
-    static const char* const script =
-        "import sys, pikepdf\n"
-        "docinfo = pikepdf.open(sys.argv[1]).docinfo\n"
-        "info = {k: docinfo[k] for k in docinfo.keys()}\n"
-        "info.pop('/Producer', None)\n"
-        "if len(sys.argv) > 2: info['/Author'] = pikepdf.String(sys.argv[2])\n"
-        "for k in sorted(info):\n"
-        "    v = info[k]\n"
-        "    print(k + '=' + (repr(str(v)) if isinstance(v, pikepdf.String) else repr(v)))\n";
-    std::vector<std::string> args = {"-c", script, file.string()};
+    std::vector<std::string> args = {file.string()};
     if (!author.empty()) args.push_back(author);
-    return runProgram(fx::kPython, args).out;
+    return fx::runOracle("pikepdf_information.py", args).out;
 }
 
 class InformationKeys : public ::testing::TestWithParam<InformationShape> {
@@ -82,9 +56,7 @@ protected:
 
 // The title column shows what pikepdf (qpdf) reads, a line end and a ";" escaped.
 TEST_P(InformationKeys, ListModeShowsTheOwnValue) {
-    const ProcessResult read = runProgram(
-        fx::kPython, {"-c", "import sys, pikepdf\nprint(bytes(pikepdf.open(sys.argv[1]).docinfo['/Title']).hex())",
-                      (folder / "in.pdf").string()});
+    const ProcessResult read = fx::runOracle("pikepdf_title_bytes.py", {(folder / "in.pdf").string()});
     std::string escaped;
     for (std::size_t i = 0; i + 1 < read.out.size(); i += 2) {
         const char c = static_cast<char>(std::stoi(read.out.substr(i, 2), nullptr, 16));

@@ -1,32 +1,15 @@
 // How inputs are read: objects found where their headers stand when the
 // table's offsets are wrong, /Prev chains that come back, inputs refused for
 // their form with the reason, and only regular files read, never waited on.
-#include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <regex>
-#include <string>
-#include <vector>
 
-#include "fixtures.h"
-#include "join_run_support.h"
-#include "oracles.h"
-#include "test_support.h"
+#include "integration_preamble.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-namespace fx = testing_support::fixtures;
-using namespace join_support;
-using testing_support::ProcessResult;
-using testing_support::readFile;
-using testing_support::runProgram;
-using testing_support::ScratchFolder;
-using testing_support::writeFile;
 
 // folvane under a time limit, so that a run that waits for ever fails the
 // test instead of hanging it (status 124).

@@ -2,27 +2,13 @@
 // are made by reportlab (make_pdf.py), qpdf, pdfunite, img2pdf and the
 // hand-built shapes of make_raw_pdf.py, and the outputs are read back with
 // qpdf and pdftotext.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
-#include <filesystem>
 #include <regex>
-#include <string>
-#include <vector>
 
-#include "fixtures.h"
-#include "join_run_support.h"
-#include "test_support.h"
+#include "integration_preamble.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace join_support;
-using testing_support::ProcessResult;
-using testing_support::readFile;
-using testing_support::runProgram;
-using testing_support::ScratchFolder;
-using testing_support::writeFile;
 using testing_support::fixtures::hasClassicXref;
 using testing_support::fixtures::joinWithPdfunite;
 using testing_support::fixtures::joinWithQpdf;
@@ -45,9 +31,8 @@ TEST(JoinRun, FrontEndRoadJoinsThePageFilesInNameOrder) {
     ASSERT_TRUE(makePdf(sources / "c1.pdf", 1, "ThirdA"));
     ASSERT_TRUE(makePdf(sources / "c2.pdf", 2, "ThirdB", {"--inherit-attributes", "--tree-fanout", "2"}));
     ASSERT_TRUE(joinWithPdfunite({sources / "c1.pdf", sources / "c2.pdf"}, folder / "EP123pg3.pdf"));
-    ASSERT_EQ(runProgram(testing_support::fixtures::kPython,
-                         {"-c", "from PIL import Image; Image.new('RGB',(60,40),(200,30,30)).save('" +
-                                    (sources / "red.png").string() + "')"})
+    ASSERT_EQ(testing_support::fixtures::runOracle("solid_png.py",
+                                                   {(sources / "red.png").string(), "60", "40", "200", "30", "30"})
                   .exitCode,
               0);
     ASSERT_EQ(

@@ -4,22 +4,12 @@
 // Read back by pdftotext page by page (poppler leaves out what a group that
 // is off holds) and PyMuPDF (each group's state, and the layer list a reader
 // shows); qpdf checks the output.
-#include <gtest/gtest.h>
-
-#include <filesystem>
 #include <ostream>
-#include <string>
-#include <vector>
 
-#include "fixtures.h"
-#include "join_run_support.h"
-#include "test_support.h"
+#include "integration_preamble.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-namespace fx = testing_support::fixtures;
-using namespace join_support;
 using namespace testing_support;
 
 // How one input gives its two groups A and B (objects 6 and 7) their states.
@@ -57,29 +47,20 @@ std::string layerFile(const std::string& prefix, const Layers& layers) {
         1, 0);
 }
 
-// What a PyMuPDF script prints about pdf (its sys.argv[1], opened as doc).
-std::string pyMuPdf(const std::string& script, const fs::path& pdf) {
-    const ProcessResult run =
-        runProgram(fx::kPython, {"-c", "import sys,fitz\ndoc=fitz.open(sys.argv[1])\n" + script, pdf.string()});
+// What mupdf_layers.py prints about pdf, with options; a failure told.
+std::string mupdfLayers(const fs::path& pdf, const std::vector<std::string>& options = {}) {
+    std::vector<std::string> args = {pdf.string()};
+    args.insert(args.end(), options.begin(), options.end());
+    const ProcessResult run = fx::runOracle("mupdf_layers.py", args);
     return run.exitCode == 0 ? run.out : "<PyMuPDF failed: " + run.err + ">";
 }
 
 // The layer list as a reader shows it: depth, text, kind, on, locked per line.
-std::string layerList(const fs::path& pdf) {
-    return pyMuPdf(
-        "for c in doc.layer_ui_configs():\n"
-        "    print(c['depth'],c['text'],c['type'],c['on'],c['locked'])\n",
-        pdf);
-}
+std::string layerList(const fs::path& pdf) { return mupdfLayers(pdf); }
 
 // Each group's name and whether it is on, in name order, as the layer list
 // gives them (get_ocgs() of this PyMuPDF tells every group on).
-std::string groupStates(const fs::path& pdf) {
-    return pyMuPdf(
-        "print(' '.join(sorted('%s=%s'%(c['text'],c['on']) for c in doc.layer_ui_configs() "
-        "if c['type']!='label')))\n",
-        pdf);
-}
+std::string groupStates(const fs::path& pdf) { return mupdfLayers(pdf, {"--states"}); }
 
 struct LayerCase {
     const char* name;
@@ -94,8 +75,7 @@ class JoinedLayers : public ::testing::TestWithParam<LayerCase> {};
 
 TEST_P(JoinedLayers, EachGroupKeepsItsState) {
     FOLVANE_SKIP_WITHOUT("qpdf", "pdftotext");
-    if (runProgram(fx::kPython, {"-c", "import fitz"}).exitCode != 0)
-        GTEST_SKIP() << "missing tool: " << fx::kPython << " with python3-fitz";
+    if (!fx::pythonHasModules({"fitz"})) GTEST_SKIP() << "missing tool: " << fx::kPython << " with python3-fitz";
     const LayerCase& c = GetParam();
     ScratchFolder folder;
     const fs::path in1 = folder / "in1.pdf", in2 = folder / "in2.pdf", out = folder / "out.pdf";
@@ -137,8 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Joins, JoinedLayers,
 // strings, decrypted and encrypted again with the output.
 TEST(JoinedLayers, ProtectedInputKeepsItsLabelsAndStates) {
     FOLVANE_SKIP_WITHOUT("qpdf", "pdftotext");
-    if (runProgram(fx::kPython, {"-c", "import fitz"}).exitCode != 0)
-        GTEST_SKIP() << "missing tool: " << fx::kPython << " with python3-fitz";
+    if (!fx::pythonHasModules({"fitz"})) GTEST_SKIP() << "missing tool: " << fx::kPython << " with python3-fitz";
     ScratchFolder folder;
     const fs::path in1 = folder / "in1.pdf", in2 = folder / "in2.pdf", out = folder / "out.pdf";
     writeFile(in1, layerFile("First", {"", "", "7 0 R", ""}));

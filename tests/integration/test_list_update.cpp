@@ -1,31 +1,16 @@
 // List mode (-g) and update mode (-u) of the built program over folders of
 // real PDF files (reportlab through make_pdf.py, qpdf for protected copies);
 // rewritten files are read back with qpdf and pdftotext.
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <optional>
-#include <string>
 #include <utility>
-#include <vector>
 
-#include "fixtures.h"
-#include "join_run_support.h"
-#include "test_support.h"
+#include "integration_preamble.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-namespace fx = testing_support::fixtures;
-using namespace join_support;
-using testing_support::ProcessResult;
-using testing_support::readFile;
-using testing_support::runProgram;
-using testing_support::ScratchFolder;
-using testing_support::writeFile;
 
 const std::string kProducer = "Folvane version 1.0.13";
 

@@ -2,25 +2,9 @@
 // trees: keys sorted within and across leaves, each node's /Limits its first
 // and last key, so that a reader's search by /Limits finds every name. The
 // output's tree is walked with pikepdf (qpdf).
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <string>
-#include <vector>
-
-#include "fixtures.h"
-#include "join_run_support.h"
-#include "oracles.h"
-#include "test_support.h"
+#include "integration_preamble.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-namespace fx = testing_support::fixtures;
-using namespace join_support;
-using testing_support::ProcessResult;
-using testing_support::runProgram;
-using testing_support::ScratchFolder;
 
 bool makeNamedPdf(const fs::path& out, const std::string& pages, const std::string& prefix, const std::string& names,
                   const std::string& leafSize) {
@@ -34,7 +18,7 @@ bool makeNamedPdf(const fs::path& out, const std::string& pages, const std::stri
 
 TEST(NameTreeOrder, InputsOutOfOrderAreWrittenInKeyOrder) {
     FOLVANE_SKIP_WITHOUT("qpdf", "pdftotext");
-    if (runProgram(fx::kPython, {"-c", "import pikepdf"}).exitCode != 0)
+    if (!fx::pythonHasModules({"pikepdf"}))
         FOLVANE_MISSING_TOOL(std::string("missing tool: ") + fx::kPython + " with python3-pikepdf");
     ScratchFolder folder;
     // Leaves of two names, out of key order, with /Limits taken as they come.

@@ -3,36 +3,20 @@
 // PDF driver (make_groff_pdf.py), joined whole by the built program, and the
 // output walked back to its inputs by navigation_walk.py (pikepdf): every
 // target must land in its own input, at the same page and with the same view.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
-#include <filesystem>
 #include <ostream>
-#include <string>
 #include <utility>
-#include <vector>
 
-#include "fixtures.h"
-#include "join_run_support.h"
-#include "oracles.h"
-#include "test_support.h"
+#include "integration_preamble.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-namespace fx = testing_support::fixtures;
-using namespace join_support;
-using testing_support::ProcessResult;
-using testing_support::runProgram;
-using testing_support::ScratchFolder;
 
 fs::path fixtureScript(const std::string& name) { return fs::path(FOLVANE_FIXTURE_SCRIPTS) / name; }
 
 fs::path walker() { return fx::oracleScript("navigation_walk.py"); }
 
 bool pikepdfAvailable() {
-    static const bool available =
-        runProgram(fx::kPython, {"-c", "import pikepdf, reportlab"}).exitCode == 0 && fs::exists(walker());
+    static const bool available = fx::pythonHasModules({"pikepdf", "reportlab"}) && fs::exists(walker());
     return available;
 }
 
@@ -153,7 +137,7 @@ TEST_P(JoinedNavigation, EveryTargetLandsInItsOwnInput) {
     EXPECT_EQ(joined.exitCode, 0) << "navigation lost in the join (" << joined.summary << "):\n" << joined.failures;
     // MuPDF looks named destinations up otherwise than qpdf: in the catalog's
     // /Dests alone when there is one.
-    if (c.mupdfResolvesTheInputs && runProgram(fx::kPython, {"-c", "import fitz"}).exitCode == 0) {
+    if (c.mupdfResolvesTheInputs && fx::pythonHasModules({"fitz"})) {
         const Walk mupdf = walk(out, inputs, mupdfWalker());
         EXPECT_EQ(mupdf.exitCode, 0) << "MuPDF lands elsewhere:\n" << mupdf.failures;
     }
@@ -332,8 +316,7 @@ TEST(NamedDestinations, KeysThatCannotStandAsNamesRenamedForPoppler) {
 // made by hand in a copy of it is reported.
 
 struct Damage {
-    const char* name;
-    const char* python;    // runs with pdf (the copy, pikepdf) and links(n) (the links of page n, from 0)
+    const char* name;      // also the damage's name in damaged_copy.py
     const char* reported;  // a part of the line the walker prints
 };
 
@@ -356,7 +339,7 @@ TEST_P(NavigationWalk, ReportsTheLoss) {
     ASSERT_EQ(alone.exitCode, 0) << alone.failures << alone.summary;
 
     const fs::path damaged = folder / "damaged.pdf";
-    const ProcessResult damage = fx::runOracle("damaged_copy.py", {in.string(), damaged.string(), GetParam().python});
+    const ProcessResult damage = fx::runOracle("damaged_copy.py", {in.string(), damaged.string(), GetParam().name});
     ASSERT_EQ(damage.exitCode, 0) << damage.err;
     const Walk seen = walk(damaged, {in});
     EXPECT_EQ(seen.exitCode, 1) << seen.summary;
@@ -365,29 +348,19 @@ TEST_P(NavigationWalk, ReportsTheLoss) {
 
 INSTANTIATE_TEST_SUITE_P(
     Navigation, NavigationWalk,
-    ::testing::Values(
-        Damage{"LinkToAnotherPage", "l = links(0)[0]; l.Dest = Array([pdf.pages[2].obj] + list(l.Dest)[1:])",
-               "lands on output page 3 ('Walked page 3') [/FitH 700]"},
-        Damage{"LinkWithAnotherView", "l = links(0)[0]; d = list(l.Dest); d[-1] = 1; l.Dest = Array(d)",
-               "lands on output page 2 ('Walked page 2') [/FitH 1]"},
-        Damage{"OtherUri",
-               "for a in links(0):\n"
-               "    if '/A' in a and a.A.get('/S') == Name.URI: a.A.URI = String('http://example.org/elsewhere')",
-               "lands on URI (http://example.org/elsewhere); expected URI (http://example.org/Walked/1)"},
-        Damage{"OtherTitle", "pdf.Root.Outlines.First.Title = String(b'other')", "the output's title is (other)"},
-        Damage{"BookmarkLeftOut", "o = pdf.Root.Outlines; o.Last = o.Last.Prev; del o.Last.Next",
-               "the output has 1 bookmarks, the inputs 3 together"},
-        Damage{"NameLeftOut", "del pikepdf.NameTree(pdf.Root.Names.Dests)['first.2']",
-               "named destination (first.2) of in.pdf (page 2 ('Walked page 2') [/FitH 700]) is missing"},
-        Damage{"NameTwice",
-               "leaf = pdf.Root.Names.Dests.Kids[0]\n"
-               "leaf.Names = Array(list(leaf.Names) + [String('first.3'), Array([pdf.pages[0].obj, Name.Fit])])",
-               "holds the name (first.3) 2 times"},
-        Damage{"PageLeftOut", "del pdf.pages[3]", "the output has 3 pages, the inputs 4 together"},
-        Damage{"FieldNameTwice", "f = pdf.Root.AcroForm.Fields; f[1].T = f[0].T", "2 root fields named (a)"},
-        Damage{"FieldApartFromItsWidget", "f = pdf.Root.AcroForm.Fields; f[0] = pdf.make_indirect(Dictionary(f[0]))",
-               "widget on no page"},
-        Damage{"FontLeftOutOfTheResources", "del pdf.Root.AcroForm.DR.Font.Helv", "/DR /Font does not define /Helv"}),
+    ::testing::Values(Damage{"LinkToAnotherPage", "lands on output page 3 ('Walked page 3') [/FitH 700]"},
+                      Damage{"LinkWithAnotherView", "lands on output page 2 ('Walked page 2') [/FitH 1]"},
+                      Damage{"OtherUri",
+                             "lands on URI (http://example.org/elsewhere); expected URI (http://example.org/Walked/1)"},
+                      Damage{"OtherTitle", "the output's title is (other)"},
+                      Damage{"BookmarkLeftOut", "the output has 1 bookmarks, the inputs 3 together"},
+                      Damage{"NameLeftOut",
+                             "named destination (first.2) of in.pdf (page 2 ('Walked page 2') [/FitH 700]) is missing"},
+                      Damage{"NameTwice", "holds the name (first.3) 2 times"},
+                      Damage{"PageLeftOut", "the output has 3 pages, the inputs 4 together"},
+                      Damage{"FieldNameTwice", "2 root fields named (a)"},
+                      Damage{"FieldApartFromItsWidget", "widget on no page"},
+                      Damage{"FontLeftOutOfTheResources", "/DR /Font does not define /Helv"}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace

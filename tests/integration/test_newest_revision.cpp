@@ -1,30 +1,14 @@
 // Files updated in place by other programs (a section and a trailer
 // appended, with /Prev): every mode reads them as their newest revision, as
 // qpdf, poppler and MuPDF read them, or refuses them with the reason.
-#include <gtest/gtest.h>
-
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <regex>
 #include <sstream>
-#include <string>
-#include <vector>
 
-#include "fixtures.h"
-#include "join_run_support.h"
-#include "test_support.h"
+#include "integration_preamble.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-namespace fx = testing_support::fixtures;
-using namespace join_support;
-using testing_support::ProcessResult;
-using testing_support::readFile;
-using testing_support::runProgram;
-using testing_support::ScratchFolder;
-using testing_support::writeFile;
 
 // A content stream that shows words.
 std::string contentStream(const std::string& words) {
@@ -161,13 +145,7 @@ struct ReadPages {
 
 ReadPages readPages(const fs::path& file) {
     ReadPages pages;
-    const ProcessResult read = runProgram(fx::kPython, {"-c",
-                                                        "import sys, fitz\n"
-                                                        "document = fitz.open(sys.argv[1])\n"
-                                                        "pages = list(document)\n"
-                                                        "print(' '.join(str(len(list(p.annots()))) for p in pages))\n"
-                                                        "for p in pages: print(repr(p.get_text()))",
-                                                        file.string()});
+    const ProcessResult read = fx::runOracle("mupdf_page_texts.py", {file.string()});
     std::istringstream lines(read.out);
     std::getline(lines, pages.annotations);
     for (std::string text; std::getline(lines, text);) pages.texts.push_back(text);

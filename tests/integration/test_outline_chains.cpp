@@ -3,27 +3,11 @@
 // another bookmark or none): the output's outline is a tree in which each
 // bookmark stands once, in its first place. Read back by pikepdf (the links
 // walked one by one) and MuPDF (its outline, and no warning on reading it).
-#include <gtest/gtest.h>
-
-#include <filesystem>
 #include <map>
-#include <string>
-#include <vector>
 
-#include "fixtures.h"
-#include "join_run_support.h"
-#include "oracles.h"
-#include "test_support.h"
+#include "integration_preamble.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-namespace fx = testing_support::fixtures;
-using namespace join_support;
-using testing_support::ProcessResult;
-using testing_support::runProgram;
-using testing_support::ScratchFolder;
-using testing_support::writeFile;
 
 // Objects 1 to 9: the catalog (naming the outline root 10), the page tree,
 // a font, and three pages with their contents ("Chain page n"). The bookmark
@@ -72,7 +56,7 @@ class OutlineChains : public ::testing::TestWithParam<ChainCase> {};
 
 TEST_P(OutlineChains, WrittenAsATreeOfEachBookmarkOnce) {
     FOLVANE_SKIP_WITHOUT("qpdf", "pdftotext");
-    if (runProgram(fx::kPython, {"-c", "import pikepdf, fitz"}).exitCode != 0)
+    if (!fx::pythonHasModules({"pikepdf", "fitz"}))
         FOLVANE_MISSING_TOOL(std::string("missing tool: ") + fx::kPython + " with python3-pikepdf and python3-fitz");
     const ChainCase& c = GetParam();
     ScratchFolder folder;
@@ -193,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OutlineLooks, ColourAndStyleCarriedAsTheyStand) {
     FOLVANE_SKIP_WITHOUT("qpdf", "pdftotext");
-    if (runProgram(fx::kPython, {"-c", "import fitz"}).exitCode != 0)
+    if (!fx::pythonHasModules({"fitz"}))
         FOLVANE_MISSING_TOOL(std::string("missing tool: ") + fx::kPython + " with python3-fitz");
     ScratchFolder folder;
     // Direct values, values in objects of their own (14, 15), and values

@@ -4,7 +4,6 @@
 // in the exit value. Also: outputs written beside their name, and the
 // restrictions of a protected input in every part of a split run.
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,26 +12,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
-#include <string>
-#include <vector>
 
-#include "fixtures.h"
-#include "join_run_support.h"
+#include "integration_preamble.h"
 #include "limited_process.h"
-#include "test_support.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-namespace fx = testing_support::fixtures;
-using namespace join_support;
 using testing_support::LimitedRun;
 using testing_support::Limits;
-using testing_support::readFile;
 using testing_support::runLimited;
-using testing_support::ScratchFolder;
-using testing_support::writeFile;
 
 constexpr int kWriteFailedStatus = 255;
 

@@ -1,29 +1,14 @@
 // The owner and user passwords of a protected output at every kind of key
 // length (-cL5 to -cL16), each opened by qpdf, poppler (pdfinfo) and MuPDF.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <string>
-
-#include "fixtures.h"
-#include "join_run_support.h"
-#include "oracles.h"
-#include "test_support.h"
+#include "integration_preamble.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-namespace fx = testing_support::fixtures;
-using namespace join_support;
-using testing_support::ProcessResult;
-using testing_support::runProgram;
-using testing_support::ScratchFolder;
 
 constexpr const char* kUser = "user pw";
 constexpr const char* kOwner = "owner-secret";
 
 bool pymupdfAvailable() {
-    static const bool available = runProgram(fx::kPython, {"-c", "import fitz"}).exitCode == 0;
+    static const bool available = fx::pythonHasModules({"fitz"});
     return available;
 }
 

@@ -3,29 +3,15 @@
 // intermediate /Pages nodes; poppler's pdfinfo reads each page's effective
 // rotation and crop box from the input and the output, and qpdf's JSON shows
 // that the output's page objects carry them themselves.
-#include <gtest/gtest.h>
-
-#include <filesystem>
 #include <regex>
 #include <sstream>
-#include <string>
-#include <vector>
 
-#include "fixtures.h"
-#include "join_run_support.h"
-#include "test_support.h"
+#include "integration_preamble.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-namespace fx = testing_support::fixtures;
-using namespace join_support;
-using testing_support::ProcessResult;
-using testing_support::runProgram;
-using testing_support::ScratchFolder;
-
 bool pikepdfAvailable() {
-    static const bool available = runProgram(fx::kPython, {"-c", "import pikepdf"}).exitCode == 0;
+    static const bool available = fx::pythonHasModules({"pikepdf"});
     return available;
 }
 

@@ -4,27 +4,11 @@
 // copied set (transition, actions, thumbnail, metadata, structure) are not.
 // Read back by qpdf (its JSON of the page objects), poppler (pdfinfo -box)
 // and MuPDF (the page's boxes and size).
-#include <gtest/gtest.h>
-
-#include <filesystem>
 #include <sstream>
-#include <string>
-#include <vector>
 
-#include "fixtures.h"
-#include "join_run_support.h"
-#include "oracles.h"
-#include "test_support.h"
+#include "integration_preamble.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-namespace fx = testing_support::fixtures;
-using namespace join_support;
-using testing_support::ProcessResult;
-using testing_support::runProgram;
-using testing_support::ScratchFolder;
-using testing_support::writeFile;
 
 std::string stream(const std::string& data) {
     return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
@@ -112,7 +96,7 @@ TEST_P(PageLook, BoxesUserUnitAndGroupAreCarried) {
     EXPECT_EQ(qpdfPageValue(out, 2, "/TrimBox"), "null") << "a /TrimBox is not inherited";
 
     EXPECT_EQ(boxLines(out), boxLines(in));
-    if (runProgram(fx::kPython, {"-c", "import fitz"}).exitCode == 0) {
+    if (fx::pythonHasModules({"fitz"})) {
         EXPECT_EQ(mupdfBoxes(out), mupdfBoxes(in));
         EXPECT_NE(mupdfBoxes(out).find("Rect(0.0, 0.0, 1160.0, 1560.0)"), std::string::npos)
             << "the user unit doubles the crop box: " << mupdfBoxes(out);

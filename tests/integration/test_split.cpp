@@ -1,22 +1,11 @@
 // Split runs (-lP) of the built program: the parts it writes, their pages and
 // the files it leaves in the folder.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <string>
 #include <utility>
-#include <vector>
 
-#include "fixtures.h"
-#include "join_run_support.h"
-#include "test_support.h"
+#include "integration_preamble.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace join_support;
-using testing_support::ProcessResult;
-using testing_support::ScratchFolder;
 using testing_support::fixtures::makePdf;
 
 struct InputFile {

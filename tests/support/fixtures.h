@@ -21,21 +21,15 @@
 #include <string>
 #include <vector>
 
+#include "oracles.h"
 #include "test_support.h"
 
-#ifndef FOLVANE_FIXTURE_SCRIPTS
-#error "FOLVANE_FIXTURE_SCRIPTS must name the folder of make_pdf.py"
-#endif
-
 namespace testing_support::fixtures {
-
-inline constexpr const char* kPython = "/usr/bin/python3";
 
 inline fs::path generatorScript() { return fs::path(FOLVANE_FIXTURE_SCRIPTS) / "make_pdf.py"; }
 
 inline bool generatorAvailable() {
-    static const bool available = fs::exists(kPython) && fs::exists(generatorScript()) &&
-                                  runProgram(kPython, {"-c", "import reportlab, PIL"}).exitCode == 0;
+    static const bool available = fs::exists(generatorScript()) && pythonHasModules({"reportlab", "PIL"});
     return available;
 }
 
@@ -177,16 +171,13 @@ inline std::string buildPdf(const std::vector<std::string>& bodies, int root, in
     return pdf;
 }
 
-// Runs a python snippet over the output of qpdf --json (read from stdin).
-inline ProcessResult qpdfJsonQuery(const fs::path& path, const std::string& password, const std::string& jsonKey,
-                                   const std::string& python, const std::vector<std::string>& pythonArgs = {}) {
-    std::string line = "qpdf --json --json-key=" + shellQuote(jsonKey) + " " + shellQuote(passwordArgument(password)) +
-                       " " + shellQuote(path.string()) + " 2>/dev/null | " + kPython + " -c " + shellQuote(python);
-    for (const std::string& arg : pythonArgs) {
-        line += ' ';
-        line += shellQuote(arg);
-    }
-    return runCommand(line);
+// What qpdf_json.py prints for query ("pages", "info", ...; see the
+// script) about path opened with password, args after it.
+inline ProcessResult qpdfJsonQuery(const std::string& query, const fs::path& path, const std::string& password = "",
+                                   const std::vector<std::string>& args = {}) {
+    std::vector<std::string> all = {query, path.string(), passwordArgument(password)};
+    all.insert(all.end(), args.begin(), args.end());
+    return runOracle("qpdf_json.py", all);
 }
 
 inline std::vector<std::int32_t> numbersOf(const std::string& text) {
@@ -199,24 +190,14 @@ inline std::vector<std::int32_t> numbersOf(const std::string& text) {
 
 // Object numbers of the pages in document order, as qpdf lists them.
 inline std::vector<std::int32_t> qpdfPageObjects(const fs::path& path, const std::string& password = "") {
-    ProcessResult result =
-        qpdfJsonQuery(path, password, "pages",
-                      "import json,sys\nfor p in json.load(sys.stdin)['pages']: print(p['object'].split()[0])");
-    return numbersOf(result.out);
+    return numbersOf(qpdfJsonQuery("pages", path, password).out);
 }
 
 // The string entries of the document information as qpdf decodes them
 // (PDFDocEncoding text as Latin-1 bytes), by key ("/Title").
 inline std::map<std::string, std::string> qpdfInfo(const fs::path& path, const std::string& password = "") {
-    static const char* const script =
-        "import json,sys\n"
-        "objs=json.load(sys.stdin)['qpdf'][1]\n"
-        "info=objs['trailer']['value'].get('/Info')\n"
-        "for k,v in (objs['obj:'+info]['value'].items() if info else []):\n"
-        "  if isinstance(v,str) and v[:2]=='u:': print(k, v[2:].encode('latin-1','replace').hex())\n"
-        "  elif isinstance(v,str) and v[:2]=='b:': print(k, v[2:])\n";
     std::map<std::string, std::string> entries;
-    std::istringstream lines(qpdfJsonQuery(path, password, "qpdf", script).out);
+    std::istringstream lines(qpdfJsonQuery("info", path, password).out);
     std::string line;
     while (std::getline(lines, line)) {
         const std::size_t blank = line.find(' ');
@@ -242,14 +223,7 @@ inline std::optional<std::string> qpdfInfoEntry(const fs::path& path, const std:
 
 // Object numbers of the catalog's /AcroForm /Fields, in order.
 inline std::vector<std::int32_t> qpdfFormFields(const fs::path& path, const std::string& password = "") {
-    static const char* const script =
-        "import json,sys\n"
-        "objs=json.load(sys.stdin)['qpdf'][1]\n"
-        "def get(v): return objs['obj:'+v]['value'] if isinstance(v,str) and v.endswith(' R') else v\n"
-        "root=get(objs['trailer']['value']['/Root'])\n"
-        "form=get(root.get('/AcroForm',{}))\n"
-        "for f in get(form.get('/Fields',[])): print(f.split()[0])\n";
-    return numbersOf(qpdfJsonQuery(path, password, "qpdf", script).out);
+    return numbersOf(qpdfJsonQuery("fields", path, password).out);
 }
 
 // The /P value that qpdf reports, or nullopt when qpdf cannot tell.
@@ -278,10 +252,7 @@ inline std::string qpdfRawStream(const fs::path& path, std::int32_t n, const std
 
 // Object numbers qpdf gives the content streams of the pages, page by page (first of each).
 inline std::vector<std::int32_t> qpdfContentObjects(const fs::path& path, const std::string& password = "") {
-    ProcessResult result =
-        qpdfJsonQuery(path, password, "pages",
-                      "import json,sys\nfor p in json.load(sys.stdin)['pages']: print(p['contents'][0].split()[0])");
-    return numbersOf(result.out);
+    return numbersOf(qpdfJsonQuery("contents", path, password).out);
 }
 
 // For each page, the first line of its text of the form "<prefix> page <n>"

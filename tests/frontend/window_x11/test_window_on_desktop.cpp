@@ -28,17 +28,29 @@
 #include "qt_dialogs.h"
 #include "registry_file.h"
 #include "scratch.h"
+#include "screen_reading.h"
 #include "window_driving.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kSettleMs = 300;  // painted and on the screen
 constexpr int kLongestWaitMs = 20000;
 
-QImage screenPixels(const QRect& area) {
-    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+using kelvora_test::screenPixels;
+
+// Waits until the screen shows widget as it paints itself now (its latest
+// picture reached the X server), up to kLongestWaitMs.
+bool shownAsPainted(QWidget* widget) {
+    return kelvora_test::waitUntilShownAsPainted(widget, widget->rect(), screenPixels, kLongestWaitMs);
+}
+
+// The tooltip's own window, while one shows.
+QWidget* shownTooltip() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel") && widget->isVisible()) return widget;
+    }
+    return nullptr;
 }
 
 void save(const QImage& image, const QString& name) {
@@ -118,16 +130,16 @@ private slots:
         DesktopWindow d;
         QVERIFY(d.open());
         QCOMPARE(QApplication::focusWidget(), d.find("PatentServer"));
-        QTest::qWait(kSettleMs);
+        QVERIFY2(shownAsPainted(d.find("PatentServer")), "the office list never reached the screen as painted");
         const QImage atStart = screenPixels(d.onScreen("PatentServer"));
         save(screenPixels(d.window->frameGeometry()), "desktop-focus-at-start");
 
         pressWhereTheFocusIs(Qt::Key_Tab);
-        QTest::qWait(kSettleMs);
+        QVERIFY2(shownAsPainted(d.find("PatentServer")), "the office list never showed without the focus");
         const QImage unfocused = screenPixels(d.onScreen("PatentServer"));
         for (int i = 0; i < 3; ++i) pressWhereTheFocusIs(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), d.find("PatentServer"));
-        QTest::qWait(kSettleMs);
+        QVERIFY2(shownAsPainted(d.find("PatentServer")), "the office list never showed with the focus again");
         QCOMPARE(screenPixels(d.onScreen("PatentServer")), atStart);
         QVERIFY(unfocused != atStart);
     }
@@ -143,9 +155,10 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), d.find("Button1"));
         QString told;
         bool focusInTheBox = false;
+        bool boxShown = false;
         ModalAnswerer<QMessageBox> answerer([&](QMessageBox* box) {
             if (!QTest::qWaitForWindowActive(box, kLongestWaitMs)) qWarning("the box never became active");
-            QTest::qWait(kSettleMs);
+            boxShown = shownAsPainted(box);
             told = box->text();
             focusInTheBox = box->isAncestorOf(QApplication::focusWidget());
             save(screenPixels(box->frameGeometry()), "desktop-return-on-get-patent");
@@ -153,6 +166,7 @@ private slots:
             if (box->isVisible()) box->button(QMessageBox::Ok)->click();
         });
         pressWhereTheFocusIs(Qt::Key_Return);
+        QVERIFY2(boxShown, "the box never reached the screen as painted");
         QCOMPARE(told, QString("Fill in a PatentServer"));
         QVERIFY(focusInTheBox);
         QTRY_COMPARE(QApplication::focusWidget(), d.find("Button1"));
@@ -168,7 +182,7 @@ private slots:
                                Panel{"Help1", "pHelp", "Button3", Qt::Key_Return, Qt::NoModifier}}) {
             d.window->findChild<QAction*>(p.action)->trigger();
             QTRY_COMPARE(QApplication::focusWidget(), d.find(p.okButton));
-            QTest::qWait(kSettleMs);
+            QVERIFY2(shownAsPainted(d.find(p.panel)), p.panel);
             save(screenPixels(d.window->frameGeometry()), QString("desktop-") + p.panel + "-ok-focused");
             pressWhereTheFocusIs(p.key, p.modifiers);
             QVERIFY(!d.find(p.panel)->isVisible());
@@ -182,18 +196,21 @@ private slots:
         DesktopWindow d;
         QVERIFY(d.open());
         QList<QRect> placed;
+        int shown = 0;
         ModalAnswerer<QFileDialog> answerer([&](QFileDialog* dialog) {
             if (!QTest::qWaitForWindowActive(dialog, kLongestWaitMs) ||
                 !QTest::qWaitFor([dialog] { return framedByTheWindowManager(dialog); }, kLongestWaitMs)) {
                 qWarning("the folder dialog never showed framed");
             }
-            QTest::qWait(kSettleMs);
+            // Drawn where Qt holds it to be: the window manager's placing is over.
+            if (shownAsPainted(dialog)) ++shown;
             placed << dialog->frameGeometry();
             if (placed.size() == 1) save(screenPixels(dialog->screen()->geometry()), "desktop-folder-dialog");
             dialog->reject();
         });
         d.window->findChild<QAction*>("Options1")->trigger();
         QCOMPARE(placed.size(), 2);
+        QVERIFY2(shown == 2, "a folder dialog never reached the screen as painted where it stands");
         const QRect monitor = d.window->screen()->availableGeometry();
         const QPoint windowMiddle = d.window->frameGeometry().center();
         // The program knows the dialog's frame only from the window's before
@@ -216,15 +233,24 @@ private slots:
         QVERIFY(kelvora_test::rightClickFolder(d.window.get(), path));
         auto* tree = static_cast<QTreeView*>(d.find("SelOutput"));
         auto* model = qobject_cast<QFileSystemModel*>(tree->model());
-        // The folder's own folder sorts as it ends loading: back into view.
-        QTest::qWait(kSettleMs);
-        tree->scrollTo(model->index(path));
-        const QPoint at = (tree->visualRect(model->index(path)) & tree->viewport()->rect()).center();
+        // The folder's own folder sorts as it ends loading, which may move the
+        // folder: it is brought back into view until it stands under the
+        // point hovered, and hovered at once.
+        QPoint at;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         tree->scrollTo(model->index(path));
+                         at = (tree->visualRect(model->index(path)) & tree->viewport()->rect()).center();
+                         return tree->indexAt(at) == model->index(path);
+                     },
+                     kLongestWaitMs),
+                 "the folder never stood in view");
         QHelpEvent hover(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
         QApplication::sendEvent(tree->viewport(), &hover);
         QTRY_VERIFY(QToolTip::isVisible());
         QCOMPARE(QToolTip::text(), path);
-        QTest::qWait(kSettleMs);
+        QTRY_VERIFY_WITH_TIMEOUT(shownTooltip() != nullptr, kLongestWaitMs);
+        QVERIFY2(shownAsPainted(shownTooltip()), "the tooltip never reached the screen as painted");
         const QRect frame = d.window->frameGeometry();
         save(screenPixels(QRect(frame.topLeft(), QSize(frame.width() + 700, frame.height()))), "desktop-tree-tooltip");
         QToolTip::hideText();

@@ -39,6 +39,7 @@
 #include "qt_dialogs.h"
 #include "registry_file.h"
 #include "scratch.h"
+#include "screen_reading.h"
 #include "test_pages.h"
 #include "window_driving.h"
 
@@ -111,29 +112,12 @@ bool sendWindowManagerClose(xcb_window_t window) {
     return sent;
 }
 
-int differingPixels(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return a.width() * a.height() + 1;
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
-    }
-    return count;
-}
+using kelvora_test::differingPixels;
 
 // Waits until the X server shows area of widget as the widget paints it
 // (its picture reached the screen, not only the widget); false after 5 s.
 bool waitUntilOnScreen(QWidget* widget, const QRect& area) {
-    // Only the part on the screen can be read back (a box may stand over its edge).
-    const QRect onScreen = QRect(widget->mapToGlobal(area.topLeft()), area.size()) & widget->screen()->geometry();
-    if (onScreen.isEmpty()) return false;
-    const QRect part(widget->mapFromGlobal(onScreen.topLeft()), onScreen.size());
-    return QTest::qWaitFor(
-        [&] {
-            const QImage painted = widget->grab(part).toImage().convertToFormat(QImage::Format_RGB32);
-            const QImage shown = grabFromXServer(onScreen);
-            return !shown.isNull() && differingPixels(painted, shown) == 0;
-        },
-        5000);
+    return kelvora_test::waitUntilShownAsPainted(widget, area, grabFromXServer, 5000);
 }
 
 // Counts the client messages (the window manager's close requests) that
@@ -164,11 +148,39 @@ private:
     xcb_window_t watched;
 };
 
+// Reads area from the X server until it shows what wanted says it should,
+// a bounded while (the caller's thread may be one Qt does not serve); the
+// last picture read, with whether it came.
+struct ScreenWait {
+    QImage seen;
+    bool came = false;
+};
+ScreenWait waitOnXServer(const QRect& area, const std::function<bool(const QImage&)>& wanted) {
+    ScreenWait wait;
+    for (int tries = 0; tries < kLongestWaitTries && !wait.came; ++tries) {
+        wait.seen = grabFromXServer(area);
+        wait.came = !wait.seen.isNull() && wanted(wait.seen);
+        if (!wait.came) std::this_thread::sleep_for(kWaitStep);
+    }
+    return wait;
+}
+
+bool allBlack(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if ((image.pixel(x, y) & 0xffffffu) != 0) return false;
+        }
+    }
+    return true;
+}
+
 // A window of the caller's own over area, black, and taken away again: the
-// window below must draw what it uncovers. Returns the screen as the cover
-// left it, and waits, a bounded while, for the area to read as expected.
+// window below must draw what it uncovers. Waits, a bounded while, for the
+// cover to show and returns the screen as it showed; then waits for the area
+// to read as expected.
 struct Uncovering {
     QImage covered;
+    bool coverShown = false;
     bool redrawn = false;
 };
 Uncovering coverAndUncover(const QRect& area, const QImage& expected) {
@@ -187,15 +199,13 @@ Uncovering coverAndUncover(const QRect& area, const QImage& expected) {
                       XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
     xcb_map_window(connection, cover);
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));  // all done
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    seen.covered = grabFromXServer(area);
+    const ScreenWait covering = waitOnXServer(area, allBlack);
+    seen.covered = covering.seen;
+    seen.coverShown = covering.came;
     xcb_destroy_window(connection, cover);
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     xcb_disconnect(connection);
-    for (int tries = 0; tries < kLongestWaitTries && !seen.redrawn; ++tries) {
-        std::this_thread::sleep_for(kWaitStep);
-        seen.redrawn = differingPixels(grabFromXServer(area), expected) == 0;
-    }
+    seen.redrawn = waitOnXServer(area, [&](const QImage& shown) { return differingPixels(shown, expected) == 0; }).came;
     return seen;
 }
 
@@ -289,9 +299,9 @@ void save(const QImage& image, const QString& name) {
     QVERIFY(image.save(folder + "/" + name + ".png"));
 }
 
-// Answers every message box as it comes up: the question Yes, once its
-// picture is taken; any other OK, its text kept. Each waits on the screen
-// until the call made for it has returned.
+// Answers every message box as it comes up: the question Yes, once it
+// stands on the screen and its picture is taken; any other OK, its text
+// kept. Each waits on the screen until the call made for it has returned.
 class BoxAnswerer {
 public:
     BoxAnswerer(
@@ -301,6 +311,7 @@ public:
         pollTimer.start(20);
     }
     QStringList texts;
+    bool questionOnScreen = false;  // the question's picture was seen on the screen
 
 private:
     void answerOpenBox() {
@@ -310,7 +321,12 @@ private:
         texts << box->text();
         if (QPushButton* yes = qobject_cast<QPushButton*>(box->button(QMessageBox::Yes))) {
             if (!QTest::qWaitForWindowExposed(box)) qWarning("the question never showed");
-            if (!waitUntilOnScreen(box, box->rect())) qWarning("the question never reached the screen");
+            // The box's first picture may come before its buttons' icons
+            // are final, and Qt paints it no more for them (a No icon a few
+            // pixels off): it paints once more, and that picture is waited for.
+            box->update();
+            questionOnScreen = waitUntilOnScreen(box, box->rect());
+            if (!questionOnScreen) qWarning("the question never reached the screen");
             atQuestion();
             yes->click();
         } else if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
@@ -392,14 +408,10 @@ private slots:
         QImage whileHeld;
         // The window's thread is blocked while page 1 is held, so what the
         // screen shows then stays: it is read until it shows the window as
-        // before the question, for 2 s at most.
+        // before the question, a bounded while.
         WindowOnXServer t(std::chrono::milliseconds(1000), [&] {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-            for (;;) {
-                whileHeld = grabFromXServer(upperPart);
-                if (differingPixels(before, whileHeld) == 0 || std::chrono::steady_clock::now() > deadline) break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
+            whileHeld =
+                waitOnXServer(upperPart, [&](const QImage& shown) { return differingPixels(before, shown) == 0; }).seen;
         });
         QVERIFY(t.open());
         QWidget* client = t.window->centralWidget();
@@ -415,6 +427,7 @@ private slots:
         save(before, "repaint-before-question");
         save(atQuestion, "repaint-question");
         save(whileHeld, "repaint-while-page-1-is-held");
+        QVERIFY2(answerer.questionOnScreen, "the question never reached the screen (5 s)");
         QCOMPARE(answerer.texts.size(), 2);
         QVERIFY(answerer.texts[1].startsWith("The Patent EP1234567 has been saved to"));
         // The picture of the question shows the dialog over the upper part,
@@ -451,18 +464,20 @@ private slots:
         windowId = static_cast<xcb_window_t>(t.window->winId());
         QWidget* client = t.window->centralWidget();
         clientArea = QRect(client->mapToGlobal(QPoint(0, 0)), client->size());
-        QTest::qWait(300);
+        QVERIFY2(waitUntilOnScreen(client, client->rect()), "the window never reached the screen whole");
         BoxAnswerer answerer([] {});
         t.clickGetPatent();
 
         QVERIFY(!before.isNull());
         save(uncovering.covered, "answering-covered-while-page-1-trickles");
         save(before, "answering-while-page-1-trickles");
+        QVERIFY2(uncovering.coverShown, "the cover never showed black on the screen (10 s)");
         QVERIFY(differingPixels(before, uncovering.covered) > 1000);  // the cover showed
-        QVERIFY(uncovering.redrawn);
+        QVERIFY2(uncovering.redrawn, "the window never drew what the cover uncovered (10 s)");
         QVERIFY(pingAnswered);
         QVERIFY(keySent);
         QCOMPARE(keysWhileHeld, 0);
+        QVERIFY2(answerer.questionOnScreen, "the question never reached the screen (5 s)");
         QCOMPARE(answerer.texts.size(), 2);
         QVERIFY(answerer.texts[1].startsWith("The Patent EP1234567 has been saved to"));
         QCOMPARE(kelvora_test::qpdfPageCount(t.output / "EP1234567.pdf"), 2);
@@ -508,6 +523,7 @@ private slots:
         t.clickGetPatent();
 
         QVERIFY(sent);
+        QVERIFY2(answerer.questionOnScreen, "the question never reached the screen (5 s)");
         QCOMPARE(answerer.texts.size(), 2);
         QVERIFY(answerer.texts[1].startsWith("The Patent EP1234567 has been saved to"));
         QVERIFY(visibleAtReport);
