@@ -17,30 +17,6 @@ namespace {
 // beyond this many bytes.
 constexpr std::size_t kMaxPosition = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
 
-// ---- The character table ----------------------------------------------------
-
-// Bits of a table entry: the classes a character belongs to.
-constexpr std::uint8_t kDigit = 1;
-constexpr std::uint8_t kHexDigit = 2;
-constexpr std::uint8_t kWhiteSpace = 4;
-constexpr std::uint8_t kDelimiter = 8;
-constexpr std::uint8_t kNumberSpace = 16;
-
-constexpr std::array<std::uint8_t, 256> makeTable() {
-    std::array<std::uint8_t, 256> table{};
-    for (int c = '0'; c <= '9'; ++c) table[c] |= kDigit | kHexDigit;
-    for (int c = 'a'; c <= 'f'; ++c) table[c] |= kHexDigit;
-    for (int c = 'A'; c <= 'F'; ++c) table[c] |= kHexDigit;
-    for (unsigned char c : {'\0', '\t', '\n', '\f', '\r', ' '}) table[c] |= kWhiteSpace;
-    for (unsigned char c : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'}) table[c] |= kDelimiter;
-    for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) table[c] |= kNumberSpace;
-    return table;
-}
-
-constexpr std::array<std::uint8_t, 256> kTable = makeTable();
-
-bool hasClass(char c, std::uint8_t classes) { return (kTable[static_cast<unsigned char>(c)] & classes) != 0; }
-
 unsigned char byteAt(std::string_view text, std::size_t pos) { return static_cast<unsigned char>(text[pos]); }
 
 bool pairAt(std::string_view text, std::size_t pos, char c) {
@@ -54,32 +30,41 @@ std::size_t skipComment(std::string_view text, std::size_t pos) {
     return pos;
 }
 
-// The bytes that matter to where a dictionary or an array ends.
-constexpr std::array<bool, 256> makeCompositeMarks() {
-    std::array<bool, 256> marks{};
-    for (unsigned char c : {'(', '%', '<', '>', '[', ']'}) marks[c] = true;
-    return marks;
-}
+// A few bytes that a scan stops at, as a table and as a list.
+template <std::size_t N>
+struct MarkSet {
+    std::array<bool, 256> table{};
+    std::array<char, N> bytes{};
+    constexpr explicit MarkSet(const std::array<char, N>& marks) : bytes(marks) {
+        for (const char c : marks) table[static_cast<unsigned char>(c)] = true;
+    }
+};
 
-constexpr std::array<bool, 256> kCompositeMarks = makeCompositeMarks();
-
-// The first byte from pos on that matters to where a composite ends, or
-// the text's size; sixteen bytes at a time where the platform allows.
-std::size_t nextCompositeMark(std::string_view text, std::size_t pos) {
+// The first byte from pos on that marks holds, or the text's size; sixteen
+// bytes at a time where the platform allows.
+template <std::size_t N>
+std::size_t nextMark(std::string_view text, std::size_t pos, const MarkSet<N>& marks) {
 #if defined(__SSE2__)
-    const __m128i marks[] = {_mm_set1_epi8('('), _mm_set1_epi8('%'), _mm_set1_epi8('<'),
-                             _mm_set1_epi8('>'), _mm_set1_epi8('['), _mm_set1_epi8(']')};
+    __m128i wanted[N];
+    for (std::size_t k = 0; k < N; ++k) wanted[k] = _mm_set1_epi8(marks.bytes[k]);
     for (; pos + 16 <= text.size(); pos += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
-        __m128i found = _mm_cmpeq_epi8(bytes, marks[0]);
-        for (int k = 1; k < 6; ++k) found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, marks[k]));
+        __m128i found = _mm_cmpeq_epi8(bytes, wanted[0]);
+        for (std::size_t k = 1; k < N; ++k) found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, wanted[k]));
         const int mask = _mm_movemask_epi8(found);
         if (mask != 0) return pos + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
     }
 #endif
-    while (pos < text.size() && !kCompositeMarks[byteAt(text, pos)]) ++pos;
+    while (pos < text.size() && !marks.table[byteAt(text, pos)]) ++pos;
     return pos;
 }
+
+// The bytes that matter to where a dictionary or an array ends.
+constexpr MarkSet<6> kCompositeMarks(std::array<char, 6>{'(', '%', '<', '>', '[', ']'});
+
+// The first byte from pos on that matters to where a composite ends, or
+// the text's size.
+std::size_t nextCompositeMark(std::string_view text, std::size_t pos) { return nextMark(text, pos, kCompositeMarks); }
 
 // Dictionaries and arrays, nested to any depth, without recursion.
 std::size_t compositeEnd(std::string_view text, std::size_t pos) {
@@ -200,13 +185,15 @@ const char* findShortNeedle(std::string_view text, std::string_view needle) {
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(firsts, first), _mm_cmpeq_epi8(lasts, last))));
         while (mask != 0) {
             const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
-            if (std::memcmp(text.data() + at + 1, needle.data() + 1, m - 2) == 0) return text.data() + at;
+            // A needle of two bytes matches on its first and last alone.
+            if (m == 2 || std::memcmp(text.data() + at + 1, needle.data() + 1, m - 2) == 0) return text.data() + at;
             mask &= mask - 1;
         }
     }
     // The last few positions one by one.
     for (; i + m <= text.size(); ++i) {
-        if (text[i] == needle.front() && std::memcmp(text.data() + i + 1, needle.data() + 1, m - 1) == 0)
+        if (text[i] == needle.front() && text[i + m - 1] == needle.back() &&
+            (m == 2 || std::memcmp(text.data() + i + 1, needle.data() + 1, m - 2) == 0))
             return text.data() + i;
     }
     return nullptr;
@@ -225,16 +212,6 @@ std::size_t plainDictionaryValueEnd(std::string_view text, std::size_t contentSt
 std::int32_t objectNumberFrom(std::int64_t value) {
     return value < 0 || value > kMaxObjectNumber ? 0 : static_cast<std::int32_t>(value);
 }
-
-// ---- Characters -------------------------------------------------------------
-
-bool isDigit(char c) { return hasClass(c, kDigit); }
-bool isHexDigit(char c) { return hasClass(c, kHexDigit); }
-bool isWhiteSpace(char c) { return hasClass(c, kWhiteSpace); }
-bool isDelimiter(char c) { return hasClass(c, kDelimiter); }
-bool isRegular(char c) { return !hasClass(c, kWhiteSpace | kDelimiter); }
-bool isNumberSpace(char c) { return hasClass(c, kNumberSpace); }
-bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20; }
 
 // ---- White space ----------------------------------------------------------------
 
@@ -688,8 +665,9 @@ std::size_t plainValueLength(std::string_view text) {
 
 namespace {
 
-// The next byte from pos that opens a string, a comment or a dictionary.
-std::size_t nextOpener(std::string_view text, std::size_t pos) { return text.find_first_of("(<%", pos); }
+// The bytes that open a string, a comment or a dictionary, and the "R" of a
+// reference.
+constexpr MarkSet<4> kOpenersAndR(std::array<char, 4>{'(', '<', '%', 'R'});
 
 // Just past what opens at pos: a comment, a string, or a dictionary's "<<"
 // (whose keys and values are looked into). npos for a string that never closes.
@@ -703,23 +681,30 @@ std::size_t pastOpener(std::string_view text, std::size_t pos) {
 
 std::vector<std::size_t> referenceBlanks(std::string_view text, std::size_t from, std::size_t bound) {
     std::vector<std::size_t> blanks;
+    referenceBlanks(text, from, bound, blanks);
+    return blanks;
+}
+
+void referenceBlanks(std::string_view text, std::size_t from, std::size_t bound, std::vector<std::size_t>& blanks) {
+    blanks.clear();
     text = text.substr(0, std::min(bound, text.size()));
-    if (from >= text.size()) return blanks;
-    // Two searches that only move forward: the next " R" and the next opener.
-    std::size_t blank = firstOccurrence(text, " R", from);
-    std::size_t opener = nextOpener(text, from);
-    while (blank != npos) {
-        if (opener == npos || blank < opener) {
-            blanks.push_back(blank);
-            blank = firstOccurrence(text, " R", blank + 2);
+    if (from >= text.size()) return;
+    // One walk forward: an "R" with a blank before it that a string or a
+    // comment does not hold is taken; an opener is passed over whole.
+    std::size_t start = from;  // where the bytes now walked begin: a blank before it is not theirs
+    std::size_t pos = from;
+    while (true) {
+        pos = nextMark(text, pos, kOpenersAndR);
+        if (pos >= text.size()) return;
+        if (text[pos] == 'R') {
+            if (pos > start && text[pos - 1] == ' ') blanks.push_back(pos - 1);
+            ++pos;
             continue;
         }
-        const std::size_t past = pastOpener(text, opener);
-        if (past == npos) break;
-        opener = nextOpener(text, past);
-        if (blank < past) blank = firstOccurrence(text, " R", past);
+        pos = pastOpener(text, pos);
+        if (pos == npos) return;
+        start = pos;
     }
-    return blanks;
 }
 
 std::size_t referenceStartDistance(std::string_view text, std::size_t blankPos) {
