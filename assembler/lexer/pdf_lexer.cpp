@@ -175,22 +175,37 @@ constexpr std::size_t kShortNeedle = 64;
 const char* findShortNeedle(std::string_view text, std::string_view needle) {
     const std::size_t m = needle.size();
 #if defined(__SSE2__)
-    std::size_t i = 0;
     const __m128i first = _mm_set1_epi8(needle.front());
     const __m128i last = _mm_set1_epi8(needle.back());
-    for (; i + m - 1 + 16 <= text.size(); i += 16) {
+    // The positions from i on (sixteen of them) whose first and last bytes
+    // match the needle's, as bits.
+    auto candidates = [&](std::size_t i) {
         const __m128i firsts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
         const __m128i lasts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + m - 1));
-        auto mask = static_cast<unsigned>(
+        return static_cast<unsigned>(
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(firsts, first), _mm_cmpeq_epi8(lasts, last))));
-        while (mask != 0) {
+    };
+    // The first candidate that matches whole, or null.
+    auto match = [&](std::size_t i, unsigned mask) -> const char* {
+        for (; mask != 0; mask &= mask - 1) {
             const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
             // A needle of two bytes matches on its first and last alone.
             if (m == 2 || std::memcmp(text.data() + at + 1, needle.data() + 1, m - 2) == 0) return text.data() + at;
-            mask &= mask - 1;
         }
+        return nullptr;
+    };
+    std::size_t i = 0;
+    for (; i + m - 1 + 16 <= text.size(); i += 16) {
+        if (const char* found = match(i, candidates(i))) return found;
     }
-    // The last few positions one by one.
+    if (i + m > text.size()) return nullptr;
+    if (text.size() >= m - 1 + 16) {
+        // The last positions: sixteen that end the text, those before i
+        // (tested already) left out.
+        const std::size_t end = text.size() - (m - 1) - 16;
+        return match(end, candidates(end) & ~((1u << (i - end)) - 1));
+    }
+    // A text shorter than sixteen positions, one by one.
     for (; i + m <= text.size(); ++i) {
         if (text[i] == needle.front() && text[i + m - 1] == needle.back() &&
             (m == 2 || std::memcmp(text.data() + i + 1, needle.data() + 1, m - 2) == 0))
@@ -247,10 +262,16 @@ std::size_t skipControlAndSpaces(std::string_view text, std::size_t pos) {
 
 std::uint64_t readDigits(std::string_view text, std::size_t& pos) {
     constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+    // Up to this value any digit may follow without overflow: the division
+    // is left to the last digits of very long numbers.
+    constexpr std::uint64_t kRoomForAnyDigit = (kMax - 9) / 10;
     std::uint64_t value = 0;
     for (; pos < text.size() && isDigit(text[pos]); ++pos) {
         const unsigned digit = static_cast<unsigned>(text[pos] - '0');
-        value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
+        if (value <= kRoomForAnyDigit)
+            value = value * 10 + digit;
+        else
+            value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
     }
     return value;
 }
@@ -569,6 +590,9 @@ std::size_t streamDataStart(std::string_view objectText, std::size_t keyword) {
 
 std::size_t streamKeywordPosition(std::string_view objectText) {
     auto plainSearch = [&]() { return objectText.find("stream"); };
+    // Every position given is one of the bytes "stream": a text without
+    // them (most objects) has no dictionary to walk.
+    if (objectText.size() <= kMaxPosition && firstOccurrence(objectText, "stream") == npos) return npos;
     std::size_t pos = objectValuePosition(objectText);
     if (pos == npos) return plainSearch();
     if (objectText.compare(pos, 2, "<<") != 0) return npos;

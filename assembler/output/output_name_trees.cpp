@@ -24,8 +24,12 @@ void renameKey(PdfString& key, const std::map<std::string, std::string>& renamed
 
 bool beforeInKeyOrder(const NameEntry& a, const NameEntry& b) { return PdfString::compareStrings(a.key, b.key) < 0; }
 
-// In key order; equal keys keep their order.
-void sortInKeyOrder(NameList& entries) { std::stable_sort(entries.begin(), entries.end(), beforeInKeyOrder); }
+// In key order; equal keys keep their order. A tree's entries mostly come
+// in key order already, and are then left as they are.
+void sortInKeyOrder(NameList& entries) {
+    if (!std::is_sorted(entries.begin(), entries.end(), beforeInKeyOrder))
+        std::stable_sort(entries.begin(), entries.end(), beforeInKeyOrder);
+}
 
 struct TreeNode {
     std::int32_t number;
