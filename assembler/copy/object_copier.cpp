@@ -31,10 +31,13 @@ void dropMarksInside(std::vector<Mark>& marks, const std::vector<TextEdit>& edit
 // The " R" inside strings and comments are text, never references: their
 // bytes are carried as they are and name no object to copy.
 void ObjectCopier::findReferenceMarks(std::string_view text, std::size_t from, std::size_t bound,
-                                      std::vector<ReferenceMark>& marks) {
+                                      std::vector<ReferenceMark>& marks, std::string* closing) {
     marks.clear();
     const std::string_view searched = text.substr(0, bound);
-    lexer::referenceBlanks(text, from, bound, blanks);
+    if (closing)
+        lexer::referenceBlanksAndClosing(text, from, bound, blanks, *closing);
+    else
+        lexer::referenceBlanks(text, from, bound, blanks);
     marks.reserve(blanks.size());
     for (const std::size_t found : blanks) {
         ReferenceMark mark;
@@ -139,11 +142,11 @@ std::int32_t ObjectCopier::beginCopy(std::int32_t k) {
         frame.bodyEnd = endobj;
         const std::size_t stream = lexer::streamKeywordPosition(text.substr(0, frame.bodyEnd));
         std::size_t bound = std::max(stream != lexer::npos ? stream : frame.bodyEnd, frame.bodyStart);
-        findReferenceMarks(text, frame.bodyStart, bound, frame.marks);
-        frame.valueEnd = bound;
         // A string that never closes would take in whatever the output
-        // holds after this object: the object ends where it is read to end.
-        frame.closing = lexer::closingText(text.substr(frame.bodyStart, bound - frame.bodyStart));
+        // holds after this object: the object ends where it is read to end,
+        // with what closes it found in the same walk as the references.
+        findReferenceMarks(text, frame.bodyStart, bound, frame.marks, &frame.closing);
+        frame.valueEnd = bound;
         frame.edits = renameEdits(text.substr(0, bound), frame.bodyStart, renames, k);
         dropMarksInside(frame.marks, frame.edits);
         frame.copied.reserve(frame.marks.size());

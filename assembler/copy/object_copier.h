@@ -126,9 +126,10 @@ private:
 
     std::int32_t beginCopy(std::int32_t objectNumber);
     void writeCopiedObject(const CopyFrame& frame);
-    // The " R" marks of text from `from` up to bound, into marks.
+    // The " R" marks of text from `from` up to bound, into marks; and, when
+    // closing is given, what closes what those bytes leave open (lexer::closingText).
     void findReferenceMarks(std::string_view text, std::size_t from, std::size_t bound,
-                            std::vector<ReferenceMark>& marks);
+                            std::vector<ReferenceMark>& marks, std::string* closing = nullptr);
     std::int32_t pageObjectNumber(std::int32_t page);
     std::string resourcesOf(const lexer::OwnKeys& page);
     std::string mediaBoxOf(const lexer::OwnKeys& page);

@@ -380,43 +380,6 @@ std::string openStringCloser(std::string_view text) {
 
 }  // namespace
 
-std::string closingText(std::string_view text) {
-    std::string open;     // '[' for an array, '<' for a dictionary; short nesting takes no allocation
-    std::string closing;  // what closes the comment or string the text ends in
-    std::size_t pos = 0;
-    while (closing.empty()) {
-        pos = nextCompositeMark(text, pos);  // only these bytes open or close anything
-        if (pos >= text.size()) break;
-        const char c = text[pos];
-        if (c == '%') {
-            pos = skipComment(text, pos);
-            if (pos >= text.size()) closing = {'\r', '\n'};
-        } else if (c == '(') {
-            const std::size_t end = literalStringEnd(text, pos);
-            if (end == npos) closing = openStringCloser(text.substr(pos));
-            pos = end;
-        } else if (pairAt(text, pos, '<')) {
-            open.push_back('<');
-            pos += 2;
-        } else if (c == '<') {
-            const std::size_t end = hexStringEnd(text, pos);
-            if (end == npos) closing.push_back('>');
-            pos = end;
-        } else if (pairAt(text, pos, '>')) {
-            if (!open.empty() && open.back() == '<') open.pop_back();
-            pos += 2;
-        } else {
-            if (c == '[')
-                open.push_back('[');
-            else if (c == ']' && !open.empty() && open.back() == '[')
-                open.pop_back();
-            ++pos;
-        }
-    }
-    for (auto it = open.rbegin(); it != open.rend(); ++it) closing += *it == '[' ? " ]" : " >>";
-    return closing;
-}
-
 std::int32_t referenceAt(std::string_view text, std::size_t pos) {
     if (pos >= text.size() || !isDigit(text[pos])) return 0;
     const std::size_t end = valueEnd(text, pos);
@@ -689,19 +652,73 @@ std::size_t plainValueLength(std::string_view text) {
 
 namespace {
 
-// The bytes that open a string, a comment or a dictionary, and the "R" of a
-// reference.
+// What a walk of a text's strings, comments and containers gathers.
+struct OpenWalk {
+    std::vector<std::size_t>* blanks = nullptr;  // the " R" blanks, when asked for
+    std::string* closing = nullptr;              // what closes what the text leaves open, when asked for
+};
+
+// The bytes that open or close a string, a comment or a container, and the
+// "R" of a reference; the openers and "R" alone when only the blanks are asked for.
+constexpr MarkSet<7> kOpenCloseAndR(std::array<char, 7>{'(', '%', '<', '>', '[', ']', 'R'});
+constexpr MarkSet<6> kOpenClose(std::array<char, 6>{'(', '%', '<', '>', '[', ']'});
 constexpr MarkSet<4> kOpenersAndR(std::array<char, 4>{'(', '<', '%', 'R'});
 
-// Just past what opens at pos: a comment, a string, or a dictionary's "<<"
-// (whose keys and values are looked into). npos for a string that never closes.
-std::size_t pastOpener(std::string_view text, std::size_t pos) {
-    if (text[pos] == '%') return skipComment(text, pos);
-    if (pairAt(text, pos, '<')) return pos + 2;
-    return stringEnd(text, pos);
+// One walk forward over text from `from`: an "R" with a blank before it that
+// a string or a comment does not hold gives a reference blank; strings and
+// comments are passed over whole, a dictionary's "<<" is looked into; open
+// dictionaries and arrays are counted, innermost last. A string that never
+// closes, or a comment that runs to the end, ends the walk.
+template <std::size_t N>
+void walkOpenings(std::string_view text, std::size_t from, const MarkSet<N>& marks, OpenWalk walk) {
+    std::string open;          // '[' for an array, '<' for a dictionary; short nesting takes no allocation
+    std::string ended;         // what closes the comment or string the text ends in
+    std::size_t start = from;  // where the bytes now walked begin: a blank before it is not theirs
+    std::size_t pos = from;
+    while (ended.empty()) {
+        pos = nextMark(text, pos, marks);
+        if (pos >= text.size()) break;
+        const char c = text[pos];
+        if (c == 'R') {
+            if (walk.blanks && pos > start && text[pos - 1] == ' ') walk.blanks->push_back(pos - 1);
+            ++pos;
+        } else if (c == '%') {
+            pos = start = skipComment(text, pos);
+            if (pos >= text.size()) ended = {'\r', '\n'};
+        } else if (c == '(') {
+            const std::size_t end = literalStringEnd(text, pos);
+            if (end == npos) ended = openStringCloser(text.substr(pos));
+            pos = start = end;
+        } else if (pairAt(text, pos, '<')) {
+            open.push_back('<');
+            pos = start = pos + 2;
+        } else if (c == '<') {
+            const std::size_t end = hexStringEnd(text, pos);
+            if (end == npos) ended.push_back('>');
+            pos = start = end;
+        } else if (pairAt(text, pos, '>')) {
+            if (!open.empty() && open.back() == '<') open.pop_back();
+            pos += 2;
+        } else {
+            if (c == '[')
+                open.push_back('[');
+            else if (c == ']' && !open.empty() && open.back() == '[')
+                open.pop_back();
+            ++pos;
+        }
+    }
+    if (!walk.closing) return;
+    *walk.closing = std::move(ended);
+    for (auto it = open.rbegin(); it != open.rend(); ++it) *walk.closing += *it == '[' ? " ]" : " >>";
 }
 
 }  // namespace
+
+std::string closingText(std::string_view text) {
+    std::string closing;
+    walkOpenings(text, 0, kOpenClose, OpenWalk{nullptr, &closing});
+    return closing;
+}
 
 std::vector<std::size_t> referenceBlanks(std::string_view text, std::size_t from, std::size_t bound) {
     std::vector<std::size_t> blanks;
@@ -712,23 +729,15 @@ std::vector<std::size_t> referenceBlanks(std::string_view text, std::size_t from
 void referenceBlanks(std::string_view text, std::size_t from, std::size_t bound, std::vector<std::size_t>& blanks) {
     blanks.clear();
     text = text.substr(0, std::min(bound, text.size()));
-    if (from >= text.size()) return;
-    // One walk forward: an "R" with a blank before it that a string or a
-    // comment does not hold is taken; an opener is passed over whole.
-    std::size_t start = from;  // where the bytes now walked begin: a blank before it is not theirs
-    std::size_t pos = from;
-    while (true) {
-        pos = nextMark(text, pos, kOpenersAndR);
-        if (pos >= text.size()) return;
-        if (text[pos] == 'R') {
-            if (pos > start && text[pos - 1] == ' ') blanks.push_back(pos - 1);
-            ++pos;
-            continue;
-        }
-        pos = pastOpener(text, pos);
-        if (pos == npos) return;
-        start = pos;
-    }
+    if (from < text.size()) walkOpenings(text, from, kOpenersAndR, OpenWalk{&blanks, nullptr});
+}
+
+void referenceBlanksAndClosing(std::string_view text, std::size_t from, std::size_t bound,
+                               std::vector<std::size_t>& blanks, std::string& closing) {
+    blanks.clear();
+    closing.clear();
+    text = text.substr(0, std::min(bound, text.size()));
+    if (from < text.size()) walkOpenings(text, from, kOpenCloseAndR, OpenWalk{&blanks, &closing});
 }
 
 std::size_t referenceStartDistance(std::string_view text, std::size_t blankPos) {

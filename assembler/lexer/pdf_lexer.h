@@ -259,6 +259,11 @@ std::vector<std::size_t> referenceBlanks(std::string_view text, std::size_t from
 // texts reuses one vector's room.
 void referenceBlanks(std::string_view text, std::size_t from, std::size_t bound, std::vector<std::size_t>& blanks);
 
+// referenceBlanks(text, from, bound) and closingText of the same bytes
+// (text.substr(from, bound - from)) in one walk.
+void referenceBlanksAndClosing(std::string_view text, std::size_t from, std::size_t bound,
+                               std::vector<std::size_t>& blanks, std::string& closing);
+
 // blankPos is the position of the blank of an " R" in text. Returns the
 // distance back to the first digit of the object number, or 0 when no
 // reference "n g R" (numbers and generations separated by blanks) ends there.

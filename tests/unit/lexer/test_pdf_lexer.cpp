@@ -259,6 +259,8 @@ TEST(ReferenceBlanks, OnlyThoseOutsideStringsAndComments) {
         {"% c R\n 1 0 R", 0, npos, {10}},
         {"% c R", 0, npos, {}},
         {"1 0 R (open R", 0, npos, {3}},
+        {"1 0 R <41 R", 0, npos, {3}},
+        {"<< /K [ 1 0 R % c R", 0, npos, {11}},
         {"(x) R", 0, npos, {3}},
         {"(x)R", 0, npos, {}},
         {"1 0 R 2 0 R", 4, npos, {9}},
@@ -274,10 +276,18 @@ TEST(ReferenceBlanks, OnlyThoseOutsideStringsAndComments) {
          {40, 95}},
     };
     std::vector<std::size_t> reused{7, 8, 9};
+    std::string closing;
     for (const Case& c : cases) {
         EXPECT_EQ(lexer::referenceBlanks(c.text, c.from, c.bound), c.blanks) << c.text;
         lexer::referenceBlanks(c.text, c.from, c.bound, reused);
         EXPECT_EQ(reused, c.blanks) << c.text;
+        // The walk that finds what closes the same bytes finds the same blanks.
+        lexer::referenceBlanksAndClosing(c.text, c.from, c.bound, reused, closing);
+        EXPECT_EQ(reused, c.blanks) << c.text;
+        const std::size_t end = std::min(c.bound, c.text.size());
+        if (c.from <= end) {
+            EXPECT_EQ(closing, lexer::closingText(std::string_view(c.text).substr(c.from, end - c.from))) << c.text;
+        }
     }
 }
 
@@ -450,8 +460,13 @@ TEST(LexicalValues, ClosingTextOfWhatIsLeftOpen) {
         {"<< /A 1 >> % a comment at the end", "\r\n", false},
         {"<< /A 1 % a comment in a dictionary", "\r\n >>", false},
     };
+    std::vector<std::size_t> blanks;
+    std::string closing = "left from before";
     for (const Case& c : cases) {
         EXPECT_EQ(lexer::closingText(c.text), c.closing) << c.text;
+        // The walk that finds the reference blanks too gives the same.
+        lexer::referenceBlanksAndClosing(c.text, 0, c.text.size(), blanks, closing);
+        EXPECT_EQ(closing, c.closing) << c.text;
         const std::string closed = c.text + c.closing;
         if (c.oneValue) {
             EXPECT_EQ(lexer::valueEnd(closed, 0), closed.size()) << closed;
