@@ -14,22 +14,30 @@ namespace folvane {
 
 namespace {
 
-// One " R" of an object's text before its stream: a reference when the
-// bytes before it are an object number and a generation.
-struct ReferenceMark {
-    std::size_t blank = 0;        // position of the blank before "R"
-    std::size_t numberStart = 0;  // first digit of the object number; 0 when no reference
-    std::int32_t objectNumber = 0;
-    bool isReference = false;
-};
+// Marks inside a changed part of the text (a string or a name given way to
+// another) are no references: they go with the part.
+template <typename Mark>
+void dropMarksInside(std::vector<Mark>& marks, const std::vector<TextEdit>& edits) {
+    if (edits.empty()) return;
+    std::erase_if(marks, [&](const Mark& mark) {
+        const std::size_t first = mark.isReference ? mark.numberStart : mark.blank;
+        return std::any_of(edits.begin(), edits.end(),
+                           [&](const TextEdit& edit) { return first < edit.end && mark.blank + 2 > edit.begin; });
+    });
+}
+
+}  // namespace
 
 // The " R" inside strings and comments are text, never references: their
 // bytes are carried as they are and name no object to copy.
-std::vector<ReferenceMark> referenceMarks(std::string_view text, std::size_t from, std::size_t bound) {
-    std::vector<ReferenceMark> marks;
+void ObjectCopier::findReferenceMarks(std::string_view text, std::size_t from, std::size_t bound,
+                                      std::vector<ReferenceMark>& marks, std::string* closing) {
+    marks.clear();
     const std::string_view searched = text.substr(0, bound);
-    const std::vector<std::size_t> blanks = lexer::referenceBlanks(text, from, bound);
-    // One allocation for all of them, not one per doubling.
+    if (closing)
+        lexer::referenceBlanksAndClosing(text, from, bound, blanks, *closing);
+    else
+        lexer::referenceBlanks(text, from, bound, blanks);
     marks.reserve(blanks.size());
     for (const std::size_t found : blanks) {
         ReferenceMark mark;
@@ -42,41 +50,29 @@ std::vector<ReferenceMark> referenceMarks(std::string_view text, std::size_t fro
         }
         marks.push_back(mark);
     }
-    return marks;
 }
 
-// Marks inside a changed part of the text (a string or a name given way to
-// another) are no references: they go with the part.
-void dropMarksInside(std::vector<ReferenceMark>& marks, const std::vector<TextEdit>& edits) {
-    if (edits.empty()) return;
-    std::erase_if(marks, [&](const ReferenceMark& mark) {
-        const std::size_t first = mark.isReference ? mark.numberStart : mark.blank;
-        return std::any_of(edits.begin(), edits.end(),
-                           [&](const TextEdit& edit) { return first < edit.end && mark.blank + 2 > edit.begin; });
-    });
+void ObjectCopier::CopyFrame::clear() {
+    outputNumber = 0;
+    inputText = {};
+    ownText.clear();
+    bodyStart = valueEnd = bodyEnd = 0;
+    closing.clear();
+    marks.clear();
+    edits.clear();
+    copied.clear();
+    next = 0;
+    lastCopied = -1;
 }
 
-}  // namespace
-
-// Frames of the copy in progress: an object whose references are being
-// copied before it is written.
-struct ObjectCopier::CopyFrame {
-    std::int32_t outputNumber = 0;
-    // The object's text: a view of the input's bytes, or ownText when it had
-    // to be decrypted or rebuilt (a view into ownText would not survive a move).
-    std::string_view inputText;
-    std::string ownText;
-    std::string_view text() const { return ownText.empty() ? inputText : std::string_view(ownText); }
-    std::size_t bodyStart = 0;
-    std::size_t valueEnd = 0;  // the stream keyword, or bodyEnd
-    std::size_t bodyEnd = 0;
-    std::string closing;  // what closes a string or container left open before valueEnd
-    std::vector<ReferenceMark> marks;
-    std::vector<TextEdit> edits;       // renamed names, in position order
-    std::vector<std::int32_t> copied;  // output numbers, one per reference mark
-    std::size_t next = 0;
-    std::int32_t lastCopied = -1;
-};
+ObjectCopier::CopyFrame& ObjectCopier::FrameStack::push() {
+    if (inUse == frames.size()) {
+        frames.emplace_back();
+    } else {
+        frames[inUse].clear();
+    }
+    return frames[inUse++];
+}
 
 ObjectCopier::ObjectCopier(PdfInput& input, ObjectWriter& outputFile, PageReferences pageReferences)
     : source(&input), output(&outputFile), pages(pageReferences) {
@@ -114,7 +110,7 @@ void ObjectCopier::copyInto(ObjectWriter& nextOutput) {
 
 // Starts the copy of input object k: gives its number at once when it needs
 // no copy (already copied, a page to come, unreadable), or pushes its frame.
-std::int32_t ObjectCopier::beginCopy(std::int32_t k, std::vector<CopyFrame>& frames) {
+std::int32_t ObjectCopier::beginCopy(std::int32_t k) {
     if (!source->isOpen() || !output || !output->isOpen()) return 0;
     if (source->objectOffset(k) == 0) return 0;
     if (std::int32_t known = numberFor(k); known != 0) return known;
@@ -123,7 +119,7 @@ std::int32_t ObjectCopier::beginCopy(std::int32_t k, std::vector<CopyFrame>& fra
         assignNumber(k, reserved);
         return reserved;
     }
-    CopyFrame frame;
+    CopyFrame& frame = frames.push();
     frame.outputNumber = output->reserveObject();
     assignNumber(k, frame.outputNumber);
     std::string_view text;
@@ -146,16 +142,15 @@ std::int32_t ObjectCopier::beginCopy(std::int32_t k, std::vector<CopyFrame>& fra
         frame.bodyEnd = endobj;
         const std::size_t stream = lexer::streamKeywordPosition(text.substr(0, frame.bodyEnd));
         std::size_t bound = std::max(stream != lexer::npos ? stream : frame.bodyEnd, frame.bodyStart);
-        frame.marks = referenceMarks(text, frame.bodyStart, bound);
-        frame.valueEnd = bound;
         // A string that never closes would take in whatever the output
-        // holds after this object: the object ends where it is read to end.
-        frame.closing = lexer::closingText(text.substr(frame.bodyStart, bound - frame.bodyStart));
+        // holds after this object: the object ends where it is read to end,
+        // with what closes it found in the same walk as the references.
+        findReferenceMarks(text, frame.bodyStart, bound, frame.marks, &frame.closing);
+        frame.valueEnd = bound;
         frame.edits = renameEdits(text.substr(0, bound), frame.bodyStart, renames, k);
         dropMarksInside(frame.marks, frame.edits);
         frame.copied.reserve(frame.marks.size());
     }
-    frames.push_back(std::move(frame));
     return -1;
 }
 
@@ -181,7 +176,7 @@ void ObjectCopier::writeCopiedObject(const CopyFrame& frame) {
         if (!mark.isReference) continue;
         writeEditsBefore(mark.numberStart);
         output->write(text.substr(written, mark.numberStart - written));
-        output->write(referenceText(frame.copied[referenceIndex++]));
+        output->writeReference(frame.copied[referenceIndex++]);
         written = mark.blank + 2;
     }
     writeEditsBefore(frame.valueEnd);
@@ -192,14 +187,14 @@ void ObjectCopier::writeCopiedObject(const CopyFrame& frame) {
 }
 
 std::int32_t ObjectCopier::copyObject(std::int32_t objectNumber) {
-    std::vector<CopyFrame> frames;
-    std::int32_t result = beginCopy(objectNumber, frames);
+    const std::size_t base = frames.size();
+    std::int32_t result = beginCopy(objectNumber);
     if (result >= 0) return result;
-    result = frames.front().outputNumber;
+    result = frames.back().outputNumber;
 
     // Depth first without recursion: each object is numbered when first met
     // and written after everything it refers to.
-    while (!frames.empty()) {
+    while (frames.size() > base) {
         CopyFrame& frame = frames.back();
         if (frame.next < frame.marks.size()) {
             const ReferenceMark mark = frame.marks[frame.next];
@@ -212,7 +207,7 @@ std::int32_t ObjectCopier::copyObject(std::int32_t objectNumber) {
                 }
                 continue;
             }
-            std::int32_t copied = beginCopy(mark.objectNumber, frames);
+            std::int32_t copied = beginCopy(mark.objectNumber);
             if (copied >= 0) {
                 CopyFrame& same = frames.back();
                 same.copied.push_back(copied);
@@ -223,8 +218,8 @@ std::int32_t ObjectCopier::copyObject(std::int32_t objectNumber) {
         }
         writeCopiedObject(frame);
         const std::int32_t done = frame.outputNumber;
-        frames.pop_back();
-        if (!frames.empty()) {
+        frames.pop();
+        if (frames.size() > base) {
             CopyFrame& parent = frames.back();
             parent.copied.push_back(done);
             parent.lastCopied = done;
@@ -242,7 +237,8 @@ std::string ObjectCopier::copyReferences(std::string_view value) {
     std::size_t pos = lexer::skipBeforePlainValue(value, 0);
     const std::vector<TextEdit> edits = renameEdits(value, pos, renames, 0);
     auto edit = edits.begin();
-    const std::vector<ReferenceMark> marks = referenceMarks(value, pos, value.size());
+    std::vector<ReferenceMark> marks;
+    findReferenceMarks(value, pos, value.size(), marks);
     auto mark = marks.begin();
     while (pos < value.size()) {
         while (mark != marks.end() && mark->blank < pos) ++mark;

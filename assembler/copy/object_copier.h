@@ -78,9 +78,58 @@ public:
     CopiedPage copyPage(std::int32_t pageIndex, std::int32_t parentObject);
 
 private:
-    struct CopyFrame;
-    std::int32_t beginCopy(std::int32_t objectNumber, std::vector<CopyFrame>& frames);
+    // One " R" of an object's text before its stream: a reference when the
+    // bytes before it are an object number and a generation.
+    struct ReferenceMark {
+        std::size_t blank = 0;        // position of the blank before "R"
+        std::size_t numberStart = 0;  // first digit of the object number; 0 when no reference
+        std::int32_t objectNumber = 0;
+        bool isReference = false;
+    };
+    // An object whose references are being copied before it is written.
+    struct CopyFrame {
+        std::int32_t outputNumber = 0;
+        // The object's text: a view of the input's bytes, or ownText when it had
+        // to be decrypted or rebuilt (a view into ownText would not survive a move).
+        std::string_view inputText;
+        std::string ownText;
+        std::string_view text() const { return ownText.empty() ? inputText : std::string_view(ownText); }
+        std::size_t bodyStart = 0;
+        std::size_t valueEnd = 0;  // the stream keyword, or bodyEnd
+        std::size_t bodyEnd = 0;
+        std::string closing;  // what closes a string or container left open before valueEnd
+        std::vector<ReferenceMark> marks;
+        std::vector<TextEdit> edits;       // renamed names, in position order
+        std::vector<std::int32_t> copied;  // output numbers, one per reference mark
+        std::size_t next = 0;
+        std::int32_t lastCopied = -1;
+        // Empty again, its strings and vectors keeping their room.
+        void clear();
+    };
+    // The frames of the copy in progress, depth first. A frame let go of is
+    // kept for the next object, with the room its strings and vectors took,
+    // so that copying an object takes no fresh memory once a few have been
+    // copied.
+    class FrameStack {
+    public:
+        bool empty() const { return inUse == 0; }
+        std::size_t size() const { return inUse; }
+        CopyFrame& back() { return frames[inUse - 1]; }
+        // A cleared frame on top; references to frames below may move.
+        CopyFrame& push();
+        void pop() { --inUse; }
+
+    private:
+        std::vector<CopyFrame> frames;
+        std::size_t inUse = 0;
+    };
+
+    std::int32_t beginCopy(std::int32_t objectNumber);
     void writeCopiedObject(const CopyFrame& frame);
+    // The " R" marks of text from `from` up to bound, into marks; and, when
+    // closing is given, what closes what those bytes leave open (lexer::closingText).
+    void findReferenceMarks(std::string_view text, std::size_t from, std::size_t bound,
+                            std::vector<ReferenceMark>& marks, std::string* closing = nullptr);
     std::int32_t pageObjectNumber(std::int32_t page);
     std::string resourcesOf(const lexer::OwnKeys& page);
     std::string mediaBoxOf(const lexer::OwnKeys& page);
@@ -109,6 +158,8 @@ private:
     };
     // (a page's parent, key) -> the walk from there.
     std::map<std::pair<std::int32_t, std::string>, InheritedWalk> inheritedByParent;
+    FrameStack frames;
+    std::vector<std::size_t> blanks;  // room for the " R" positions of one text
 };
 
 }  // namespace folvane

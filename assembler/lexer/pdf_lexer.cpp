@@ -17,30 +17,6 @@ namespace {
 // beyond this many bytes.
 constexpr std::size_t kMaxPosition = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
 
-// ---- The character table ----------------------------------------------------
-
-// Bits of a table entry: the classes a character belongs to.
-constexpr std::uint8_t kDigit = 1;
-constexpr std::uint8_t kHexDigit = 2;
-constexpr std::uint8_t kWhiteSpace = 4;
-constexpr std::uint8_t kDelimiter = 8;
-constexpr std::uint8_t kNumberSpace = 16;
-
-constexpr std::array<std::uint8_t, 256> makeTable() {
-    std::array<std::uint8_t, 256> table{};
-    for (int c = '0'; c <= '9'; ++c) table[c] |= kDigit | kHexDigit;
-    for (int c = 'a'; c <= 'f'; ++c) table[c] |= kHexDigit;
-    for (int c = 'A'; c <= 'F'; ++c) table[c] |= kHexDigit;
-    for (unsigned char c : {'\0', '\t', '\n', '\f', '\r', ' '}) table[c] |= kWhiteSpace;
-    for (unsigned char c : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'}) table[c] |= kDelimiter;
-    for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) table[c] |= kNumberSpace;
-    return table;
-}
-
-constexpr std::array<std::uint8_t, 256> kTable = makeTable();
-
-bool hasClass(char c, std::uint8_t classes) { return (kTable[static_cast<unsigned char>(c)] & classes) != 0; }
-
 unsigned char byteAt(std::string_view text, std::size_t pos) { return static_cast<unsigned char>(text[pos]); }
 
 bool pairAt(std::string_view text, std::size_t pos, char c) {
@@ -54,32 +30,41 @@ std::size_t skipComment(std::string_view text, std::size_t pos) {
     return pos;
 }
 
-// The bytes that matter to where a dictionary or an array ends.
-constexpr std::array<bool, 256> makeCompositeMarks() {
-    std::array<bool, 256> marks{};
-    for (unsigned char c : {'(', '%', '<', '>', '[', ']'}) marks[c] = true;
-    return marks;
-}
+// A few bytes that a scan stops at, as a table and as a list.
+template <std::size_t N>
+struct MarkSet {
+    std::array<bool, 256> table{};
+    std::array<char, N> bytes{};
+    constexpr explicit MarkSet(const std::array<char, N>& marks) : bytes(marks) {
+        for (const char c : marks) table[static_cast<unsigned char>(c)] = true;
+    }
+};
 
-constexpr std::array<bool, 256> kCompositeMarks = makeCompositeMarks();
-
-// The first byte from pos on that matters to where a composite ends, or
-// the text's size; sixteen bytes at a time where the platform allows.
-std::size_t nextCompositeMark(std::string_view text, std::size_t pos) {
+// The first byte from pos on that marks holds, or the text's size; sixteen
+// bytes at a time where the platform allows.
+template <std::size_t N>
+std::size_t nextMark(std::string_view text, std::size_t pos, const MarkSet<N>& marks) {
 #if defined(__SSE2__)
-    const __m128i marks[] = {_mm_set1_epi8('('), _mm_set1_epi8('%'), _mm_set1_epi8('<'),
-                             _mm_set1_epi8('>'), _mm_set1_epi8('['), _mm_set1_epi8(']')};
+    __m128i wanted[N];
+    for (std::size_t k = 0; k < N; ++k) wanted[k] = _mm_set1_epi8(marks.bytes[k]);
     for (; pos + 16 <= text.size(); pos += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
-        __m128i found = _mm_cmpeq_epi8(bytes, marks[0]);
-        for (int k = 1; k < 6; ++k) found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, marks[k]));
+        __m128i found = _mm_cmpeq_epi8(bytes, wanted[0]);
+        for (std::size_t k = 1; k < N; ++k) found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, wanted[k]));
         const int mask = _mm_movemask_epi8(found);
         if (mask != 0) return pos + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
     }
 #endif
-    while (pos < text.size() && !kCompositeMarks[byteAt(text, pos)]) ++pos;
+    while (pos < text.size() && !marks.table[byteAt(text, pos)]) ++pos;
     return pos;
 }
+
+// The bytes that matter to where a dictionary or an array ends.
+constexpr MarkSet<6> kCompositeMarks(std::array<char, 6>{'(', '%', '<', '>', '[', ']'});
+
+// The first byte from pos on that matters to where a composite ends, or
+// the text's size.
+std::size_t nextCompositeMark(std::string_view text, std::size_t pos) { return nextMark(text, pos, kCompositeMarks); }
 
 // Dictionaries and arrays, nested to any depth, without recursion.
 std::size_t compositeEnd(std::string_view text, std::size_t pos) {
@@ -190,23 +175,40 @@ constexpr std::size_t kShortNeedle = 64;
 const char* findShortNeedle(std::string_view text, std::string_view needle) {
     const std::size_t m = needle.size();
 #if defined(__SSE2__)
-    std::size_t i = 0;
     const __m128i first = _mm_set1_epi8(needle.front());
     const __m128i last = _mm_set1_epi8(needle.back());
-    for (; i + m - 1 + 16 <= text.size(); i += 16) {
+    // The positions from i on (sixteen of them) whose first and last bytes
+    // match the needle's, as bits.
+    auto candidates = [&](std::size_t i) {
         const __m128i firsts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
         const __m128i lasts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + m - 1));
-        auto mask = static_cast<unsigned>(
+        return static_cast<unsigned>(
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(firsts, first), _mm_cmpeq_epi8(lasts, last))));
-        while (mask != 0) {
+    };
+    // The first candidate that matches whole, or null.
+    auto match = [&](std::size_t i, unsigned mask) -> const char* {
+        for (; mask != 0; mask &= mask - 1) {
             const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
-            if (std::memcmp(text.data() + at + 1, needle.data() + 1, m - 2) == 0) return text.data() + at;
-            mask &= mask - 1;
+            // A needle of two bytes matches on its first and last alone.
+            if (m == 2 || std::memcmp(text.data() + at + 1, needle.data() + 1, m - 2) == 0) return text.data() + at;
         }
+        return nullptr;
+    };
+    std::size_t i = 0;
+    for (; i + m - 1 + 16 <= text.size(); i += 16) {
+        if (const char* found = match(i, candidates(i))) return found;
     }
-    // The last few positions one by one.
+    if (i + m > text.size()) return nullptr;
+    if (text.size() >= m - 1 + 16) {
+        // The last positions: sixteen that end the text, those before i
+        // (tested already) left out.
+        const std::size_t end = text.size() - (m - 1) - 16;
+        return match(end, candidates(end) & ~((1u << (i - end)) - 1));
+    }
+    // A text shorter than sixteen positions, one by one.
     for (; i + m <= text.size(); ++i) {
-        if (text[i] == needle.front() && std::memcmp(text.data() + i + 1, needle.data() + 1, m - 1) == 0)
+        if (text[i] == needle.front() && text[i + m - 1] == needle.back() &&
+            (m == 2 || std::memcmp(text.data() + i + 1, needle.data() + 1, m - 2) == 0))
             return text.data() + i;
     }
     return nullptr;
@@ -225,16 +227,6 @@ std::size_t plainDictionaryValueEnd(std::string_view text, std::size_t contentSt
 std::int32_t objectNumberFrom(std::int64_t value) {
     return value < 0 || value > kMaxObjectNumber ? 0 : static_cast<std::int32_t>(value);
 }
-
-// ---- Characters -------------------------------------------------------------
-
-bool isDigit(char c) { return hasClass(c, kDigit); }
-bool isHexDigit(char c) { return hasClass(c, kHexDigit); }
-bool isWhiteSpace(char c) { return hasClass(c, kWhiteSpace); }
-bool isDelimiter(char c) { return hasClass(c, kDelimiter); }
-bool isRegular(char c) { return !hasClass(c, kWhiteSpace | kDelimiter); }
-bool isNumberSpace(char c) { return hasClass(c, kNumberSpace); }
-bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20; }
 
 // ---- White space ----------------------------------------------------------------
 
@@ -270,10 +262,16 @@ std::size_t skipControlAndSpaces(std::string_view text, std::size_t pos) {
 
 std::uint64_t readDigits(std::string_view text, std::size_t& pos) {
     constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+    // Up to this value any digit may follow without overflow: the division
+    // is left to the last digits of very long numbers.
+    constexpr std::uint64_t kRoomForAnyDigit = (kMax - 9) / 10;
     std::uint64_t value = 0;
     for (; pos < text.size() && isDigit(text[pos]); ++pos) {
         const unsigned digit = static_cast<unsigned>(text[pos] - '0');
-        value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
+        if (value <= kRoomForAnyDigit)
+            value = value * 10 + digit;
+        else
+            value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
     }
     return value;
 }
@@ -381,43 +379,6 @@ std::string openStringCloser(std::string_view text) {
 }
 
 }  // namespace
-
-std::string closingText(std::string_view text) {
-    std::string open;     // '[' for an array, '<' for a dictionary; short nesting takes no allocation
-    std::string closing;  // what closes the comment or string the text ends in
-    std::size_t pos = 0;
-    while (closing.empty()) {
-        pos = nextCompositeMark(text, pos);  // only these bytes open or close anything
-        if (pos >= text.size()) break;
-        const char c = text[pos];
-        if (c == '%') {
-            pos = skipComment(text, pos);
-            if (pos >= text.size()) closing = {'\r', '\n'};
-        } else if (c == '(') {
-            const std::size_t end = literalStringEnd(text, pos);
-            if (end == npos) closing = openStringCloser(text.substr(pos));
-            pos = end;
-        } else if (pairAt(text, pos, '<')) {
-            open.push_back('<');
-            pos += 2;
-        } else if (c == '<') {
-            const std::size_t end = hexStringEnd(text, pos);
-            if (end == npos) closing.push_back('>');
-            pos = end;
-        } else if (pairAt(text, pos, '>')) {
-            if (!open.empty() && open.back() == '<') open.pop_back();
-            pos += 2;
-        } else {
-            if (c == '[')
-                open.push_back('[');
-            else if (c == ']' && !open.empty() && open.back() == '[')
-                open.pop_back();
-            ++pos;
-        }
-    }
-    for (auto it = open.rbegin(); it != open.rend(); ++it) closing += *it == '[' ? " ]" : " >>";
-    return closing;
-}
 
 std::int32_t referenceAt(std::string_view text, std::size_t pos) {
     if (pos >= text.size() || !isDigit(text[pos])) return 0;
@@ -592,6 +553,9 @@ std::size_t streamDataStart(std::string_view objectText, std::size_t keyword) {
 
 std::size_t streamKeywordPosition(std::string_view objectText) {
     auto plainSearch = [&]() { return objectText.find("stream"); };
+    // Every position given is one of the bytes "stream": a text without
+    // them (most objects) has no dictionary to walk.
+    if (objectText.size() <= kMaxPosition && firstOccurrence(objectText, "stream") == npos) return npos;
     std::size_t pos = objectValuePosition(objectText);
     if (pos == npos) return plainSearch();
     if (objectText.compare(pos, 2, "<<") != 0) return npos;
@@ -688,38 +652,92 @@ std::size_t plainValueLength(std::string_view text) {
 
 namespace {
 
-// The next byte from pos that opens a string, a comment or a dictionary.
-std::size_t nextOpener(std::string_view text, std::size_t pos) { return text.find_first_of("(<%", pos); }
+// What a walk of a text's strings, comments and containers gathers.
+struct OpenWalk {
+    std::vector<std::size_t>* blanks = nullptr;  // the " R" blanks, when asked for
+    std::string* closing = nullptr;              // what closes what the text leaves open, when asked for
+};
 
-// Just past what opens at pos: a comment, a string, or a dictionary's "<<"
-// (whose keys and values are looked into). npos for a string that never closes.
-std::size_t pastOpener(std::string_view text, std::size_t pos) {
-    if (text[pos] == '%') return skipComment(text, pos);
-    if (pairAt(text, pos, '<')) return pos + 2;
-    return stringEnd(text, pos);
+// The bytes that open or close a string, a comment or a container, and the
+// "R" of a reference; the openers and "R" alone when only the blanks are asked for.
+constexpr MarkSet<7> kOpenCloseAndR(std::array<char, 7>{'(', '%', '<', '>', '[', ']', 'R'});
+constexpr MarkSet<6> kOpenClose(std::array<char, 6>{'(', '%', '<', '>', '[', ']'});
+constexpr MarkSet<4> kOpenersAndR(std::array<char, 4>{'(', '<', '%', 'R'});
+
+// One walk forward over text from `from`: an "R" with a blank before it that
+// a string or a comment does not hold gives a reference blank; strings and
+// comments are passed over whole, a dictionary's "<<" is looked into; open
+// dictionaries and arrays are counted, innermost last. A string that never
+// closes, or a comment that runs to the end, ends the walk.
+template <std::size_t N>
+void walkOpenings(std::string_view text, std::size_t from, const MarkSet<N>& marks, OpenWalk walk) {
+    std::string open;          // '[' for an array, '<' for a dictionary; short nesting takes no allocation
+    std::string ended;         // what closes the comment or string the text ends in
+    std::size_t start = from;  // where the bytes now walked begin: a blank before it is not theirs
+    std::size_t pos = from;
+    while (ended.empty()) {
+        pos = nextMark(text, pos, marks);
+        if (pos >= text.size()) break;
+        const char c = text[pos];
+        if (c == 'R') {
+            if (walk.blanks && pos > start && text[pos - 1] == ' ') walk.blanks->push_back(pos - 1);
+            ++pos;
+        } else if (c == '%') {
+            pos = start = skipComment(text, pos);
+            if (pos >= text.size()) ended = {'\r', '\n'};
+        } else if (c == '(') {
+            const std::size_t end = literalStringEnd(text, pos);
+            if (end == npos) ended = openStringCloser(text.substr(pos));
+            pos = start = end;
+        } else if (pairAt(text, pos, '<')) {
+            open.push_back('<');
+            pos = start = pos + 2;
+        } else if (c == '<') {
+            const std::size_t end = hexStringEnd(text, pos);
+            if (end == npos) ended.push_back('>');
+            pos = start = end;
+        } else if (pairAt(text, pos, '>')) {
+            if (!open.empty() && open.back() == '<') open.pop_back();
+            pos += 2;
+        } else {
+            if (c == '[')
+                open.push_back('[');
+            else if (c == ']' && !open.empty() && open.back() == '[')
+                open.pop_back();
+            ++pos;
+        }
+    }
+    if (!walk.closing) return;
+    *walk.closing = std::move(ended);
+    for (auto it = open.rbegin(); it != open.rend(); ++it) *walk.closing += *it == '[' ? " ]" : " >>";
 }
 
 }  // namespace
 
+std::string closingText(std::string_view text) {
+    std::string closing;
+    walkOpenings(text, 0, kOpenClose, OpenWalk{nullptr, &closing});
+    return closing;
+}
+
 std::vector<std::size_t> referenceBlanks(std::string_view text, std::size_t from, std::size_t bound) {
     std::vector<std::size_t> blanks;
-    text = text.substr(0, std::min(bound, text.size()));
-    if (from >= text.size()) return blanks;
-    // Two searches that only move forward: the next " R" and the next opener.
-    std::size_t blank = firstOccurrence(text, " R", from);
-    std::size_t opener = nextOpener(text, from);
-    while (blank != npos) {
-        if (opener == npos || blank < opener) {
-            blanks.push_back(blank);
-            blank = firstOccurrence(text, " R", blank + 2);
-            continue;
-        }
-        const std::size_t past = pastOpener(text, opener);
-        if (past == npos) break;
-        opener = nextOpener(text, past);
-        if (blank < past) blank = firstOccurrence(text, " R", past);
-    }
+    referenceBlanks(text, from, bound, blanks);
     return blanks;
+}
+
+void referenceBlanks(std::string_view text, std::size_t from, std::size_t bound, std::vector<std::size_t>& blanks) {
+    blanks.clear();
+    text = text.substr(0, std::min(bound, text.size()));
+    if (from < text.size()) walkOpenings(text, from, kOpenersAndR, OpenWalk{&blanks, nullptr});
+}
+
+void referenceBlanksAndClosing(std::string_view text, std::size_t from, std::size_t bound,
+                               std::vector<std::size_t>& blanks, std::string& closing) {
+    blanks.clear();
+    closing.clear();
+    text = text.substr(0, std::min(bound, text.size()));
+    if (from < text.size()) walkOpenings(text, from, kOpenCloseAndR, OpenWalk{&blanks, &closing});
 }
 
 std::size_t referenceStartDistance(std::string_view text, std::size_t blankPos) {

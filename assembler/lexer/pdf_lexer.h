@@ -13,6 +13,7 @@
 // outside it. Positions are byte offsets; npos stands for "none".
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -32,18 +33,45 @@ std::int32_t objectNumberFrom(std::int64_t value);
 
 // ---- Characters -----------------------------------------------------------
 
-bool isDigit(char c);
-bool isHexDigit(char c);
+// The classes of each byte, in one table; the tests below are inline, as
+// every scan makes them once a byte.
+namespace character_class {
+inline constexpr std::uint8_t kDigit = 1;
+inline constexpr std::uint8_t kHexDigit = 2;
+inline constexpr std::uint8_t kWhiteSpace = 4;
+inline constexpr std::uint8_t kDelimiter = 8;
+inline constexpr std::uint8_t kNumberSpace = 16;
+
+constexpr std::array<std::uint8_t, 256> makeTable() {
+    std::array<std::uint8_t, 256> table{};
+    for (int c = '0'; c <= '9'; ++c) table[c] |= kDigit | kHexDigit;
+    for (int c = 'a'; c <= 'f'; ++c) table[c] |= kHexDigit;
+    for (int c = 'A'; c <= 'F'; ++c) table[c] |= kHexDigit;
+    for (unsigned char c : {'\0', '\t', '\n', '\f', '\r', ' '}) table[c] |= kWhiteSpace;
+    for (unsigned char c : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'}) table[c] |= kDelimiter;
+    for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) table[c] |= kNumberSpace;
+    return table;
+}
+
+inline constexpr std::array<std::uint8_t, 256> kTable = makeTable();
+
+inline bool has(char c, std::uint8_t classes) { return (kTable[static_cast<unsigned char>(c)] & classes) != 0; }
+}  // namespace character_class
+
+inline bool isDigit(char c) { return character_class::has(c, character_class::kDigit); }
+inline bool isHexDigit(char c) { return character_class::has(c, character_class::kHexDigit); }
 // PDF white space: NUL, tab, line feed, form feed, carriage return, space.
-bool isWhiteSpace(char c);
+inline bool isWhiteSpace(char c) { return character_class::has(c, character_class::kWhiteSpace); }
 // ( ) < > [ ] { } / %
-bool isDelimiter(char c);
-bool isRegular(char c);
+inline bool isDelimiter(char c) { return character_class::has(c, character_class::kDelimiter); }
+inline bool isRegular(char c) {
+    return !character_class::has(c, character_class::kWhiteSpace | character_class::kDelimiter);
+}
 // What a decimal number may be preceded by, as the C library's atoi reads it:
 // space, tab, line feed, vertical tab, form feed, carriage return.
-bool isNumberSpace(char c);
+inline bool isNumberSpace(char c) { return character_class::has(c, character_class::kNumberSpace); }
 // Bytes below 32.
-bool isControl(char c);
+inline bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20; }
 
 // ---- White space ----------------------------------------------------------
 
@@ -227,6 +255,14 @@ std::size_t skipBeforePlainValue(std::string_view text, std::size_t pos);
 // only places where a reference "n g R" may end. A string that never closes
 // takes in the rest of the text.
 std::vector<std::size_t> referenceBlanks(std::string_view text, std::size_t from, std::size_t bound);
+// The same into blanks (emptied first), so that a caller that scans many
+// texts reuses one vector's room.
+void referenceBlanks(std::string_view text, std::size_t from, std::size_t bound, std::vector<std::size_t>& blanks);
+
+// referenceBlanks(text, from, bound) and closingText of the same bytes
+// (text.substr(from, bound - from)) in one walk.
+void referenceBlanksAndClosing(std::string_view text, std::size_t from, std::size_t bound,
+                               std::vector<std::size_t>& blanks, std::string& closing);
 
 // blankPos is the position of the blank of an " R" in text. Returns the
 // distance back to the first digit of the object number, or 0 when no

@@ -160,11 +160,18 @@ std::string PdfString::render(bool encoded) const {
 }
 
 std::string PdfString::delimitedText() const {
-    const bool hex = stringKind == Kind::hex;
-    std::string text(1, hex ? '<' : '(');
-    text += render(true);
-    text += hex ? '>' : ')';
+    std::string text;
+    appendDelimitedText(text);
     return text;
+}
+
+void PdfString::appendDelimitedText(std::string& out) const {
+    const bool hex = stringKind == Kind::hex;
+    out += hex ? '<' : '(';
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(renderedRoom(true)));
+    out.resize(start + static_cast<std::size_t>(writeRendered(out.data() + start, true)));
+    out += hex ? '>' : ')';
 }
 
 std::int64_t PdfString::renderedRoom(bool encoded) const {

@@ -41,6 +41,8 @@ public:
     std::string render(bool encoded) const;
     // The value between its delimiters: "(...)" or "<...>" for a hex string.
     std::string delimitedText() const;
+    // delimitedText appended to out.
+    void appendDelimitedText(std::string& out) const;
 
     bool beginsWith(const void* data, std::int32_t n) const;
     static std::int32_t compareStrings(const PdfString& a, const PdfString& b);

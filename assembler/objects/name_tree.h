@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <list>
 #include <string>
 #include <vector>
 
@@ -21,7 +20,9 @@ struct NameEntry {
     std::string directValue;
 };
 
-using NameList = std::list<NameEntry>;
+// In one vector: a tree of many names takes one allocation for its entries,
+// not one a name.
+using NameList = std::vector<NameEntry>;
 
 inline constexpr std::size_t kNameCategoryCount = 8;
 

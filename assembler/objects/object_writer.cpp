@@ -1,12 +1,34 @@
 #include "objects/object_writer.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 #include "common/messages.h"
 #include "platform/platform.h"
 
 namespace folvane {
+
+namespace {
+
+// An object number's digits (as an unsigned number) and the text after
+// them, made without taking memory: object headers and references are
+// written once an object.
+class NumberText {
+public:
+    std::string_view with(std::int32_t number, std::string_view suffix) {
+        char* end = std::to_chars(room, room + kDigits, static_cast<unsigned>(number)).ptr;
+        suffix = suffix.substr(0, sizeof room - kDigits);
+        std::memcpy(end, suffix.data(), suffix.size());
+        return {room, static_cast<std::size_t>(end - room) + suffix.size()};
+    }
+
+private:
+    static constexpr std::size_t kDigits = 10;  // the digits of the largest unsigned
+    char room[kDigits + 8];
+};
+
+}  // namespace
 
 ObjectWriter::~ObjectWriter() {
     if (!committed) discard();
@@ -195,7 +217,13 @@ std::int32_t ObjectWriter::reserveFreeObject() { return xref.addObject(0, 0, 'f'
 
 void ObjectWriter::beginObject(std::int32_t number) {
     xref.setOffset(number, position());
-    write(std::to_string(static_cast<unsigned>(number)) + " 0 obj");
+    NumberText header;
+    write(header.with(number, " 0 obj"));
+}
+
+void ObjectWriter::writeReference(std::int32_t number) {
+    NumberText reference;
+    write(reference.with(number, " 0 R"));
 }
 
 std::int32_t ObjectWriter::beginNewObject() {
@@ -215,6 +243,14 @@ void ObjectWriter::writeCrossReferenceSection() {
     xref.writeSection(position(), [this](std::string_view piece) { write(piece); });
 }
 
-std::string referenceText(std::int32_t number) { return std::to_string(static_cast<unsigned>(number)) + " 0 R"; }
+std::string referenceText(std::int32_t number) {
+    NumberText text;
+    return std::string(text.with(number, " 0 R"));
+}
+
+void appendReferenceText(std::string& out, std::int32_t number) {
+    NumberText text;
+    out += text.with(number, " 0 R");
+}
 
 }  // namespace folvane

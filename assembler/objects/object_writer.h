@@ -89,6 +89,8 @@ public:
     void beginObject(std::int32_t number);
     // reserveObject and beginObject; the new object's number.
     std::int32_t beginNewObject();
+    // Writes a reference to object number: "number 0 R".
+    void writeReference(std::int32_t number);
     // Writes "endobj" and its line end.
     void endObject();
     // Records where object number begins and writes its whole text.
@@ -124,5 +126,7 @@ private:
 
 // The text of a reference to object number: "number 0 R".
 std::string referenceText(std::int32_t number);
+// referenceText appended to out.
+void appendReferenceText(std::string& out, std::int32_t number);
 
 }  // namespace folvane

@@ -2,6 +2,7 @@
 // as balanced trees of ten names per leaf; and the catalog's /Dests, the
 // inputs' entries one after the other.
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -23,14 +24,33 @@ void renameKey(PdfString& key, const std::map<std::string, std::string>& renamed
 
 bool beforeInKeyOrder(const NameEntry& a, const NameEntry& b) { return PdfString::compareStrings(a.key, b.key) < 0; }
 
+// In key order; equal keys keep their order. A tree's entries mostly come
+// in key order already, and are then left as they are.
+void sortInKeyOrder(NameList& entries) {
+    if (!std::is_sorted(entries.begin(), entries.end(), beforeInKeyOrder))
+        std::stable_sort(entries.begin(), entries.end(), beforeInKeyOrder);
+}
+
 struct TreeNode {
     std::int32_t number;
     const PdfString* first;
     const PdfString* last;
 };
 
-std::string limitsText(const PdfString& first, const PdfString& last) {
-    return "]\r\n/Limits [" + first.delimitedText() + " " + last.delimitedText() + "]\r\n>>\r\n";
+void appendLimits(std::string& text, const PdfString& first, const PdfString& last) {
+    text += "]\r\n/Limits [";
+    first.appendDelimitedText(text);
+    text += ' ';
+    last.appendDelimitedText(text);
+    text += "]\r\n>>\r\n";
+}
+
+// An entry's value: its reference, or the value written in place.
+void appendValue(std::string& text, const NameEntry& entry) {
+    if (entry.directValue.empty())
+        appendReferenceText(text, entry.objectNumber);
+    else
+        text += entry.directValue;
 }
 
 }  // namespace
@@ -57,13 +77,14 @@ void PdfOutput::mergeNameTrees(PdfInput& input, ObjectCopier& copier) {
         if (attachments) takenNames.giveUniqueAttachmentKeys(copies);
         // In key order, whatever the order of the input's tree (and new names
         // may stand elsewhere than the old ones); equal keys keep their order.
-        copies.sort(beforeInKeyOrder);
-        if (destinations) {
-            for (const NameEntry& copy : copies) takenNames.takeDestination(copy.key.view());
-        }
+        sortInKeyOrder(copies);
+        if (destinations) takenNames.takeDestinationsInKeyOrder(copies);
         NameList& into = nameTrees.trees[category].entries;
         if (!into.empty()) namesInKeyOrder = false;
-        into.splice(into.end(), copies);
+        if (into.empty())
+            into = std::move(copies);
+        else
+            into.insert(into.end(), std::make_move_iterator(copies.begin()), std::make_move_iterator(copies.end()));
     }
 }
 
@@ -71,7 +92,7 @@ void PdfOutput::mergeNameTrees(PdfInput& input, ObjectCopier& copier) {
 // for equal keys the entry of the file inserted earlier stays first.
 void PdfOutput::putNamesInKeyOrder() {
     if (namesInKeyOrder) return;
-    for (NameTree& tree : nameTrees.trees) tree.entries.sort(beforeInKeyOrder);
+    for (NameTree& tree : nameTrees.trees) sortInKeyOrder(tree.entries);
     namesInKeyOrder = true;
 }
 
@@ -127,8 +148,14 @@ void PdfOutput::listDestinationsInBothForms() {
         nameTrees.catalogDestinations.push_back(
             CatalogDestination{std::move(name), std::move(token), entry.objectNumber, entry.directValue});
     }
-    fromCatalog.sort(beforeInKeyOrder);
-    tree.merge(fromCatalog, beforeInKeyOrder);
+    sortInKeyOrder(fromCatalog);
+    // Of equal keys, the tree's own entry stays first.
+    NameList merged;
+    merged.reserve(tree.size() + fromCatalog.size());
+    std::merge(std::make_move_iterator(tree.begin()), std::make_move_iterator(tree.end()),
+               std::make_move_iterator(fromCatalog.begin()), std::make_move_iterator(fromCatalog.end()),
+               std::back_inserter(merged), beforeInKeyOrder);
+    tree = std::move(merged);
 }
 
 void PdfOutput::writeCatalogDestinations() {
@@ -146,23 +173,27 @@ void PdfOutput::writeCatalogDestinations() {
 void PdfOutput::writeNameTrees() {
     putNamesInKeyOrder();
     bool written = false;
+    std::string text;  // one node's text at a time, in one room
     for (NameTree& tree : nameTrees.trees) {
         if (tree.entries.empty()) continue;
         written = true;
         std::vector<TreeNode> level;
+        level.reserve(tree.entries.size() / kNodesPerLevel + 1);
         const NameList& list = tree.entries;
         for (auto entry = list.begin(); entry != list.end();) {
             const std::int32_t number = file.beginNewObject();
-            std::string text = " \r\n<<\r\n/Names [\r\n";
+            text.assign(" \r\n<<\r\n/Names [\r\n");
             const PdfString* first = &entry->key;
             const PdfString* last = first;
             for (std::size_t k = 0; k < kNodesPerLevel && entry != list.end(); ++k, ++entry) {
-                const std::string value =
-                    entry->directValue.empty() ? referenceText(entry->objectNumber) : entry->directValue;
-                text += entry->key.delimitedText() + " " + value + "\r\n";
+                entry->key.appendDelimitedText(text);
+                text += ' ';
+                appendValue(text, *entry);
+                text += "\r\n";
                 last = &entry->key;
             }
-            file.write(text + limitsText(*first, *last));
+            appendLimits(text, *first, *last);
+            file.write(text);
             file.endObject();
             level.push_back(TreeNode{number, first, last});
         }
@@ -171,9 +202,13 @@ void PdfOutput::writeNameTrees() {
             for (std::size_t start = 0; start < level.size(); start += kNodesPerLevel) {
                 const std::size_t stop = std::min(level.size(), start + kNodesPerLevel);
                 const std::int32_t number = file.beginNewObject();
-                std::string text = " \r\n<<\r\n/Kids [\r\n";
-                for (std::size_t k = start; k < stop; ++k) text += referenceText(level[k].number) + "\r\n";
-                file.write(text + limitsText(*level[start].first, *level[stop - 1].last));
+                text.assign(" \r\n<<\r\n/Kids [\r\n");
+                for (std::size_t k = start; k < stop; ++k) {
+                    appendReferenceText(text, level[k].number);
+                    text += "\r\n";
+                }
+                appendLimits(text, *level[start].first, *level[stop - 1].last);
+                file.write(text);
                 file.endObject();
                 above.push_back(TreeNode{number, level[start].first, level[stop - 1].last});
             }
@@ -183,7 +218,7 @@ void PdfOutput::writeNameTrees() {
     }
     if (!written) return;
     nameTrees.object = file.beginNewObject();
-    std::string text = " \r\n<<\r\n";
+    text.assign(" \r\n<<\r\n");
     for (const NameTree& tree : nameTrees.trees) {
         if (tree.entries.empty()) continue;
         text += std::string("/") + tree.category + " " + referenceText(tree.treeObject) + "\r\n";

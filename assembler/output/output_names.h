@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <set>
 #include <string>
 #include <string_view>
@@ -33,6 +34,12 @@ public:
     // A destination name now in the output, of the Dests tree or the
     // catalog's /Dests alike: a reader may look a name up in either.
     void takeDestination(std::string_view name) { destinationNames.emplace(name); }
+    // The keys of entries sorted in key order: each goes in just after the
+    // one before, without a search from the top.
+    void takeDestinationsInKeyOrder(const NameList& entries) {
+        auto hint = destinationNames.end();
+        for (const NameEntry& entry : entries) hint = std::next(destinationNames.emplace_hint(hint, entry.key.view()));
+    }
     // A root field's name now in the output.
     void takeRootFieldName(std::string_view name) { rootFieldNames.emplace(name); }
     // Gives each of an input's attachment keys that an earlier file or entry

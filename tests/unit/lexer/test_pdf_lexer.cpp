@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lexer/pdf_lexer.h"
@@ -236,6 +237,60 @@ TEST(ReferenceStartDistance, NumberPairBeforeTheBlank) {
     EXPECT_EQ(lexer::referenceStartDistance("", 0), 0u);
 }
 
+// The " R" blanks of a text, walked once: those inside strings and comments
+// are left out, a dictionary's "<<" is looked into, a string that never
+// closes ends the walk, and nothing outside from and bound counts.
+TEST(ReferenceBlanks, OnlyThoseOutsideStringsAndComments) {
+    struct Case {
+        std::string text;
+        std::size_t from;
+        std::size_t bound;
+        std::vector<std::size_t> blanks;
+    };
+    const Case cases[] = {
+        {"1 0 R", 0, npos, {3}},
+        {"[1 0 R 2 0 R]", 0, npos, {4, 10}},
+        {" R R", 0, npos, {0, 2}},
+        {"<</A 1 0 R/B (x R) /C 2 0 R>>", 0, npos, {8, 25}},
+        {"(a R) 1 0 R", 0, npos, {9}},
+        {"(a (b R) R) R", 0, npos, {11}},
+        {"(a \\) R) 3 0 R", 0, npos, {12}},
+        {"<41 R> 1 0 R", 0, npos, {10}},
+        {"% c R\n 1 0 R", 0, npos, {10}},
+        {"% c R", 0, npos, {}},
+        {"1 0 R (open R", 0, npos, {3}},
+        {"1 0 R <41 R", 0, npos, {3}},
+        {"<< /K [ 1 0 R % c R", 0, npos, {11}},
+        {"(x) R", 0, npos, {3}},
+        {"(x)R", 0, npos, {}},
+        {"1 0 R 2 0 R", 4, npos, {9}},
+        {"1 0 R 2 0 R", 3, npos, {3, 9}},
+        {"1 0 R 2 0 R", 0, 10, {3}},
+        {"1 0 R", 0, 4, {}},
+        {"1 0 R", 5, npos, {}},
+        {"", 0, npos, {}},
+        {"RR  R", 0, npos, {3}},
+        {std::string(40, 'x') + " R" + std::string(30, 'y') + "(" + std::string(20, ' ') + "R)" + " R",
+         0,
+         npos,
+         {40, 95}},
+    };
+    std::vector<std::size_t> reused{7, 8, 9};
+    std::string closing;
+    for (const Case& c : cases) {
+        EXPECT_EQ(lexer::referenceBlanks(c.text, c.from, c.bound), c.blanks) << c.text;
+        lexer::referenceBlanks(c.text, c.from, c.bound, reused);
+        EXPECT_EQ(reused, c.blanks) << c.text;
+        // The walk that finds what closes the same bytes finds the same blanks.
+        lexer::referenceBlanksAndClosing(c.text, c.from, c.bound, reused, closing);
+        EXPECT_EQ(reused, c.blanks) << c.text;
+        const std::size_t end = std::min(c.bound, c.text.size());
+        if (c.from <= end) {
+            EXPECT_EQ(closing, lexer::closingText(std::string_view(c.text).substr(c.from, end - c.from))) << c.text;
+        }
+    }
+}
+
 TEST(ReadInteger, ReadsLikeAtoiWithinTheView) {
     struct Case {
         std::string text;
@@ -276,6 +331,19 @@ TEST(ReadInteger, Int32AndDigitRuns) {
     pos = 0;
     EXPECT_EQ(lexer::readDigits("99999999999999999999999", pos), std::numeric_limits<std::uint64_t>::max());
     EXPECT_EQ(pos, 23u);
+    // The last digits of the largest value: exact up to it, saturated past it.
+    const std::pair<std::string, std::uint64_t> nearTheTop[] = {
+        {"1844674407370955161", 1844674407370955161u},
+        {"18446744073709551609", 18446744073709551609u},
+        {"18446744073709551614", 18446744073709551614u},
+        {"18446744073709551615", std::numeric_limits<std::uint64_t>::max()},
+        {"18446744073709551616", std::numeric_limits<std::uint64_t>::max()},
+        {"18446744073709551620", std::numeric_limits<std::uint64_t>::max()},
+    };
+    for (const auto& [digits, value] : nearTheTop) {
+        pos = 0;
+        EXPECT_EQ(lexer::readDigits(digits, pos), value) << digits;
+    }
     EXPECT_EQ(lexer::objectNumberFrom(-1), 0);
     EXPECT_EQ(lexer::objectNumberFrom(lexer::kMaxObjectNumber), lexer::kMaxObjectNumber);
     EXPECT_EQ(lexer::objectNumberFrom(lexer::kMaxObjectNumber + std::int64_t{1}), 0);
@@ -392,8 +460,13 @@ TEST(LexicalValues, ClosingTextOfWhatIsLeftOpen) {
         {"<< /A 1 >> % a comment at the end", "\r\n", false},
         {"<< /A 1 % a comment in a dictionary", "\r\n >>", false},
     };
+    std::vector<std::size_t> blanks;
+    std::string closing = "left from before";
     for (const Case& c : cases) {
         EXPECT_EQ(lexer::closingText(c.text), c.closing) << c.text;
+        // The walk that finds the reference blanks too gives the same.
+        lexer::referenceBlanksAndClosing(c.text, 0, c.text.size(), blanks, closing);
+        EXPECT_EQ(closing, c.closing) << c.text;
         const std::string closed = c.text + c.closing;
         if (c.oneValue) {
             EXPECT_EQ(lexer::valueEnd(closed, 0), closed.size()) << closed;
