@@ -24,9 +24,34 @@ char* putPadded(char* end, std::uint64_t value, std::size_t width) {
     return first;
 }
 
+// Puts the width last decimal digits of value at first, zeros in front.
+template <std::size_t width>
+void putDigits(char* first, std::uint64_t value) {
+    for (std::size_t i = width; i > 0; --i) {
+        first[i - 1] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+}
+
 // Appends one line of a section, "%010" PRIu64 " %05u %c\r\n", formatted by
-// hand and put together before it is appended: one line per object.
+// hand and put together before it is appended: one line per object. Numbers
+// that fit the widths (all but offsets past 10 GB) make a line of 20 bytes
+// whose digits stand at fixed places.
 void appendEntryLine(std::string& text, const XrefEntry& entry) {
+    const auto offset = static_cast<std::uint64_t>(entry.offset);
+    const auto generation = static_cast<unsigned>(entry.generation);
+    if (offset < 10'000'000'000u && generation < 100'000u) {
+        char fixed[20];
+        putDigits<10>(fixed, offset);
+        fixed[10] = ' ';
+        putDigits<5>(fixed + 11, generation);
+        fixed[16] = ' ';
+        fixed[17] = entry.type;
+        fixed[18] = '\r';
+        fixed[19] = '\n';
+        text.append(fixed, sizeof fixed);
+        return;
+    }
     char line[48];  // room for the widest numbers: 20 and 10 digits
     char* end = line + sizeof line;
     *--end = '\n';
@@ -50,12 +75,14 @@ OutputXrefTable::OutputXrefTable() {
 }
 
 std::int32_t OutputXrefTable::addObject(std::int64_t offset, std::int32_t generation, char type) {
-    const XrefEntry entry{offset, 0, generation, type};
+    const XrefEntry entry{offset, generation, type};
+    const auto index = static_cast<std::size_t>(objectCount);
     // An entry taken back by removeLastObject is still held and is overwritten.
-    if (static_cast<std::size_t>(objectCount) < entries.size())
-        entries[static_cast<std::size_t>(objectCount)] = entry;
+    if (index < entries.size())
+        entries[index] = entry;
     else
         entries.push_back(entry);
+    if (index < previousOffsets.size()) previousOffsets[index] = 0;
     return objectCount++;
 }
 
@@ -73,13 +100,24 @@ std::int32_t OutputXrefTable::removeLastObject() {
 void OutputXrefTable::setOffset(std::int32_t n, std::int64_t offset) {
     XrefEntry* entry = entryOf(n);
     if (entry == nullptr) return;
-    entry->previousOffset = entry->offset;
+    keepPreviousOffset(n, entry->offset);
     entry->offset = offset;
 }
 
+void OutputXrefTable::keepPreviousOffset(std::int32_t n, std::int64_t replaced) {
+    const auto index = static_cast<std::size_t>(n);
+    // Without a slot, the offset the entry keeps is 0 already.
+    if (index >= previousOffsets.size()) {
+        if (replaced == 0) return;
+        previousOffsets.resize(std::max(index + 1, static_cast<std::size_t>(objectCount)));
+    }
+    previousOffsets[index] = replaced;
+}
+
 std::int64_t OutputXrefTable::getPreviousOffset(std::int32_t n) const {
-    const XrefEntry* entry = entryOf(n);
-    return entry ? entry->previousOffset : 0;
+    if (entryOf(n) == nullptr) return 0;
+    const auto index = static_cast<std::size_t>(n);
+    return index < previousOffsets.size() ? previousOffsets[index] : 0;
 }
 
 void OutputXrefTable::setType(std::int32_t n, char type) {

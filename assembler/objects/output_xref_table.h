@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lexer/pdf_string.h"
 #include "objects/xref_table.h"
@@ -49,6 +50,14 @@ public:
     // The same text handed to write in pieces of some kilobytes, so that a
     // table of many objects is never held whole a second time.
     void writeSection(std::int64_t startxref, const std::function<void(std::string_view)>& write) const;
+
+private:
+    void keepPreviousOffset(std::int32_t n, std::int64_t replaced);
+
+    // The offsets setOffset replaced, by number. Made only when an offset
+    // other than 0 is replaced (the encryption pass writes every object
+    // again): a plain output's table holds none.
+    std::vector<std::int64_t> previousOffsets;
 };
 
 }  // namespace folvane

@@ -109,6 +109,28 @@ std::string_view sectionThrough(const FileSource& file, std::int64_t offset, std
     }
 }
 
+// The number that the width digits at the start of text spell, as
+// lexer::readInteger reads it there, when they are all digits and no digit
+// follows them; -1 otherwise, for the general reading. An entry line's
+// offset and generation are read this way, without a call per byte.
+std::int64_t fixedWidthNumber(std::string_view text, std::size_t width) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (text.size() <= width || digit(text[width])) return -1;
+    std::int64_t value = 0;
+    for (std::size_t i = 0; i < width; ++i) {
+        if (!digit(text[i])) return -1;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+// The number at the start of an entry line's field, width digits when it is
+// written as the format gives it.
+std::int64_t entryField(std::string_view field, std::size_t width) {
+    const std::int64_t fixed = fixedWidthNumber(field, width);
+    return fixed >= 0 ? fixed : lexer::readInteger(field);
+}
+
 // Whether the object at offset is a cross-reference stream, which a file of
 // PDF 1.5 or later may give in place of a table.
 bool isCrossReferenceStream(const FileSource& file, std::int64_t offset) {
@@ -249,9 +271,9 @@ void ReadXrefTable::readSubsections(std::string_view section, std::size_t& pos) 
                 // entry frees it for good, whatever older sections say. An
                 // entry in use without an offset is damaged and gives way.
                 if (entry.offset == 0 && entry.type != 'f') {
-                    entry.offset = line[17] == 'f' ? 0 : lexer::readInteger(line);
-                    entry.generation = static_cast<std::int32_t>(
-                        std::clamp<std::int64_t>(lexer::readInteger(line.substr(11)), 0, 65535));
+                    entry.offset = line[17] == 'f' ? 0 : entryField(line, 10);
+                    entry.generation =
+                        static_cast<std::int32_t>(std::clamp<std::int64_t>(entryField(line.substr(11), 5), 0, 65535));
                     entry.type = line[17];
                 }
             }

@@ -16,9 +16,9 @@
 
 namespace folvane {
 
+// 16 bytes: a table holds one per object, read and written alike.
 struct XrefEntry {
-    std::int64_t offset = 0;          // byte offset of the object in the file
-    std::int64_t previousOffset = 0;  // new file: the offset the last setOffset replaced
+    std::int64_t offset = 0;  // byte offset of the object in the file
     std::int32_t generation = 0;
     char type = 0;               // 'n' in use, 'f' free
     bool offsetChecked = false;  // read table: the offset was checked against the file

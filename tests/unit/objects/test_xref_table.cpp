@@ -174,6 +174,61 @@ TEST(NewXrefTable, SetOffsetKeepsThePreviousOne) {
     EXPECT_EQ(table.getPreviousOffset(-1), 0);
 }
 
+// The offsets setOffset replaced are kept only once one that is not 0 is
+// replaced; before and after, every number reads the one its own entry had.
+TEST(NewXrefTable, PreviousOffsetsOfObjectsWrittenAgain) {
+    OutputXrefTable table;
+    for (std::int32_t n = 1; n <= 4; ++n) table.setOffset(table.addObject(0, 0, 'n'), 100 * n);
+    for (std::int32_t n = 0; n <= 5; ++n) EXPECT_EQ(table.getPreviousOffset(n), 0) << n;
+
+    table.setOffset(2, 2000);  // written again: the first offset is kept
+    EXPECT_EQ(table.getPreviousOffset(2), 200);
+    for (const std::int32_t n : {1, 3, 4}) EXPECT_EQ(table.getPreviousOffset(n), 0) << n;
+    table.setOffset(4, 4000);
+    table.setOffset(1, 1000);
+    EXPECT_EQ(table.getPreviousOffset(4), 400);
+    EXPECT_EQ(table.getPreviousOffset(1), 100);
+    EXPECT_EQ(table.getPreviousOffset(3), 0);
+
+    // A number taken back and given again starts without one.
+    EXPECT_EQ(table.removeLastObject(), 4);
+    EXPECT_EQ(table.getPreviousOffset(4), 0);
+    EXPECT_EQ(table.addObject(0, 0, 'n'), 4);
+    EXPECT_EQ(table.getPreviousOffset(4), 0);
+    table.setOffset(4, 450);
+    EXPECT_EQ(table.getPreviousOffset(4), 0);
+
+    // Objects added past the kept ones, written once and then again.
+    const std::int32_t added = table.addObject(0, 0, 'n');
+    table.setOffset(added, 600);
+    EXPECT_EQ(table.getPreviousOffset(added), 0);
+    table.setOffset(added, 6000);
+    EXPECT_EQ(table.getPreviousOffset(added), 600);
+    const std::int32_t withOffset = table.addObject(700, 0, 'n');
+    table.setOffset(withOffset, 7000);
+    EXPECT_EQ(table.getPreviousOffset(withOffset), 700);
+    EXPECT_EQ(table.getOffset(withOffset), 7000);
+}
+
+// Numbers wider than the section's fields are written with every digit.
+TEST(NewXrefTable, NumbersWiderThanTheirFields) {
+    OutputXrefTable table;
+    table.addObject(12345678901, 0, 'n');
+    table.addObject(9999999999, 99999, 'n');
+    table.addObject(10, 123456, 'f');
+    table.addObject(0, 0, 'n');
+    const std::string text = table.sectionText(5);
+    EXPECT_TRUE(
+        text.starts_with("xref\r\n0 5\r\n"
+                         "0000000000 65535 f\r\n"
+                         "12345678901 00000 n\r\n"
+                         "9999999999 99999 n\r\n"
+                         "0000000010 123456 f\r\n"
+                         "0000000000 00000 n\r\n"
+                         "trailer\r\n"))
+        << text;
+}
+
 TEST(NewXrefTable, WriteXrefExactBytes) {
     ScratchFolder folder;
     const std::string path = (folder / "out.pdf").string();
@@ -473,6 +528,41 @@ TEST_F(XrefReader, EntryLinesWithAnyLineEnd) {
         EXPECT_EQ(table->getOffset(2), static_cast<std::int64_t>(pdf.offsetOf(2)));
         EXPECT_EQ(table->getGeneration(2), 4);
         EXPECT_EQ(table->getType(2), 'n');
+    }
+}
+
+// Entry lines whose fields are not written at their widths read as their
+// numbers read from where each field begins.
+TEST_F(XrefReader, EntryFieldsOfOtherWidths) {
+    struct Case {
+        const char* line;  // object 2's line, 18 bytes before its line end
+        std::int64_t offset;
+        std::int32_t generation;
+        char type;
+    };
+    const Case cases[] = {
+        {"0000000077 00003 n", 77, 3, 'n'},         // as written by the format
+        {"000000077  00003 n", 77, 3, 'n'},         // a digit short, a blank more
+        {"00000000077 0003 n", 77, 3, 'n'},         // a digit more
+        {"0000000077 3     n", 77, 3, 'n'},         // generation unpadded
+        {"0000000077 000031n", 77, 31, 'n'},        // generation runs into the type
+        {"0000000077 99999 n", 77, 65535, 'n'},     // generation above the largest one
+        {"0000000077 -0003 n", 77, 0, 'n'},         // below 0
+        {"00000000770000003n", 770000003, 3, 'n'},  // no blanks: the digits run on
+        {"0000000077 00003 f", 0, 3, 'f'},          // a free entry's offset is not read
+    };
+    for (const Case& c : cases) {
+        PdfBuilder pdf;
+        pdf.object(1, "<</Type/Catalog>>");
+        pdf.section("0 3\r\n" + entryLine(0, 65535, 'f') +
+                        entryLine(static_cast<std::int64_t>(pdf.offsetOf(1)), 0, 'n') + c.line + "\r\n",
+                    "<</Size 3/Root 1 0 R>>");
+        auto table = read(pdf.text);
+        ASSERT_EQ(table->entryCount(), 3) << c.line;
+        EXPECT_EQ(table->getOffset(1), static_cast<std::int64_t>(pdf.offsetOf(1))) << c.line;
+        EXPECT_EQ(table->getOffset(2), c.offset) << c.line;
+        EXPECT_EQ(table->getGeneration(2), c.generation) << c.line;
+        EXPECT_EQ(table->getType(2), c.type) << c.line;
     }
 }
 
