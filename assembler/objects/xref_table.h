@@ -23,6 +23,7 @@ struct XrefEntry {
     char type = 0;               // 'n' in use, 'f' free
     bool offsetChecked = false;  // read table: the offset was checked against the file
 };
+static_assert(sizeof(XrefEntry) == 16, "an entry per object: keep it small");
 
 class XrefTable {
 public:
