@@ -188,7 +188,7 @@ ObjectCopier::CopiedPage ObjectCopier::copyPage(std::int32_t pageIndex, std::int
 // A number reserved by a reference is taken over; a page inserted again gets
 // an object of its own, since a page tree lists each page object once.
 std::int32_t ObjectCopier::pageObjectNumber(std::int32_t page) {
-    XrefTable& table = output->table();
+    OutputXrefTable& table = output->table();
     const std::int32_t reserved = numberFor(page);
     if (reserved != 0 && table.getType(reserved) != 'n') {
         table.setType(reserved, 'n');

@@ -64,7 +64,7 @@ void PdfInput::open(const std::string& name, Reading reading) {
         fileRead = source.isOpen();
         readInWindows = true;
     }
-    xref = std::make_unique<XrefTable>(XrefTable::readFrom(source));
+    xref = std::make_unique<ReadXrefTable>(ReadXrefTable::readFrom(source));
     if (xref->entryCount() == 0) {
         tableFailure = xref->failure();
         xref.reset();
@@ -89,8 +89,12 @@ InputRefusal PdfInput::refusal() const {
     if (!fileRead) return refusal;
     if (!xref) {
         switch (tableFailure) {
-            case XrefTable::Failure::crossReferenceStream: refusal.reason = InputRefusal::crossReferenceStream; break;
-            case XrefTable::Failure::hybridCrossReference: refusal.reason = InputRefusal::hybridCrossReference; break;
+            case ReadXrefTable::Failure::crossReferenceStream:
+                refusal.reason = InputRefusal::crossReferenceStream;
+                break;
+            case ReadXrefTable::Failure::hybridCrossReference:
+                refusal.reason = InputRefusal::hybridCrossReference;
+                break;
             default: refusal.reason = InputRefusal::noTable; break;
         }
         return refusal;

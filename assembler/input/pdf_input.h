@@ -25,7 +25,7 @@
 #include "objects/name_tree_set.h"
 #include "objects/optional_content.h"
 #include "objects/outline.h"
-#include "objects/xref_table.h"
+#include "objects/read_xref_table.h"
 #include "platform/platform.h"
 #include "security/security_handler.h"
 
@@ -73,7 +73,7 @@ public:
     const std::string& path() const { return filePath; }
     // Bytes read from the file in windows (a listing's); 0 when it was read whole.
     std::uint64_t bytesRead() const { return source.bytesRead(); }
-    const XrefTable& table() const { return *xref; }
+    const ReadXrefTable& table() const { return *xref; }
     // Where object n begins: the table's offset when the object's header
     // stands there, otherwise where the file holds that header (a damaged
     // table's offsets); 0 when the table gives none or no header is found.
@@ -202,11 +202,11 @@ private:
     FileSource source;           // fileBytes, or the file read in windows
     bool fileRead = false;       // the file could be opened for reading
     bool readInWindows = false;  // a listing's opening: views of its bytes die with its windows
-    XrefTable::Failure tableFailure = XrefTable::Failure::none;
+    ReadXrefTable::Failure tableFailure = ReadXrefTable::Failure::none;
     // Where each object header stands, made by one scan at the first offset
     // of the table that opens no header of the object asked for.
     mutable std::optional<std::unordered_map<std::int32_t, std::int64_t>> headerOffsets;
-    std::unique_ptr<XrefTable> xref;
+    std::unique_ptr<ReadXrefTable> xref;
     std::unique_ptr<SecurityHandler> encrypt;
 
     std::int32_t pagesRoot = 0;

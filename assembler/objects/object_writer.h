@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "objects/xref_table.h"
+#include "objects/output_xref_table.h"
 
 namespace folvane {
 
@@ -51,8 +51,8 @@ public:
     // Whether path names the scratch file being written.
     bool isWriting(const std::string& path) const;
 
-    XrefTable& table() { return xref; }
-    const XrefTable& table() const { return xref; }
+    OutputXrefTable& table() { return xref; }
+    const OutputXrefTable& table() const { return xref; }
 
     void write(std::string_view bytes);
     // The offset the next byte goes to.
@@ -121,7 +121,7 @@ private:
     int failure = 0;           // errno of the first failed write, 0 none
     bool reported = false;
     bool committed = false;
-    XrefTable xref;
+    OutputXrefTable xref;
 };
 
 // The text of a reference to object number: "number 0 R".

@@ -25,7 +25,7 @@ namespace {
 // How the indirect /Length of a stream in object number is read from the
 // plain copy: the objects below number are already rewritten, and their
 // plain text lies at the offset that the rewrite replaced.
-IndirectLength plainStreamLengths(const FileSource& plain, const XrefTable& table, std::int32_t number) {
+IndirectLength plainStreamLengths(const FileSource& plain, const OutputXrefTable& table, std::int32_t number) {
     return [&plain, &table, number](std::int32_t lengthObject) {
         const std::int64_t offset =
             lengthObject < number ? table.getPreviousOffset(lengthObject) : table.getOffset(lengthObject);
@@ -34,7 +34,7 @@ IndirectLength plainStreamLengths(const FileSource& plain, const XrefTable& tabl
 }
 
 // Where the objects of the plain copy begin, in file order.
-std::vector<std::int64_t> objectStarts(const XrefTable& table) {
+std::vector<std::int64_t> objectStarts(const OutputXrefTable& table) {
     std::vector<std::int64_t> starts;
     for (std::int32_t k = 1; k < table.entryCount(); ++k) {
         if (table.getOffset(k) != 0) starts.push_back(table.getOffset(k));
@@ -69,7 +69,7 @@ void readPlainObject(const FileSource& plain, std::int64_t offset, const std::ve
 }  // namespace
 
 bool writeEncryptedObjects(SecurityHandler& handler, const FileSource& plain, ObjectWriter& destination) {
-    XrefTable& table = destination.table();
+    OutputXrefTable& table = destination.table();
     if (!handler.prepareForOutput(table)) return false;
     const std::vector<std::int64_t> starts = objectStarts(table);
     std::string text;

@@ -7,7 +7,7 @@
 #include "crypto/md5_rc4.h"
 #include "lexer/pdf_lexer.h"
 #include "objects/object_reader.h"
-#include "objects/xref_table.h"
+#include "objects/read_xref_table.h"
 
 namespace folvane {
 
@@ -63,7 +63,7 @@ bool withholdsPermission(std::int32_t permissionBits) {
     return (bits & checked) != checked;
 }
 
-SecurityHandler::SecurityHandler(const XrefTable& table, const FileSource& fileBytes)
+SecurityHandler::SecurityHandler(const ReadXrefTable& table, const FileSource& fileBytes)
     : protectedInput(table.encryptObject() != 0), firstFileId(table.fileId(0)) {
     readDictionary(table, fileBytes);
 }
@@ -84,7 +84,7 @@ std::string_view handlerName(std::string_view text) {
 
 }  // namespace
 
-void SecurityHandler::readDictionary(const XrefTable& table, const FileSource& fileBytes) {
+void SecurityHandler::readDictionary(const ReadXrefTable& table, const FileSource& fileBytes) {
     if (!protectedInput) return;
     std::string text;
     readObjectText(fileBytes, table.getOffset(table.encryptObject()), text);  // to the file's end without "endobj"

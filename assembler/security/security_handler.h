@@ -12,7 +12,8 @@
 
 namespace folvane {
 
-class XrefTable;
+class OutputXrefTable;
+class ReadXrefTable;
 
 class SecurityHandler {
 public:
@@ -26,7 +27,7 @@ public:
     // An input's handler: reads the /Encrypt dictionary that the table names
     // from the file's bytes, and keeps the file identifier; it holds on to
     // neither.
-    SecurityHandler(const XrefTable& table, const FileSource& fileBytes);
+    SecurityHandler(const ReadXrefTable& table, const FileSource& fileBytes);
 
     // Each returns what it stored (the password's length, the permissions).
     std::int32_t setUserPassword(const char* text);
@@ -80,7 +81,7 @@ public:
     // restrictions call for is drawn from the system's random source, used
     // for /O and forgotten. False when that source cannot be read: the
     // output is then not to be written.
-    bool prepareForOutput(XrefTable& table);
+    bool prepareForOutput(OutputXrefTable& table);
     // Text of the /Encrypt dictionary object, written after the encryption pass.
     std::string encryptDictionaryText(std::int32_t objectNumber) const;
 
@@ -102,7 +103,7 @@ private:
         std::uint8_t bytes[16] = {};
         std::int32_t length = 0;
     };
-    void readDictionary(const XrefTable& table, const FileSource& fileBytes);
+    void readDictionary(const ReadXrefTable& table, const FileSource& fileBytes);
     // The key of the object whose header opens text.
     ObjectKey objectKeyOf(std::string_view text) const;
     static void cryptStreamData(std::string& text, std::size_t keyword, const ObjectKey& key,

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "crypto/md5_rc4.h"
-#include "objects/xref_table.h"
+#include "objects/output_xref_table.h"
 #include "platform/platform.h"
 #include "security/security_handler.h"
 
@@ -70,7 +70,7 @@ void SecurityHandler::computeUserEntry() {
     userValue.setBytes(entry, 32, PdfString::Kind::literal);
 }
 
-bool SecurityHandler::prepareForOutput(XrefTable& table) {
+bool SecurityHandler::prepareForOutput(OutputXrefTable& table) {
     filter = "/Standard";
     if (keptProtection) {
         // /O, /U and the permissions stand as the file has them; the key

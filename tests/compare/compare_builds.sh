@@ -6,10 +6,12 @@
 # BASE_COMMIT defaults to 1c17222. The work folder (kept for a look at any
 # difference) is printed at the start; set COMPARE_WORK to choose it.
 #
-# The clock is fixed for both runs by a small LD_PRELOAD shim (time() gives
-# one constant), because an encrypted output's identifier is made from the
-# time: with it fixed, encrypted outputs compare byte for byte too, no
-# masking needed.
+# The clock and the random source are fixed for both runs by a small
+# LD_PRELOAD shim (time() gives one constant, getrandom() one sequence of
+# bytes from each run's start), because an encrypted output's identifier is
+# made from the time and the owner password carried over from a restricted
+# input is drawn at random: with both fixed, encrypted outputs compare byte
+# for byte too, no masking needed.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 base=1c17222
@@ -39,11 +41,18 @@ echo "building the working tree"
 build "$repo" "$work/current-build"
 
 cat > "$work/fixed_time.c" <<'SHIM'
+#include <sys/types.h>
 #include <time.h>
 time_t time(time_t *out) {
     const time_t fixed = 1700000000;
     if (out) *out = fixed;
     return fixed;
+}
+ssize_t getrandom(void *buffer, size_t size, unsigned int flags) {
+    static unsigned char next = 0;
+    (void)flags;
+    for (size_t i = 0; i < size; ++i) ((unsigned char *)buffer)[i] = next++;
+    return (ssize_t)size;
 }
 SHIM
 cc -shared -fPIC -O2 -o "$work/fixed_time.so" "$work/fixed_time.c"

@@ -9,8 +9,9 @@ each case in the same folder path (WORK/run/case), with the same argv[0]
 (the binary is copied to WORK/bin/folvane first), so that no path in a
 message differs. Compared: standard output, standard error, the exit value,
 and every file the folder holds afterwards (names and bytes). SHIM, a shared
-object given to LD_PRELOAD, fixes the clock, so that the identifier of an
-encrypted output (made from the time) is the same in both runs.
+object given to LD_PRELOAD, fixes the clock and the random source, so that
+the identifier of an encrypted output (made from the time) and a drawn owner
+password are the same in both runs.
 Exit value: 0 when every case agrees, 1 otherwise.
 """
 

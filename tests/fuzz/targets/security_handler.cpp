@@ -8,7 +8,8 @@
 #include "fuzz_support.h"
 #include "fuzz_targets.h"
 #include "objects/object_reader.h"
-#include "objects/xref_table.h"
+#include "objects/output_xref_table.h"
+#include "objects/read_xref_table.h"
 #include "security/security_handler.h"
 
 using namespace folvane;
@@ -26,14 +27,14 @@ void fuzz_targets::securityHandler(const std::uint8_t* data, std::size_t size) {
     const std::string_view file = lineEnd == std::string_view::npos ? std::string_view() : bytes.substr(lineEnd + 1);
 
     const FileSource source(file);
-    XrefTable table = XrefTable::readFrom(source);
+    ReadXrefTable table = ReadXrefTable::readFrom(source);
     SecurityHandler input(table, source);
     input.isSupported();
     input.needsUserPassword();
     input.setUserPassword(password.c_str());
     const bool opens = input.authenticate();
 
-    XrefTable outputTable;
+    OutputXrefTable outputTable;
     SecurityHandler output;
     output.setUserPassword(password.c_str());
     output.setOwnerPassword(std::string(file.substr(0, 40)).c_str());

@@ -12,7 +12,7 @@
 
 #include "fixtures.h"
 #include "input/pdf_input.h"
-#include "objects/xref_table.h"
+#include "objects/output_xref_table.h"
 #include "output/pdf_output.h"
 #include "pdf_test_files.h"
 

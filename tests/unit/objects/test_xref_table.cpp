@@ -7,7 +7,8 @@
 
 #include "input/pdf_input.h"
 #include "objects/object_writer.h"
-#include "objects/xref_table.h"
+#include "objects/output_xref_table.h"
+#include "objects/read_xref_table.h"
 #include "output/pdf_output.h"
 #include "pdf_test_files.h"
 #include "platform/platform.h"
@@ -22,17 +23,47 @@ using pdf_test_files::PdfBuilder;
 using testing_support::ScratchFolder;
 using testing_support::writeFile;
 
+// The operations that build a new file's table. A read table has none of
+// them: nothing but the offsets checked against its file changes it.
+template <typename Table>
+concept AddsObjects = requires(Table& table) {
+    table.addObject(1, 0, 'n');
+};
+template <typename Table>
+concept ReservesObjects = requires(Table& table) {
+    table.reserveObjects(100);
+};
+template <typename Table>
+concept RemovesObjects = requires(Table& table) {
+    table.removeLastObject();
+};
+template <typename Table>
+concept SetsOffsets = requires(Table& table) {
+    table.setOffset(1, 77);
+};
+template <typename Table>
+concept SetsTrailerObjects = requires(Table& table) {
+    table.setRootObject(9);
+    table.setInfoObject(9);
+    table.setEncryptObject(9);
+};
+template <typename Table>
+concept WritesSections = requires(const Table& table) {
+    table.sectionText(100);
+    table.writeSection(0, [](std::string_view) {});
+};
+
 class XrefReader : public ::testing::Test {
 protected:
     // Writes bytes to a file of the scratch folder and reads its table.
     // The table of a file written with bytes and read back whole, as an input is.
-    std::unique_ptr<XrefTable> read(const std::string& bytes) {
+    std::unique_ptr<ReadXrefTable> read(const std::string& bytes) {
         const std::string path = (folder / ("file" + std::to_string(fileCount++) + ".pdf")).string();
         writeFile(path, bytes);
         std::string read;
         EXPECT_TRUE(platform::readWholeFile(path, read));
         EXPECT_EQ(read, bytes);
-        return std::make_unique<XrefTable>(XrefTable::readFrom(FileSource(read)));
+        return std::make_unique<ReadXrefTable>(ReadXrefTable::readFrom(FileSource(read)));
     }
     ScratchFolder folder;
     int fileCount = 0;
@@ -41,7 +72,7 @@ protected:
 // ---- the table of a new file ----
 
 TEST(NewXrefTable, AddsObjectsAndGrowsKeepingEntries) {
-    XrefTable table;
+    OutputXrefTable table;
     EXPECT_EQ(table.entryCount(), 1);
     EXPECT_EQ(table.storedEntryCount(), 1u);
     EXPECT_EQ(table.getGeneration(0), 65535);
@@ -51,7 +82,7 @@ TEST(NewXrefTable, AddsObjectsAndGrowsKeepingEntries) {
     for (std::int32_t n = 2; n < 500; ++n) EXPECT_EQ(table.addObject(100 * n, 0, 'n'), n);
     EXPECT_EQ(table.entryCount(), 500);
     // The 500th call goes past the room a new table reserves.
-    EXPECT_EQ(table.addObject(50000, 3, 'n'), XrefTable::kInitialRoom);
+    EXPECT_EQ(table.addObject(50000, 3, 'n'), OutputXrefTable::kInitialRoom);
     EXPECT_EQ(table.storedEntryCount(), 501u);
     for (std::int32_t n = 1; n <= 500; ++n) ASSERT_EQ(table.getOffset(n), 100 * n) << n;
     EXPECT_EQ(table.getGeneration(500), 3);
@@ -64,9 +95,9 @@ TEST(NewXrefTable, AddsObjectsAndGrowsKeepingEntries) {
     EXPECT_EQ(table.getType(500), 'f');
 }
 
-// Room made ahead changes no number and no entry, on a new table or a read one.
+// Room made ahead changes no number and no entry; a read table makes none.
 TEST(NewXrefTable, RoomMadeAheadKeepsNumbersAndEntries) {
-    XrefTable table;
+    OutputXrefTable table;
     table.reserveObjects(10000);
     EXPECT_EQ(table.entryCount(), 1);
     EXPECT_EQ(table.storedEntryCount(), 1u);
@@ -85,17 +116,17 @@ TEST(NewXrefTable, RoomMadeAheadKeepsNumbersAndEntries) {
     pdf.object(1, "<</Type/Catalog>>");
     pdf.finish();
     const FileSource source(pdf.text);
-    XrefTable read = XrefTable::readFrom(source);
-    read.reserveObjects(100);
+    const ReadXrefTable read = ReadXrefTable::readFrom(source);
+    static_assert(ReservesObjects<OutputXrefTable> && !ReservesObjects<ReadXrefTable>);
+    static_assert(AddsObjects<OutputXrefTable> && !AddsObjects<ReadXrefTable>);
     EXPECT_EQ(read.entryCount(), 2);
-    EXPECT_EQ(read.addObject(5, 0, 'n'), 0);
     EXPECT_EQ(read.getOffset(1), static_cast<std::int64_t>(pdf.offsetOf(1)));
 }
 
 // The section handed to the writer in pieces is the section text, whole and
 // in order, and no piece holds much more than 16 KB of it.
 TEST(NewXrefTable, SectionInPiecesIsTheSectionText) {
-    XrefTable table;
+    OutputXrefTable table;
     for (std::int32_t n = 1; n < 3000; ++n) table.addObject(1000 + 37 * n, n % 3, n % 5 == 0 ? 'f' : 'n');
     table.setRootObject(1);
     table.setInfoObject(2);
@@ -115,11 +146,11 @@ TEST(NewXrefTable, SectionInPiecesIsTheSectionText) {
                                     .size());
     EXPECT_TRUE(whole.starts_with("xref\r\n0 3000\r\n0000000000 65535 f\r\n0000001037 00001 n\r\n"));
 
-    XrefTable::readFrom(FileSource("no table")).writeSection(0, [&](std::string_view) { ADD_FAILURE(); });
+    static_assert(WritesSections<OutputXrefTable> && !WritesSections<ReadXrefTable>);
 }
 
 TEST(NewXrefTable, RemoveLastObjectKeepsObjectZero) {
-    XrefTable table;
+    OutputXrefTable table;
     table.addObject(10, 0, 'n');
     EXPECT_EQ(table.removeLastObject(), 1);
     EXPECT_EQ(table.removeLastObject(), 0);
@@ -127,7 +158,7 @@ TEST(NewXrefTable, RemoveLastObjectKeepsObjectZero) {
 }
 
 TEST(NewXrefTable, SetOffsetKeepsThePreviousOne) {
-    XrefTable table;
+    OutputXrefTable table;
     for (int i = 0; i < 3; ++i) table.addObject(0, 0, 'n');
     table.setOffset(3, 1234);
     table.setOffset(3, 5678);
@@ -143,6 +174,61 @@ TEST(NewXrefTable, SetOffsetKeepsThePreviousOne) {
     EXPECT_EQ(table.getPreviousOffset(-1), 0);
 }
 
+// The offsets setOffset replaced are kept only once one that is not 0 is
+// replaced; before and after, every number reads the one its own entry had.
+TEST(NewXrefTable, PreviousOffsetsOfObjectsWrittenAgain) {
+    OutputXrefTable table;
+    for (std::int32_t n = 1; n <= 4; ++n) table.setOffset(table.addObject(0, 0, 'n'), 100 * n);
+    for (std::int32_t n = 0; n <= 5; ++n) EXPECT_EQ(table.getPreviousOffset(n), 0) << n;
+
+    table.setOffset(2, 2000);  // written again: the first offset is kept
+    EXPECT_EQ(table.getPreviousOffset(2), 200);
+    for (const std::int32_t n : {1, 3, 4}) EXPECT_EQ(table.getPreviousOffset(n), 0) << n;
+    table.setOffset(4, 4000);
+    table.setOffset(1, 1000);
+    EXPECT_EQ(table.getPreviousOffset(4), 400);
+    EXPECT_EQ(table.getPreviousOffset(1), 100);
+    EXPECT_EQ(table.getPreviousOffset(3), 0);
+
+    // A number taken back and given again starts without one.
+    EXPECT_EQ(table.removeLastObject(), 4);
+    EXPECT_EQ(table.getPreviousOffset(4), 0);
+    EXPECT_EQ(table.addObject(0, 0, 'n'), 4);
+    EXPECT_EQ(table.getPreviousOffset(4), 0);
+    table.setOffset(4, 450);
+    EXPECT_EQ(table.getPreviousOffset(4), 0);
+
+    // Objects added past the kept ones, written once and then again.
+    const std::int32_t added = table.addObject(0, 0, 'n');
+    table.setOffset(added, 600);
+    EXPECT_EQ(table.getPreviousOffset(added), 0);
+    table.setOffset(added, 6000);
+    EXPECT_EQ(table.getPreviousOffset(added), 600);
+    const std::int32_t withOffset = table.addObject(700, 0, 'n');
+    table.setOffset(withOffset, 7000);
+    EXPECT_EQ(table.getPreviousOffset(withOffset), 700);
+    EXPECT_EQ(table.getOffset(withOffset), 7000);
+}
+
+// Numbers wider than the section's fields are written with every digit.
+TEST(NewXrefTable, NumbersWiderThanTheirFields) {
+    OutputXrefTable table;
+    table.addObject(12345678901, 0, 'n');
+    table.addObject(9999999999, 99999, 'n');
+    table.addObject(10, 123456, 'f');
+    table.addObject(0, 0, 'n');
+    const std::string text = table.sectionText(5);
+    EXPECT_TRUE(
+        text.starts_with("xref\r\n0 5\r\n"
+                         "0000000000 65535 f\r\n"
+                         "12345678901 00000 n\r\n"
+                         "9999999999 99999 n\r\n"
+                         "0000000010 123456 f\r\n"
+                         "0000000000 00000 n\r\n"
+                         "trailer\r\n"))
+        << text;
+}
+
 TEST(NewXrefTable, WriteXrefExactBytes) {
     ScratchFolder folder;
     const std::string path = (folder / "out.pdf").string();
@@ -150,7 +236,7 @@ TEST(NewXrefTable, WriteXrefExactBytes) {
     ASSERT_TRUE(file.create(path));
     file.write("%PDF-1.4\r\n");
 
-    XrefTable& table = file.table();
+    OutputXrefTable& table = file.table();
     EXPECT_EQ(table.setVersion(1, 4), "1.4");
     table.addObject(10, 0, 'n');
     table.addObject(1234567, 2, 'n');
@@ -175,7 +261,7 @@ TEST(NewXrefTable, WriteXrefExactBytes) {
 TEST(NewXrefTable, ProtectedOutputWritesTheSameIdTwice) {
     ScratchFolder folder;
     const std::string path = (folder / "out.pdf").string();
-    XrefTable table;
+    OutputXrefTable table;
     table.addObject(10, 0, 'n');
     table.makeId();
     const std::string id = table.fileId(0).render(true);
@@ -196,7 +282,7 @@ TEST(NewXrefTable, ProtectedOutputWritesTheSameIdTwice) {
 }
 
 TEST(NewXrefTable, VersionDigits) {
-    XrefTable table;
+    OutputXrefTable table;
     EXPECT_EQ(table.setVersion(1, 7), "1.7");
     EXPECT_EQ(table.version(), "1.7");
 }
@@ -226,21 +312,21 @@ TEST_F(XrefReader, ReadsOneSection) {
     EXPECT_EQ(table->fileId(0).render(true), "00ff10");
     EXPECT_EQ(table->fileId(1).length(), 0);
 
-    // A read table is not changed by the operations of a new file's table.
-    EXPECT_EQ(table->addObject(1, 0, 'n'), 0);
-    EXPECT_EQ(table->removeLastObject(), 0);
-    table->setOffset(1, 77);
-    table->setRootObject(9);
+    // A read table has none of the operations of a new file's table.
+    static_assert(AddsObjects<OutputXrefTable> && !AddsObjects<ReadXrefTable>);
+    static_assert(RemovesObjects<OutputXrefTable> && !RemovesObjects<ReadXrefTable>);
+    static_assert(SetsOffsets<OutputXrefTable> && !SetsOffsets<ReadXrefTable>);
+    static_assert(SetsTrailerObjects<OutputXrefTable> && !SetsTrailerObjects<ReadXrefTable>);
+    static_assert(WritesSections<OutputXrefTable> && !WritesSections<ReadXrefTable>);
     EXPECT_EQ(table->getOffset(1), static_cast<std::int64_t>(pdf.offsetOf(1)));
     EXPECT_EQ(table->rootObject(), 1);
-    EXPECT_TRUE(table->sectionText(100).empty());
 }
 
 TEST_F(XrefReader, NotAPdfOrNoStartxref) {
     std::string missing = "stale";
     EXPECT_FALSE(platform::readWholeFile((folder / "missing.pdf").string(), missing));
     EXPECT_TRUE(missing.empty());
-    EXPECT_EQ(XrefTable::readFrom(FileSource(missing)).entryCount(), 0);
+    EXPECT_EQ(ReadXrefTable::readFrom(FileSource(missing)).entryCount(), 0);
     EXPECT_EQ(read("")->entryCount(), 0);
     EXPECT_EQ(read("%PD")->entryCount(), 0);
     EXPECT_EQ(read(" %PDF-1.4\r\n" + pdf_test_files::flatPdf(1))->entryCount(), 0);  // header not at offset 0
@@ -445,6 +531,41 @@ TEST_F(XrefReader, EntryLinesWithAnyLineEnd) {
     }
 }
 
+// Entry lines whose fields are not written at their widths read as their
+// numbers read from where each field begins.
+TEST_F(XrefReader, EntryFieldsOfOtherWidths) {
+    struct Case {
+        const char* line;  // object 2's line, 18 bytes before its line end
+        std::int64_t offset;
+        std::int32_t generation;
+        char type;
+    };
+    const Case cases[] = {
+        {"0000000077 00003 n", 77, 3, 'n'},         // as written by the format
+        {"000000077  00003 n", 77, 3, 'n'},         // a digit short, a blank more
+        {"00000000077 0003 n", 77, 3, 'n'},         // a digit more
+        {"0000000077 3     n", 77, 3, 'n'},         // generation unpadded
+        {"0000000077 000031n", 77, 31, 'n'},        // generation runs into the type
+        {"0000000077 99999 n", 77, 65535, 'n'},     // generation above the largest one
+        {"0000000077 -0003 n", 77, 0, 'n'},         // below 0
+        {"00000000770000003n", 770000003, 3, 'n'},  // no blanks: the digits run on
+        {"0000000077 00003 f", 0, 3, 'f'},          // a free entry's offset is not read
+    };
+    for (const Case& c : cases) {
+        PdfBuilder pdf;
+        pdf.object(1, "<</Type/Catalog>>");
+        pdf.section("0 3\r\n" + entryLine(0, 65535, 'f') +
+                        entryLine(static_cast<std::int64_t>(pdf.offsetOf(1)), 0, 'n') + c.line + "\r\n",
+                    "<</Size 3/Root 1 0 R>>");
+        auto table = read(pdf.text);
+        ASSERT_EQ(table->entryCount(), 3) << c.line;
+        EXPECT_EQ(table->getOffset(1), static_cast<std::int64_t>(pdf.offsetOf(1))) << c.line;
+        EXPECT_EQ(table->getOffset(2), c.offset) << c.line;
+        EXPECT_EQ(table->getGeneration(2), c.generation) << c.line;
+        EXPECT_EQ(table->getType(2), c.type) << c.line;
+    }
+}
+
 TEST_F(XrefReader, DamagedSectionsKeepWhatWasRead) {
     struct Case {
         const char* name;
@@ -641,7 +762,7 @@ TEST_F(XrefReader, ACrossReferenceStreamAnywhereInTheChainRefusesTheFile) {
     hybrid.finish("/Root 1 0 R/XRefStm " + at);
     auto table = read(hybrid.text);
     EXPECT_EQ(table->entryCount(), 0);
-    EXPECT_EQ(table->failure(), XrefTable::Failure::hybridCrossReference);
+    EXPECT_EQ(table->failure(), ReadXrefTable::Failure::hybridCrossReference);
 
     // The stream's own section first, then a classic update over it.
     PdfBuilder updated = pdf;
@@ -652,7 +773,7 @@ TEST_F(XrefReader, ACrossReferenceStreamAnywhereInTheChainRefusesTheFile) {
                     "<</Size 5/Root 1 0 R/Info 4 0 R/Prev " + at + ">>");
     table = read(updated.text);
     EXPECT_EQ(table->entryCount(), 0);
-    EXPECT_EQ(table->failure(), XrefTable::Failure::crossReferenceStream);
+    EXPECT_EQ(table->failure(), ReadXrefTable::Failure::crossReferenceStream);
 
     // An older section that is damaged (no table, no stream) still ends the
     // chain quietly, with what the newer ones list.
@@ -661,7 +782,7 @@ TEST_F(XrefReader, ACrossReferenceStreamAnywhereInTheChainRefusesTheFile) {
                     "<</Size 4/Root 1 0 R/Prev " + std::to_string(damaged.offsetOf(1)) + ">>");
     table = read(damaged.text);
     EXPECT_EQ(table->entryCount(), 4);
-    EXPECT_EQ(table->failure(), XrefTable::Failure::none);
+    EXPECT_EQ(table->failure(), ReadXrefTable::Failure::none);
 }
 
 // One entry naming the largest object numbers of a tiny file takes one

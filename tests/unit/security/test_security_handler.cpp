@@ -20,7 +20,8 @@
 #include "fixtures.h"
 #include "input/pdf_input.h"
 #include "lexer/pdf_lexer.h"
-#include "objects/xref_table.h"
+#include "objects/output_xref_table.h"
+#include "objects/read_xref_table.h"
 #include "output/pdf_output.h"
 
 using namespace folvane;
@@ -699,7 +700,7 @@ TEST(OutputEncryptionTest, PasswordSettersTakeAtMost254Characters) {
 TEST(OutputEncryptionTest, EncryptDictionaryTextShape) {
     // The settings the output's handler takes before the pass: 5 bytes give
     // version 1, revision 2; more give version 2, revision 3.
-    XrefTable table;
+    OutputXrefTable table;
     SecurityHandler handler;
     handler.setPermissions(-8);
     handler.setKeyLength(5);
@@ -740,7 +741,7 @@ TEST(OutputEncryptionTest, KeptAndCarriedProtection) {
 
         SecurityHandler kept;
         kept.keepProtectionOf(input);
-        XrefTable table;
+        OutputXrefTable table;
         table.setIds(file.table().fileId(0), file.table().fileId(1));
         ASSERT_TRUE(kept.prepareForOutput(table));
         EXPECT_TRUE(kept.protectsOutput());
@@ -752,7 +753,7 @@ TEST(OutputEncryptionTest, KeptAndCarriedProtection) {
         EXPECT_EQ(kept.userEntry().view(), input.userEntry().view());
         EXPECT_EQ(fileKeyHex(kept), fileKeyHex(input));
 
-        XrefTable first, second;
+        OutputXrefTable first, second;
         SecurityHandler carried, again, plainOwner;
         carried.carryProtectionOf(input);
         again.carryProtectionOf(input);
@@ -781,14 +782,14 @@ struct EncryptedOutput {
 
 bool encryptPlainFile(const fs::path& plainPath, const fs::path& out, EncryptedOutput& output, const std::string& user,
                       const std::string& owner, std::int32_t keyLength, std::int32_t permissions,
-                      const std::function<void(XrefTable&)>& adjust = nullptr) {
+                      const std::function<void(OutputXrefTable&)>& adjust = nullptr) {
     const std::string plain = testing_support::readFile(plainPath);
-    XrefTable read = XrefTable::readFrom(FileSource(plain));
+    ReadXrefTable read = ReadXrefTable::readFrom(FileSource(plain));
     if (read.entryCount() == 0) return false;
     output.file = std::make_unique<ObjectWriter>();
     ObjectWriter& file = *output.file;
     if (!file.create(out.string())) return false;
-    XrefTable& table = file.table();
+    OutputXrefTable& table = file.table();
     for (std::int32_t n = 1; n < read.entryCount(); ++n) table.addObject(read.getOffset(n), 0, read.getType(n));
     table.setRootObject(read.rootObject());
     table.setInfoObject(read.infoObject());
@@ -929,7 +930,7 @@ TEST(OutputEncryptionTest, EntriesWithoutOffsetAreSkipped) {
     EncryptedOutput output;
     std::int32_t used = 0;
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(encryptPlainFile(plain, folder / "out.pdf", output, "", "", 5, -8, [&](XrefTable& table) {
+    ASSERT_TRUE(encryptPlainFile(plain, folder / "out.pdf", output, "", "", 5, -8, [&](OutputXrefTable& table) {
         table.addObject(0, 0, 'f');
         used = table.addObject(0, 0, 'n');
     }));
