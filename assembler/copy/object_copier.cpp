@@ -123,7 +123,8 @@ std::int32_t ObjectCopier::beginCopy(std::int32_t k) {
     frame.outputNumber = output->reserveObject();
     assignNumber(k, frame.outputNumber);
     std::string_view text;
-    if (source->viewDecryptedObject(k, frame.ownText, text)) {
+    bool streamless = false;
+    if (source->viewDecryptedObject(k, frame.ownText, text, &streamless)) {
         if (frame.ownText.empty()) frame.inputText = text;
     } else {
         frame.ownText.clear();
@@ -140,7 +141,10 @@ std::int32_t ObjectCopier::beginCopy(std::int32_t k) {
     } else {
         frame.bodyStart = header + 3;
         frame.bodyEnd = endobj;
-        const std::size_t stream = lexer::streamKeywordPosition(text.substr(0, frame.bodyEnd));
+        // The read has told when the text holds no stream keyword; the
+        // text without its "endobj" holds none then either.
+        const std::size_t stream =
+            streamless ? lexer::npos : lexer::streamKeywordPosition(text.substr(0, frame.bodyEnd));
         std::size_t bound = std::max(stream != lexer::npos ? stream : frame.bodyEnd, frame.bodyStart);
         // A string that never closes would take in whatever the output
         // holds after this object: the object ends where it is read to end,

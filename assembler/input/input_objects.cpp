@@ -13,10 +13,12 @@ bool PdfInput::readObject(std::int32_t objectNumber, std::string& text) const {
     return ended;
 }
 
-bool PdfInput::viewObject(std::int32_t objectNumber, std::string& scratch, std::string_view& text) const {
+bool PdfInput::viewObject(std::int32_t objectNumber, std::string& scratch, std::string_view& text,
+                          bool* streamless) const {
     text = {};
+    if (streamless) *streamless = false;
     if (!xref) return false;
-    return wholeObjectView(source, objectOffset(objectNumber), text, streamLengths(), scratch);
+    return wholeObjectView(source, objectOffset(objectNumber), text, streamLengths(), scratch, streamless);
 }
 
 IndirectLength PdfInput::streamLengths() const {
@@ -30,7 +32,7 @@ std::int64_t PdfInput::objectOffset(std::int32_t n) const {
     const std::int64_t offset = xref->getOffset(n);
     if (offset == 0 || xref->offsetChecked(n)) return offset;
     std::int64_t found = offset;
-    const std::int64_t standing = headerNumberAt(source, offset);
+    const std::int64_t standing = headerNumberAt(source, offset, n);
     if (standing != n) {
         if (!headerOffsets) headerOffsets = objectHeaderOffsets(source);
         const auto header = headerOffsets->find(n);
@@ -46,8 +48,10 @@ std::int64_t PdfInput::objectOffset(std::int32_t n) const {
     return found;
 }
 
-bool PdfInput::viewDecryptedObject(std::int32_t objectNumber, std::string& scratch, std::string_view& text) {
-    if (!decryptsObjects()) return viewObject(objectNumber, scratch, text);
+bool PdfInput::viewDecryptedObject(std::int32_t objectNumber, std::string& scratch, std::string_view& text,
+                                   bool* streamless) {
+    if (!decryptsObjects()) return viewObject(objectNumber, scratch, text, streamless);
+    if (streamless) *streamless = false;
     const bool ended = readDecryptedObject(objectNumber, scratch);
     text = scratch;
     return ended;

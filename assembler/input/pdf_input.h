@@ -91,8 +91,9 @@ public:
     bool readDecryptedObject(std::int32_t objectNumber, std::string& text);
     // readDecryptedObject without a copy where none is needed: text views
     // the file's bytes, or, for a protected file, the decrypted text that
-    // scratch then holds.
-    bool viewDecryptedObject(std::int32_t objectNumber, std::string& scratch, std::string_view& text);
+    // scratch then holds. streamless as wholeObjectView sets it.
+    bool viewDecryptedObject(std::int32_t objectNumber, std::string& scratch, std::string_view& text,
+                             bool* streamless = nullptr);
 
     // The page tree's root, the catalog's /Pages object.
     std::int32_t pagesObject() const { return pagesRoot; }
@@ -164,7 +165,8 @@ private:
     IndirectLength streamLengths() const;
     // A view of the object in the input's bytes, or in scratch when its
     // stream length had to be measured and its text rebuilt.
-    bool viewObject(std::int32_t objectNumber, std::string& scratch, std::string_view& text) const;
+    bool viewObject(std::int32_t objectNumber, std::string& scratch, std::string_view& text,
+                    bool* streamless = nullptr) const;
     void open(const std::string& name, Reading reading);
     void readCatalog(std::string_view rootText);
     void readListedCatalog(std::string_view rootText);

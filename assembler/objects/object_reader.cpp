@@ -1,7 +1,9 @@
 #include "objects/object_reader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
+#include <iterator>
 #include <limits>
 
 #include "lexer/pdf_lexer.h"
@@ -155,13 +157,16 @@ bool readWholeObject(const FileSource& file, std::int64_t offset, std::string& t
 }
 
 bool wholeObjectView(const FileSource& file, std::int64_t offset, std::string_view& text,
-                     const IndirectLength& indirectLength, std::string& rebuilt) {
+                     const IndirectLength& indirectLength, std::string& rebuilt, bool* streamless) {
+    if (streamless) *streamless = false;
     if (!objectTextView(file, offset, text)) return false;
     const std::string_view first = text;
-    // An object whose text holds no "stream" has no stream data to measure.
-    if (lexer::firstOccurrence(first, "stream") == lexer::npos) return true;
+    // An object without a stream keyword has no stream data to measure.
     const std::size_t keyword = lexer::streamKeywordPosition(first);
-    if (keyword == lexer::npos) return true;
+    if (keyword == lexer::npos) {
+        if (streamless) *streamless = true;
+        return true;
+    }
     const std::size_t dataStart = lexer::streamDataStart(first, keyword);
     const std::int64_t length = declaredStreamLength(first.substr(0, keyword), indirectLength);
     const std::int64_t available = std::min<std::int64_t>(file.size() - offset, kMaxPosition);
@@ -241,13 +246,51 @@ std::size_t headerStartBefore(std::string_view text, std::size_t keyword) {
 
 }  // namespace
 
-std::int64_t headerNumberAt(const FileSource& file, std::int64_t offset) {
-    if (!readable(offset) || offset >= file.size()) return -1;
+namespace {
+
+// The bytes a header at offset is read from, with the byte before it, and
+// the position of offset in them; false when offset cuts a longer number
+// or lies outside the file.
+bool headerWindow(const FileSource& file, std::int64_t offset, std::string_view& text, std::size_t& pos) {
+    if (!readable(offset) || offset >= file.size()) return false;
     // The byte before the offset shows whether it cuts a longer number.
     const std::int64_t from = offset > 0 ? offset - 1 : 0;
-    const std::string_view text = fileWindow(file, from, kHeaderWindow);
-    std::size_t pos = static_cast<std::size_t>(offset - from);
-    if (pos > 0 && lexer::isRegular(text[pos - 1])) return -1;
+    text = fileWindow(file, from, kHeaderWindow);
+    pos = static_cast<std::size_t>(offset - from);
+    return pos == 0 || !lexer::isRegular(text[pos - 1]);
+}
+
+// Whether text holds at pos, with one blank between each part, the header
+// of the object whose number is written as digits: "digits g obj".
+bool plainHeaderAt(std::string_view text, std::size_t pos, std::string_view digits) {
+    if (pos > text.size() || text.compare(pos, digits.size(), digits) != 0) return false;
+    pos += digits.size();
+    if (pos + 1 >= text.size() || text[pos] != ' ' || !lexer::isDigit(text[pos + 1])) return false;
+    pos += 2;
+    while (pos < text.size() && lexer::isDigit(text[pos])) ++pos;
+    if (text.compare(pos, 4, " obj") != 0) return false;
+    return pos + 4 >= text.size() || !lexer::isRegular(text[pos + 4]);
+}
+
+}  // namespace
+
+std::int64_t headerNumberAt(const FileSource& file, std::int64_t offset) {
+    std::string_view text;
+    std::size_t pos = 0;
+    if (!headerWindow(file, offset, text, pos)) return -1;
+    return headerNumberAt(text, lexer::skipWhiteSpace(text, pos));
+}
+
+std::int64_t headerNumberAt(const FileSource& file, std::int64_t offset, std::int32_t expected) {
+    std::string_view text;
+    std::size_t pos = 0;
+    if (!headerWindow(file, offset, text, pos)) return -1;
+    // Most headers are written plainly: their digits are compared in place.
+    char digits[16];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), expected);
+    if (expected >= 0 && expected <= lexer::kMaxObjectNumber &&
+        plainHeaderAt(text, pos, std::string_view(digits, static_cast<std::size_t>(written.ptr - digits))))
+        return expected;
     return headerNumberAt(text, lexer::skipWhiteSpace(text, pos));
 }
 

@@ -42,8 +42,10 @@ bool readWholeObject(const FileSource& file, std::int64_t offset, std::string& t
                      const IndirectLength& indirectLength);
 // The same object as a view of file's bytes, nothing copied; a stream whose
 // length had to be measured is rebuilt into rebuilt, and text views that.
+// streamless, when given, is set when the text given was seen to hold no
+// stream keyword, so that a reader of the text need not look again.
 bool wholeObjectView(const FileSource& file, std::int64_t offset, std::string_view& text,
-                     const IndirectLength& indirectLength, std::string& rebuilt);
+                     const IndirectLength& indirectLength, std::string& rebuilt, bool* streamless = nullptr);
 
 // Length of the stream data that a stream dictionary declares with /Length,
 // direct or resolved by indirectLength; -1 when it has none or it cannot be read.
@@ -58,6 +60,8 @@ std::int64_t numberObjectValue(const FileSource& file, std::int64_t offset);
 // space before it passed over, and not inside a longer number); -1 when no
 // header stands there.
 std::int64_t headerNumberAt(const FileSource& file, std::int64_t offset);
+// The same, quicker where the header is the expected object's, written plainly.
+std::int64_t headerNumberAt(const FileSource& file, std::int64_t offset, std::int32_t expected);
 // Where every object header of the file stands, by object number; of a
 // number given more than once, the last. One scan of the whole file.
 std::unordered_map<std::int32_t, std::int64_t> objectHeaderOffsets(const FileSource& file);

@@ -178,3 +178,40 @@ TEST(NumberObjectValue, FirstDigitsAfterTheHeader) {
 }
 
 }  // namespace
+
+// The quick reading of a header that names the object looked for gives what
+// the general one gives, on plain headers and on every spelling around them.
+TEST(HeaderNumberAt, ExpectedNumberReadsAsTheGeneralReading) {
+    struct Case {
+        std::string bytes;
+        std::int64_t offset;
+        std::int32_t expected;
+        std::int64_t number;
+    };
+    const std::vector<Case> cases = {
+        {"12 0 obj<<>>", 0, 12, 12},
+        {"x\n12 0 obj\n", 2, 12, 12},
+        {"12 0 obj", 0, 12, 12},            // the file ends after "obj"
+        {"12 0 obj", 0, 13, 12},            // another object's header
+        {"12 0 obj", 0, 1, 12},             // a number that begins like the one expected
+        {"112 0 obj", 1, 12, -1},           // inside a longer number
+        {"012 0 obj", 0, 12, 12},           // leading zero
+        {"  12 0 obj", 0, 12, 12},          // white space before it
+        {"12  0\tobj", 0, 12, 12},          // other white space between
+        {"12 00017 obj", 0, 12, 12},        // any generation
+        {"12 0 objx", 0, 12, -1},           // "obj" runs on
+        {"12 0 obj/Type", 0, 12, 12},       // a delimiter after it
+        {"12 0 ob", 0, 12, -1},             // cut short
+        {"12 obj", 0, 12, -1},              // no generation
+        {"12 0 obj", 8, 12, -1},            // at the file's end
+        {"12 0 obj", -1, 12, -1},           // before the file
+        {"8388608 0 obj", 0, 8388608, -1},  // beyond the largest object number
+        {"0 0 obj", 0, 0, 0},
+        {std::string(70, '1') + " 0 obj", 0, 1, -1},  // longer than a header's room
+    };
+    for (const Case& c : cases) {
+        const FileSource file(c.bytes);
+        EXPECT_EQ(headerNumberAt(file, c.offset), c.number) << c.bytes;
+        EXPECT_EQ(headerNumberAt(file, c.offset, c.expected), c.number) << c.bytes << " expecting " << c.expected;
+    }
+}
