@@ -229,13 +229,16 @@ protected:
 
     // After the kill the old file stands under its name, or under its
     // backup while the new one is not there yet; a second update then keeps
-    // it as the backup.
+    // it as the backup. A kill that comes after the last rename, while the
+    // run is still on its way out, finds the update done.
     void expectTheOriginalSurvives(const fs::path& folder, const LimitedRun& killed) {
         const bool underName = fs::exists(folder / "x.pdf") && readFile(folder / "x.pdf") == original;
         const bool underBackup = fs::exists(folder / "x.pdf.pdfbak") && readFile(folder / "x.pdf.pdfbak") == original;
-        if (killed.killedBy == 0) {
-            // The run ended before the kill: it is the update that succeeded.
-            ASSERT_EQ(killed.exitCode, 0);
+        const bool updated = underBackup && fs::exists(folder / "x.pdf") && !underName;
+        if (killed.killedBy == 0 || updated) {
+            // The run ended before the kill, or had finished its renames: it
+            // is the update that succeeded.
+            if (killed.killedBy == 0) ASSERT_EQ(killed.exitCode, 0);
             EXPECT_TRUE(underBackup);
             EXPECT_TRUE(checksClean(folder / "x.pdf"));
             return;
