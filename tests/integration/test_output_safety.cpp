@@ -238,7 +238,9 @@ protected:
         if (killed.killedBy == 0 || updated) {
             // The run ended before the kill, or had finished its renames: it
             // is the update that succeeded.
-            if (killed.killedBy == 0) ASSERT_EQ(killed.exitCode, 0);
+            if (killed.killedBy == 0) {
+                ASSERT_EQ(killed.exitCode, 0);
+            }
             EXPECT_TRUE(underBackup);
             EXPECT_TRUE(checksClean(folder / "x.pdf"));
             return;
