@@ -217,6 +217,46 @@ const char* findShortNeedle(std::string_view text, std::string_view needle) {
 #endif
 }
 
+// findShortNeedle for two needles of one length at once: a position is a
+// candidate when its first and last bytes match those of either needle.
+const char* findEitherShortNeedle(std::string_view text, std::string_view one, std::string_view other) {
+    const std::size_t m = one.size();
+    auto matchesAt = [&](std::size_t at) {
+        const std::string_view needle = text[at] == one.front() ? one : other;
+        return text[at] == needle.front() && text[at + m - 1] == needle.back() &&
+               std::memcmp(text.data() + at + 1, needle.data() + 1, m - 2) == 0;
+    };
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i firstOne = _mm_set1_epi8(one.front());
+    const __m128i lastOne = _mm_set1_epi8(one.back());
+    const __m128i firstOther = _mm_set1_epi8(other.front());
+    const __m128i lastOther = _mm_set1_epi8(other.back());
+    auto candidates = [&](std::size_t at) {
+        const __m128i firsts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        const __m128i lasts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at + m - 1));
+        const __m128i ones = _mm_and_si128(_mm_cmpeq_epi8(firsts, firstOne), _mm_cmpeq_epi8(lasts, lastOne));
+        const __m128i others = _mm_and_si128(_mm_cmpeq_epi8(firsts, firstOther), _mm_cmpeq_epi8(lasts, lastOther));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(ones, others)));
+    };
+    auto match = [&](std::size_t at, unsigned mask) -> const char* {
+        for (; mask != 0; mask &= mask - 1) {
+            const std::size_t candidate = at + static_cast<std::size_t>(__builtin_ctz(mask));
+            if (matchesAt(candidate)) return text.data() + candidate;
+        }
+        return nullptr;
+    };
+    for (; i + m - 1 + 16 <= text.size(); i += 16) {
+        if (const char* found = match(i, candidates(i))) return found;
+    }
+#endif
+    // The last positions (or a short text), one by one.
+    for (; i + m <= text.size(); ++i) {
+        if (matchesAt(i)) return text.data() + i;
+    }
+    return nullptr;
+}
+
 std::size_t plainDictionaryValueEnd(std::string_view text, std::size_t contentStart) {
     const std::size_t end = plainDictionaryEnd(text.substr(contentStart));
     return end == npos ? text.size() : contentStart + end;
@@ -594,6 +634,15 @@ std::size_t firstOccurrence(std::string_view text, std::string_view needle, std:
                             : memmem(searched.data(), searched.size(), needle.data(), needle.size());
     if (found == nullptr) return npos;
     return from + static_cast<std::size_t>(static_cast<const char*>(found) - searched.data());
+}
+
+std::size_t firstOccurrenceOfEither(std::string_view text, std::string_view one, std::string_view other) {
+    const std::string_view searched = text.substr(0, kMaxPosition);
+    if (one.size() < 2 || one.size() > kShortNeedle || other.size() != one.size() || one.front() == other.front() ||
+        searched.size() < one.size())
+        return npos;
+    const char* found = findEitherShortNeedle(searched, one, other);
+    return found == nullptr ? npos : static_cast<std::size_t>(found - searched.data());
 }
 
 std::size_t valueAfterKey(std::string_view text, std::string_view key) {

@@ -231,6 +231,11 @@ void objectHeaderNumbers(std::string_view objectText, std::int32_t& number, std:
 // npos (also for an empty needle).
 std::size_t firstOccurrence(std::string_view text, std::string_view needle, std::size_t from = 0);
 
+// Position of the first occurrence of either needle in text, or npos; the
+// two have one length, from 2 to 64 bytes, and differ in their first byte,
+// which tells which one stands there.
+std::size_t firstOccurrenceOfEither(std::string_view text, std::string_view one, std::string_view other);
+
 // Just past the first occurrence of key in text, where a plain reading takes
 // its value to begin; npos when text does not hold key.
 std::size_t valueAfterKey(std::string_view text, std::string_view key);

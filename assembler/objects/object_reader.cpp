@@ -156,9 +156,69 @@ bool readWholeObject(const FileSource& file, std::int64_t offset, std::string& t
     return ended;
 }
 
+namespace {
+
+// The stream keyword of the object whose bytes from its offset on held
+// begins with, when the first "stream" bytes (at stream) stand just after a
+// dictionary that closes before them: streamKeywordPosition finds them in
+// the object's text then, whatever follows, as no "endobj" comes before
+// them. npos when the bytes before them do not show that.
+std::size_t keywordAfterDictionary(std::string_view held, std::size_t stream) {
+    const std::string_view before = held.substr(0, stream);
+    const std::size_t value = lexer::objectValuePosition(before);
+    if (value == lexer::npos || before.compare(value, 2, "<<") != 0) return lexer::npos;
+    const std::size_t end = lexer::valueEnd(before, value);
+    if (end == lexer::npos || lexer::skipWhiteSpaceAndComments(held, end) != stream) return lexer::npos;
+    return stream;
+}
+
+// The whole stream object at offset when its /Length ends the data at
+// "endstream": the object runs to the "endobj" after it, so data that holds
+// the bytes "endobj" is read whole. first holds the object's bytes at least
+// through the keyword's line end.
+bool streamObjectByLength(const FileSource& file, std::int64_t offset, std::string_view first, std::size_t keyword,
+                          const IndirectLength& indirectLength, std::string_view& text) {
+    const std::size_t dataStart = lexer::streamDataStart(first, keyword);
+    const std::int64_t length = declaredStreamLength(first.substr(0, keyword), indirectLength);
+    const std::int64_t available = std::min<std::int64_t>(file.size() - offset, kMaxPosition);
+    if (length < 0 || length > available) return false;
+    const std::size_t dataEnd = dataStart + static_cast<std::size_t>(length);
+    // Bytes held in memory are all there; a window read gives some room.
+    const std::string_view data = dataAndWhatFollows(file, offset, dataEnd);
+    const std::size_t endstream = endstreamAfter(data, dataEnd);
+    if (endstream == lexer::npos) return false;
+    bool ended = false;
+    const std::string_view whole = viewThrough(file, offset, "endobj", endstream + 9, ended);
+    if (!ended || whole.size() > kMaxPosition) return false;
+    text = whole;
+    return true;
+}
+
+// wholeObjectView from what the first "endobj" or "stream" after offset
+// tells, without a search through the stream's data for "endobj": an object
+// that ends before any "stream" bytes has no stream, and a stream keyword
+// found after its dictionary is the object's. False when neither tells.
+bool objectViewByFirstKeyword(const FileSource& file, std::int64_t offset, std::string_view& text,
+                              const IndirectLength& indirectLength, bool* streamless) {
+    if (!readable(offset)) return false;
+    const std::string_view held = file.heldFrom(offset).substr(0, kMaxPosition);
+    const std::size_t first = lexer::firstOccurrenceOfEither(held, "endobj", "stream");
+    if (first == lexer::npos) return false;
+    if (held[first] == 'e') {
+        text = held.substr(0, first + 6);
+        if (streamless) *streamless = true;
+        return true;
+    }
+    const std::size_t keyword = keywordAfterDictionary(held, first);
+    return keyword != lexer::npos && streamObjectByLength(file, offset, held, keyword, indirectLength, text);
+}
+
+}  // namespace
+
 bool wholeObjectView(const FileSource& file, std::int64_t offset, std::string_view& text,
                      const IndirectLength& indirectLength, std::string& rebuilt, bool* streamless) {
     if (streamless) *streamless = false;
+    if (objectViewByFirstKeyword(file, offset, text, indirectLength, streamless)) return true;
     if (!objectTextView(file, offset, text)) return false;
     const std::string_view first = text;
     // An object without a stream keyword has no stream data to measure.
@@ -167,25 +227,7 @@ bool wholeObjectView(const FileSource& file, std::int64_t offset, std::string_vi
         if (streamless) *streamless = true;
         return true;
     }
-    const std::size_t dataStart = lexer::streamDataStart(first, keyword);
-    const std::int64_t length = declaredStreamLength(first.substr(0, keyword), indirectLength);
-    const std::int64_t available = std::min<std::int64_t>(file.size() - offset, kMaxPosition);
-    if (length >= 0 && length <= available) {
-        // A /Length that ends the data at "endstream" is taken: the object
-        // runs to the "endobj" after it, so data that holds the bytes
-        // "endobj" is read whole.
-        const std::size_t dataEnd = dataStart + static_cast<std::size_t>(length);
-        // Bytes held in memory are all there; a window read gives some room.
-        const std::string_view data = dataAndWhatFollows(file, offset, dataEnd);
-        const std::size_t endstream = endstreamAfter(data, dataEnd);
-        bool ended = false;
-        const std::string_view whole =
-            endstream == lexer::npos ? std::string_view() : viewThrough(file, offset, "endobj", endstream + 9, ended);
-        if (ended && whole.size() <= kMaxPosition) {
-            text = whole;
-            return true;
-        }
-    }
+    if (streamObjectByLength(file, offset, first, keyword, indirectLength, text)) return true;
     rebuilt.assign(text);
     takeMeasuredLength(rebuilt, keyword);
     text = rebuilt;

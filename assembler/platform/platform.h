@@ -61,6 +61,8 @@ void failWritesPastTheFileSizeLimit();
 // back to the system at once, and large blocks come from the same heap: a
 // run that reads input after input then reuses the pages it touched before
 // rather than taking (and faulting in) fresh ones for every table and list.
+// The heap's first megabytes are asked to be backed by huge pages, which
+// fault in 2 MiB at a time. Called once, as a run begins.
 void keepFreedMemoryForReuse();
 
 bool getCurrentFolder(std::string& folder);

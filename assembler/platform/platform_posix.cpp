@@ -145,6 +145,45 @@ void forgetScratchFile(int slot) {
 
 void failWritesPastTheFileSizeLimit() { signal(SIGXFSZ, SIG_IGN); }
 
+namespace {
+
+// The size of a huge page, and of a small one.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kPageSize = 4096;
+
+std::size_t roundedUp(std::size_t size, std::size_t unit) { return (size + unit - 1) / unit * unit; }
+
+// The heap space that huge pages are asked to back, and the block that holds
+// the heap below its first huge page's boundary for the whole run.
+constexpr std::size_t kHugePageHeap = std::size_t{32} << 20;
+void* volatile heapBelowHugePages = nullptr;
+
+// Every small page of fresh memory costs a page fault, and a large file's
+// tables and lists fill thousands of them. The heap grows once by a large
+// block, freed at once, and the part of it that whole huge pages cover is
+// advised to be backed by them. The part below the first boundary is held by
+// a block that nothing touches, so the allocations that follow start inside
+// the advised part and fault in a few huge pages instead. Only advice: where
+// the system gives none, or the heap cannot grow, memory works as before.
+void backHeapWithHugePages() {
+    void* block = std::malloc(kHugePageHeap);
+    if (block == nullptr) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t end = start + kHugePageHeap;
+    // A block from the heap lies below its break; a mapped one does not.
+    const bool fromHeap = reinterpret_cast<std::uintptr_t>(sbrk(0)) >= end;
+    std::free(block);
+    const std::uintptr_t firstBoundary = roundedUp(start, kHugePage);
+    const std::uintptr_t lastBoundary = end / kHugePage * kHugePage;
+    if (!fromHeap || lastBoundary <= firstBoundary) return;
+    if (madvise(reinterpret_cast<void*>(firstBoundary), lastBoundary - firstBoundary, MADV_HUGEPAGE) != 0) return;
+    // Room for the allocator's own header in front of the block.
+    constexpr std::size_t kHeaderRoom = 64;
+    if (firstBoundary - start >= kPageSize) heapBelowHugePages = std::malloc(firstBoundary - start - kHeaderRoom);
+}
+
+}  // namespace
+
 void keepFreedMemoryForReuse() {
     // Fixed thresholds also end glibc's own adjustment of them, which makes
     // each large block freed go back to the system and the next be mapped anew.
@@ -152,6 +191,7 @@ void keepFreedMemoryForReuse() {
     constexpr int kFreeMemoryKept = 64 << 20;
     mallopt(M_MMAP_THRESHOLD, kLargestBlockFromTheHeap);
     mallopt(M_TRIM_THRESHOLD, kFreeMemoryKept);
+    backHeapWithHugePages();
 }
 
 bool getCurrentFolder(std::string& folder) {
@@ -256,16 +296,9 @@ TextFileRead readTextLines(const std::string& path, std::string& bytes, std::int
 
 namespace {
 
-// The size of a huge page, and the storage from which one is worth asking for.
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-constexpr std::size_t kPageSize = 4096;
-
-std::size_t roundedUp(std::size_t size, std::size_t unit) { return (size + unit - 1) / unit * unit; }
-
-// size bytes (a multiple of kPageSize) of fresh memory that begin on a huge
+// size bytes (a multiple of kHugePage) of fresh memory that begin on a huge
 // page's boundary, advised to be backed by huge pages; null when none is
-// mapped. Only whole huge pages inside the mapping take one, so the tail
-// past the last boundary costs no more than small pages would.
+// mapped.
 char* mapAligned(std::size_t size) {
     const std::size_t mapped = size + kHugePage;
     void* area = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -295,7 +328,8 @@ void FileBytes::reserve(std::size_t size) {
     std::unique_ptr<char[], FileBytesRelease> larger;
     std::size_t largerRoom = size;
     if (size >= kHugePage) {
-        largerRoom = roundedUp(size, kPageSize);
+        // Whole huge pages: a tail past the last boundary would fault in page by page.
+        largerRoom = roundedUp(size, kHugePage);
         larger = std::unique_ptr<char[], FileBytesRelease>(mapAligned(largerRoom), FileBytesRelease{largerRoom});
     }
     if (!larger) {

@@ -28,7 +28,8 @@ mkdir -p "$work"
 echo "work folder: $work"
 
 build() {  # source folder, build folder
-    cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release -DFOLVANE_TESTS=OFF >/dev/null
+    # Dynamically linked, so that the shim below reaches time() and getrandom().
+    cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release -DFOLVANE_TESTS=OFF -DFOLVANE_STATIC=OFF --no-warn-unused-cli >/dev/null
     cmake --build "$2" -j "$jobs" --target folvane >/dev/null
 }
 

@@ -72,6 +72,38 @@ TEST(FirstOccurrence, AgreesWithAPlainSearchEverywhere) {
     }
 }
 
+// The first of two needles, wherever each stands and however the text
+// ends, against two searches of the standard library.
+TEST(FirstOccurrenceOfEither, AgreesWithTwoPlainSearches) {
+    std::uint32_t seed = 777;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    const std::pair<std::string, std::string> needles[] = {{"endobj", "stream"}, {"ab", "ba"}, {"abcab", "bcabc"}};
+    for (const auto& [one, other] : needles) {
+        for (int round = 0; round < 200; ++round) {
+            // Letters of both needles, so that near misses are everywhere.
+            std::string text(next() % 90, 'x');
+            const std::string letters = one + other;
+            for (char& c : text) c = letters[next() % letters.size()];
+            if (round % 3 != 0 && !text.empty()) text.replace(next() % text.size(), 0, round % 2 ? one : other);
+            const std::size_t expected = std::min(text.find(one), text.find(other));
+            ASSERT_EQ(lexer::firstOccurrenceOfEither(text, one, other), expected)
+                << one << " or " << other << " in " << text;
+        }
+    }
+    const std::string bytes = std::string(40, 'z') + "stream";
+    for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+        const std::size_t expected = cut == bytes.size() ? 40 : npos;
+        EXPECT_EQ(lexer::firstOccurrenceOfEither(std::string_view(bytes).substr(0, cut), "endobj", "stream"), expected)
+            << cut;
+    }
+    // Needles it cannot tell apart, or of other lengths, find nothing.
+    EXPECT_EQ(lexer::firstOccurrenceOfEither("xstreamx", "stream", "strean"), npos);
+    EXPECT_EQ(lexer::firstOccurrenceOfEither("xstreamx", "stream", "endobj!"), npos);
+}
+
 TEST(FirstOccurrence, KeysOfAnObjectAreFoundAsPlainBytes) {
     const std::string object = "5 0 obj\r\n<</Length 12>>\r\nstream\r\n/Filter data\r\nendstream\r\nendobj\r\n";
     const std::string_view view(object);

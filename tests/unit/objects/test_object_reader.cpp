@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "objects/object_reader.h"
+#include "test_support.h"
 
 using namespace folvane;
 
@@ -167,6 +168,60 @@ TEST(ReadWholeObject, AStreamWithoutEndstreamEndsAtItsFirstEndobj) {
     std::string noLineEnd;
     EXPECT_TRUE(readWholeObject(FileSource("1 0 obj <</Length 8>> stream\nabcendobj"), 0, noLineEnd, nullptr));
     EXPECT_EQ(noLineEnd, "1 0 obj <</Length 3>> stream\nabc\r\nendstream\r\nendobj");
+}
+
+// Bytes held in memory are read from what their first "endobj" or "stream"
+// tells; a file read in windows holds nothing at its first read, which
+// goes through the object's first "endobj". The two readings agree on every
+// shape of object, the plain and the damaged alike.
+TEST(ReadWholeObject, HeldBytesAndAFirstWindowReadAlike) {
+    struct Case {
+        const char* name;
+        std::string object;
+    };
+    const std::vector<Case> cases = {
+        {"no stream", "5 0 obj\n<< /Type /Page /Parent 2 0 R >>\nendobj"},
+        {"an array", "5 0 obj [1 0 R (a) <</A 2>>] endobj"},
+        {"a stream", "5 0 obj\n<< /Length 5 >>\nstream\nBT ET\nendstream\nendobj"},
+        {"stream data holding endobj", "5 0 obj\n<< /Length 10 >>\nstream\nq endobj Q\nendstream\nendobj"},
+        {"an indirect length", "5 0 obj\n<< /Length 6 0 R >>\nstream\nq endobj Q\nendstream\nendobj"},
+        {"a wrong length", "5 0 obj\n<< /Length 2 >>\nstream\nBT ET\nendstream\nendobj"},
+        {"no length", "5 0 obj\n<< /Filter /X >>\nstream\nBT ET\nendstream\nendobj"},
+        {"no endstream", "5 0 obj\n<< /Length 5 >>\nstream\nBT ET\nendobj"},
+        {"a name holding stream", "5 0 obj\n<< /Type /Upstream /Length 5 >>\nstream\nBT ET\nendstream\nendobj"},
+        {"a string holding stream", "5 0 obj\n<< /T (a stream) >>\nendobj"},
+        {"a string holding endobj", "5 0 obj\n<< /T (endobj) /Length 1 >>\nstream\nx\nendstream\nendobj"},
+        {"a comment before the keyword", "5 0 obj\n<< /Length 5 >> % note\nstream\nBT ET\nendstream\nendobj"},
+        {"a comment holding stream", "5 0 obj\n<< /Length 5 >> % stream\nendobj"},
+        {"an unclosed dictionary", "5 0 obj\n<< /Length 5 (open >>\nstream\nBT ET\nendstream\nendobj"},
+        {"a dictionary closing at endobj", "5 0 obj\n<< /A 1 endobj"},
+        {"the next object's stream", "5 0 obj\n<< /A 1 >>\nendobj\n7 0 obj << /Length 1 >> stream\nx\nendstream"},
+        {"no header", "<< /Length 5 >>\nstream\nBT ET\nendstream\nendobj"},
+        {"no endobj at all", "5 0 obj\n<< /Length 5 >>\nstream\nBT ET\nendstream\n"},
+        {"nothing but a header", "5 0 obj"},
+    };
+    testing_support::ScratchFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = c.object + "\n6 0 obj 10 endobj\n";
+        const std::string path = (folder / "object.pdf").string();
+        testing_support::writeFile(path, file);
+        const FileSource held(file);
+        const FileSource windows = FileSource::onDemand(path);
+        const std::int64_t lengthObject = static_cast<std::int64_t>(file.find("6 0 obj"));
+        std::string heldScratch, windowScratch;
+        std::string_view heldText, windowText;
+        bool heldStreamless = false, windowStreamless = false;
+        const bool heldEnded = wholeObjectView(
+            held, 0, heldText, [&](std::int32_t) { return numberObjectValue(held, lengthObject); }, heldScratch,
+            &heldStreamless);
+        const bool windowEnded = wholeObjectView(
+            windows, 0, windowText, [&](std::int32_t) { return numberObjectValue(windows, lengthObject); },
+            windowScratch, &windowStreamless);
+        EXPECT_EQ(heldEnded, windowEnded);
+        EXPECT_EQ(heldText, windowText);
+        EXPECT_EQ(heldStreamless, windowStreamless);
+    }
 }
 
 TEST(NumberObjectValue, FirstDigitsAfterTheHeader) {
