@@ -134,7 +134,7 @@ std::int32_t ObjectCopier::beginCopy(std::int32_t k) {
     // the one after its data (data may hold the bytes "endobj").
     const std::size_t endobj = text.ends_with("endobj") ? text.size() - 6 : lexer::npos;
     // The header's "obj" is looked for in the first 5000 bytes only.
-    const std::size_t header = lexer::firstOccurrence(text.substr(0, std::min<std::size_t>(text.size(), 5000)), "obj");
+    const std::size_t header = text.substr(0, std::min<std::size_t>(text.size(), 5000)).find("obj");
     if (endobj == lexer::npos || header == lexer::npos || header + 3 > endobj) {
         frame.ownText.clear();
         frame.inputText = {};

@@ -337,7 +337,17 @@ std::int32_t clampToInt32(std::int64_t value) {
     return static_cast<std::int32_t>(value);
 }
 
-std::int32_t readObjectNumber(std::string_view text) { return objectNumberFrom(readInteger(text)); }
+std::int32_t readObjectNumber(std::string_view text) {
+    // Most stand plainly at the text's start: a short run of digits that
+    // needs none of readInteger's care for signs, white space and overflow.
+    constexpr std::size_t kPlainDigits = 18;
+    std::int64_t number = 0;
+    std::size_t pos = 0;
+    for (; pos < text.size() && pos < kPlainDigits && isDigit(text[pos]); ++pos)
+        number = number * 10 + (text[pos] - '0');
+    if (pos > 0 && (pos == text.size() || !isDigit(text[pos]))) return objectNumberFrom(number);
+    return objectNumberFrom(readInteger(text));
+}
 
 // ---- Strings ----------------------------------------------------------------------
 

@@ -1,9 +1,7 @@
 #include "objects/object_reader.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
-#include <iterator>
 #include <limits>
 
 #include "lexer/pdf_lexer.h"
@@ -303,14 +301,22 @@ bool headerWindow(const FileSource& file, std::int64_t offset, std::string_view&
 }
 
 // Whether text holds at pos, with one blank between each part, the header
-// of the object whose number is written as digits: "digits g obj".
-bool plainHeaderAt(std::string_view text, std::size_t pos, std::string_view digits) {
-    if (pos > text.size() || text.compare(pos, digits.size(), digits) != 0) return false;
-    pos += digits.size();
+// of object number expected written plainly: "n g obj", n without leading
+// zeros.
+bool plainHeaderAt(std::string_view text, std::size_t pos, std::int32_t expected) {
+    // No object number has more digits than this.
+    constexpr std::size_t kMostDigits = 10;
+    const std::size_t numberStart = pos;
+    std::int64_t number = 0;
+    for (; pos < text.size() && pos - numberStart < kMostDigits && lexer::isDigit(text[pos]); ++pos)
+        number = number * 10 + (text[pos] - '0');
+    if (pos == numberStart || number != expected || (text[numberStart] == '0' && pos - numberStart > 1)) return false;
     if (pos + 1 >= text.size() || text[pos] != ' ' || !lexer::isDigit(text[pos + 1])) return false;
     pos += 2;
     while (pos < text.size() && lexer::isDigit(text[pos])) ++pos;
-    if (text.compare(pos, 4, " obj") != 0) return false;
+    if (pos + 4 > text.size() || text[pos] != ' ' || text[pos + 1] != 'o' || text[pos + 2] != 'b' ||
+        text[pos + 3] != 'j')
+        return false;
     return pos + 4 >= text.size() || !lexer::isRegular(text[pos + 4]);
 }
 
@@ -327,12 +333,8 @@ std::int64_t headerNumberAt(const FileSource& file, std::int64_t offset, std::in
     std::string_view text;
     std::size_t pos = 0;
     if (!headerWindow(file, offset, text, pos)) return -1;
-    // Most headers are written plainly: their digits are compared in place.
-    char digits[16];
-    const auto written = std::to_chars(std::begin(digits), std::end(digits), expected);
-    if (expected >= 0 && expected <= lexer::kMaxObjectNumber &&
-        plainHeaderAt(text, pos, std::string_view(digits, static_cast<std::size_t>(written.ptr - digits))))
-        return expected;
+    // Most headers are written plainly: their number is compared in place.
+    if (expected >= 0 && expected <= lexer::kMaxObjectNumber && plainHeaderAt(text, pos, expected)) return expected;
     return headerNumberAt(text, lexer::skipWhiteSpace(text, pos));
 }
 

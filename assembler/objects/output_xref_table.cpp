@@ -1,6 +1,7 @@
 #include "objects/output_xref_table.h"
 
 #include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -24,13 +25,28 @@ char* putPadded(char* end, std::uint64_t value, std::size_t width) {
     return first;
 }
 
-// Puts the width last decimal digits of value at first, zeros in front.
+// "00" to "99", two bytes each.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t n = 0; n < 100; ++n) {
+        pairs[2 * n] = static_cast<char>('0' + n / 10);
+        pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
+    }
+    return pairs;
+}();
+
+// Puts the width last decimal digits of value at first, zeros in front; two
+// digits at a time, as a table of cross-reference lines writes thousands.
 template <std::size_t width>
 void putDigits(char* first, std::uint64_t value) {
-    for (std::size_t i = width; i > 0; --i) {
-        first[i - 1] = static_cast<char>('0' + value % 10);
-        value /= 10;
+    std::size_t i = width;
+    for (; i >= 2; i -= 2) {
+        const std::size_t pair = static_cast<std::size_t>(value % 100);
+        value /= 100;
+        first[i - 2] = kDigitPairs[2 * pair];
+        first[i - 1] = kDigitPairs[2 * pair + 1];
     }
+    if (i == 1) first[0] = static_cast<char>('0' + value % 10);
 }
 
 // Appends one line of a section, "%010" PRIu64 " %05u %c\r\n", formatted by

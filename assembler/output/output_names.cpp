@@ -6,6 +6,7 @@
 #include "output/output_names.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 
 namespace folvane {
@@ -105,6 +106,20 @@ void followInTheOtherForm(InputRenames& renames, std::vector<std::string_view> k
 
 }  // namespace
 
+const std::set<std::string, std::less<>>& OutputNames::searchedDestinations() {
+    // Names taken in key order go in just after the one before, without a
+    // search from the top.
+    auto hint = destinationNames.end();
+    std::size_t start = 0;
+    for (const std::size_t end : namesNotSearched.ends) {
+        const std::string_view name = std::string_view(namesNotSearched.bytes).substr(start, end - start);
+        hint = std::next(destinationNames.emplace_hint(hint, name));
+        start = end;
+    }
+    namesNotSearched = {};
+    return destinationNames;
+}
+
 InputRenames OutputNames::plannedRenames(const NameTreeSet& inputNames, const std::vector<FieldTitle>& fieldTitles) {
     InputRenames renames;
     const NameList& entries = inputNames.trees[kDestinationsCategory].entries;
@@ -119,9 +134,10 @@ InputRenames OutputNames::plannedRenames(const NameTreeSet& inputNames, const st
     std::vector<std::string_view> ownDestinations = keys;
     ownDestinations.insert(ownDestinations.end(), names.begin(), names.end());
     OwnNames ownNames(std::move(ownDestinations));
-    renames.treeDestinations = renamesFor(keys, destinationNames, ownNames, nextDestinationSuffix);
-    renames.catalogDestinations = renamesFor(names, destinationNames, ownNames, nextDestinationSuffix);
-    giveNameSafeKeys(keys, destinationNames, ownNames, renames);
+    const std::set<std::string, std::less<>>& takenDestinations = searchedDestinations();
+    renames.treeDestinations = renamesFor(keys, takenDestinations, ownNames, nextDestinationSuffix);
+    renames.catalogDestinations = renamesFor(names, takenDestinations, ownNames, nextDestinationSuffix);
+    giveNameSafeKeys(keys, takenDestinations, ownNames, renames);
     followInTheOtherForm(renames, std::move(keys), std::move(names));
 
     std::vector<std::string_view> titles;

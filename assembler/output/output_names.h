@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <iterator>
 #include <set>
 #include <string>
 #include <string_view>
@@ -33,12 +32,10 @@ public:
 
     // A destination name now in the output, of the Dests tree or the
     // catalog's /Dests alike: a reader may look a name up in either.
-    void takeDestination(std::string_view name) { destinationNames.emplace(name); }
-    // The keys of entries sorted in key order: each goes in just after the
-    // one before, without a search from the top.
+    void takeDestination(std::string_view name) { namesNotSearched.add(name); }
+    // The keys of entries sorted in key order.
     void takeDestinationsInKeyOrder(const NameList& entries) {
-        auto hint = destinationNames.end();
-        for (const NameEntry& entry : entries) hint = std::next(destinationNames.emplace_hint(hint, entry.key.view()));
+        for (const NameEntry& entry : entries) namesNotSearched.add(entry.key.view());
     }
     // A root field's name now in the output.
     void takeRootFieldName(std::string_view name) { rootFieldNames.emplace(name); }
@@ -47,8 +44,23 @@ public:
     void giveUniqueAttachmentKeys(NameList& copies);
 
 private:
+    // Names in the order they were taken, in one string: most runs search
+    // their destination names never (one input) or once (two), and a set of
+    // them is made only when a search needs it.
+    struct NameSequence {
+        std::string bytes;
+        std::vector<std::size_t> ends;
+        void add(std::string_view name) {
+            bytes += name;
+            ends.push_back(bytes.size());
+        }
+    };
+    // The destination names taken, the ones not yet searched put in first.
+    const std::set<std::string, std::less<>>& searchedDestinations();
+
     // Each set beside, per name of it that was renamed, the suffix number
     // where the next search begins: one refused once stays refused.
+    NameSequence namesNotSearched;
     std::set<std::string, std::less<>> destinationNames;
     std::unordered_map<std::string, int> nextDestinationSuffix;
     std::set<std::string, std::less<>> rootFieldNames;

@@ -351,6 +351,32 @@ TEST(ReadInteger, ReadsLikeAtoiWithinTheView) {
     EXPECT_EQ(lexer::readInteger(std::string_view("123", 2)), 12);
 }
 
+// The object number a text begins with is the integer it begins with,
+// kept only within the object numbers, whether its digits stand plainly or not.
+TEST(ReadInteger, ObjectNumbersAreIntegersWithinTheirRange) {
+    const std::string texts[] = {
+        "42 0 R",
+        "7",
+        "007 0 R",
+        "  12 0 R",
+        "+8 0 R",
+        "-3 0 R",
+        "x",
+        "",
+        "8388607",
+        "8388608 0 R",
+        "999999999999999999",
+        "9999999999999999999",
+        "123456789012345678901234 0 R",
+        "5]",
+        "12/Name",
+    };
+    for (const std::string& text : texts) {
+        EXPECT_EQ(lexer::readObjectNumber(text), lexer::objectNumberFrom(lexer::readInteger(text))) << text;
+    }
+    EXPECT_EQ(lexer::readObjectNumber(std::string_view("123", 2)), 12);
+}
+
 TEST(ReadInteger, Int32AndDigitRuns) {
     EXPECT_EQ(lexer::readInt32("  -17x"), -17);
     EXPECT_EQ(lexer::readInt32("99999999999"), std::numeric_limits<std::int32_t>::max());

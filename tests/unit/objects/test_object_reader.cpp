@@ -262,6 +262,9 @@ TEST(HeaderNumberAt, ExpectedNumberReadsAsTheGeneralReading) {
         {"12 0 obj", -1, 12, -1},           // before the file
         {"8388608 0 obj", 0, 8388608, -1},  // beyond the largest object number
         {"0 0 obj", 0, 0, 0},
+        {"00 0 obj", 0, 0, 0},                        // leading zero of zero
+        {"12 0 obj", 0, 120, 12},                     // the number expected runs on
+        {"12000000000 0 obj", 0, 12, -1},             // more digits than any object number
         {std::string(70, '1') + " 0 obj", 0, 1, -1},  // longer than a header's room
     };
     for (const Case& c : cases) {
