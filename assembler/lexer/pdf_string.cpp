@@ -1,6 +1,7 @@
 #include "lexer/pdf_string.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "lexer/pdf_lexer.h"
@@ -18,6 +19,14 @@ struct EscapeLetter {
 constexpr EscapeLetter kEscapes[] = {
     {8, 'b'}, {9, 't'}, {10, 'n'}, {12, 'f'}, {13, 'r'}, {40, '('}, {41, ')'}, {92, '\\'},
 };
+
+// The escape letter of each byte, 0 for none: a string that is written
+// looks every byte up.
+constexpr std::array<char, 256> kEscapeLetterOf = [] {
+    std::array<char, 256> letters{};
+    for (const EscapeLetter& row : kEscapes) letters[static_cast<std::size_t>(row.byte)] = row.letter;
+    return letters;
+}();
 
 unsigned char byteAt(std::string_view text, std::size_t pos) { return static_cast<unsigned char>(text[pos]); }
 
@@ -234,12 +243,7 @@ int unescapeChar(int c) {
     return -1;
 }
 
-char escapeChar(int byte) {
-    for (const EscapeLetter& row : kEscapes) {
-        if (row.byte == byte) return row.letter;
-    }
-    return 0;
-}
+char escapeChar(int byte) { return byte >= 0 && byte <= 255 ? kEscapeLetterOf[static_cast<std::size_t>(byte)] : 0; }
 
 bool isUtf16Text(std::string_view bytes) {
     return bytes.size() >= 2 && byteAt(bytes, 0) == 0xFE && byteAt(bytes, 1) == 0xFF;
