@@ -73,10 +73,21 @@ std::size_t pastLineEnd(std::string_view inner, std::size_t pos) {
 // Escaped characters never close it, so the depth stays above 0 inside.
 // A line end in the string reads as one line feed, and a backslash before
 // one makes the string go on without it, as the standard reads them.
+// The bytes that decoding a literal string may change or stop at.
+constexpr std::array<bool, 256> kDecodedApart = [] {
+    std::array<bool, 256> apart{};
+    for (const char c : {'(', ')', '\r', '\\'}) apart[static_cast<unsigned char>(c)] = true;
+    return apart;
+}();
+
 std::int32_t decodeLiteral(std::string_view inner, std::uint8_t* out) {
-    std::int32_t count = 0;
-    int depth = 1;
+    // Most strings hold none of those bytes, or only far in: the bytes before
+    // the first go out as they stand.
     std::size_t pos = 0;
+    while (pos < inner.size() && !kDecodedApart[byteAt(inner, pos)]) ++pos;
+    if (pos > 0) std::memcpy(out, inner.data(), pos);
+    auto count = static_cast<std::int32_t>(pos);
+    int depth = 1;
     while (pos < inner.size()) {
         const unsigned char c = byteAt(inner, pos++);
         if (c == ')') {

@@ -153,9 +153,12 @@ constexpr std::size_t kPageSize = 4096;
 
 std::size_t roundedUp(std::size_t size, std::size_t unit) { return (size + unit - 1) / unit * unit; }
 
-// The heap space that huge pages are asked to back, and the block that holds
-// the heap below its first huge page's boundary for the whole run.
-constexpr std::size_t kHugePageHeap = std::size_t{32} << 20;
+// The heap space that huge pages are asked to back: address space only,
+// as a page takes memory when it is first written. The tries go down to a
+// size that a limited address space (ulimit -v) still leaves room for.
+constexpr std::size_t kHugePageHeapTries[] = {std::size_t{1} << 30, std::size_t{32} << 20};
+constexpr std::size_t kLargestHugePageHeap = kHugePageHeapTries[0];
+// The block that holds the heap below its first huge page's boundary for the whole run.
 void* volatile heapBelowHugePages = nullptr;
 
 // Every small page of fresh memory costs a page fault, and a large file's
@@ -166,10 +169,16 @@ void* volatile heapBelowHugePages = nullptr;
 // the advised part and fault in a few huge pages instead. Only advice: where
 // the system gives none, or the heap cannot grow, memory works as before.
 void backHeapWithHugePages() {
-    void* block = std::malloc(kHugePageHeap);
+    std::size_t size = 0;
+    void* block = nullptr;
+    for (const std::size_t tried : kHugePageHeapTries) {
+        size = tried;
+        block = std::malloc(size);
+        if (block != nullptr) break;
+    }
     if (block == nullptr) return;
     const auto start = reinterpret_cast<std::uintptr_t>(block);
-    const std::uintptr_t end = start + kHugePageHeap;
+    const std::uintptr_t end = start + size;
     // A block from the heap lies below its break; a mapped one does not.
     const bool fromHeap = reinterpret_cast<std::uintptr_t>(sbrk(0)) >= end;
     std::free(block);
@@ -186,9 +195,11 @@ void backHeapWithHugePages() {
 
 void keepFreedMemoryForReuse() {
     // Fixed thresholds also end glibc's own adjustment of them, which makes
-    // each large block freed go back to the system and the next be mapped anew.
-    constexpr int kLargestBlockFromTheHeap = 64 << 20;
-    constexpr int kFreeMemoryKept = 64 << 20;
+    // each large block freed go back to the system and the next be mapped
+    // anew. Every block the huge-page heap can hold comes from it (the block
+    // that makes it too), and its free space stays with it.
+    constexpr int kLargestBlockFromTheHeap = static_cast<int>(kLargestHugePageHeap + (std::size_t{64} << 20));
+    constexpr int kFreeMemoryKept = kLargestBlockFromTheHeap;
     mallopt(M_MMAP_THRESHOLD, kLargestBlockFromTheHeap);
     mallopt(M_TRIM_THRESHOLD, kFreeMemoryKept);
     backHeapWithHugePages();
