@@ -525,6 +525,12 @@ private slots:
         WindowUnderTest t;
         const fs::path home = t.scratch.folder("a") / "b" / "home of the user";
         fs::create_directories(home / "Documents");
+        // Folders after it, more than the tree shows: the tree can only bring
+        // a row to its top when enough rows follow it, and what follows the
+        // scratch folder differs from machine to machine (a fresh one's
+        // temporary folder holds next to nothing).
+        for (int n = 1; n <= 12; ++n)
+            fs::create_directories(home.parent_path() / ("later folder " + std::to_string(n)));
         const QByteArray formerHome = qgetenv("HOME");
         qputenv("HOME", QByteArray::fromStdString(home.string()));
         t.open();
