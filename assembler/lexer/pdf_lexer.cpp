@@ -300,22 +300,6 @@ std::size_t skipControlAndSpaces(std::string_view text, std::size_t pos) {
 
 // ---- Numbers ----------------------------------------------------------------------
 
-std::uint64_t readDigits(std::string_view text, std::size_t& pos) {
-    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-    // Up to this value any digit may follow without overflow: the division
-    // is left to the last digits of very long numbers.
-    constexpr std::uint64_t kRoomForAnyDigit = (kMax - 9) / 10;
-    std::uint64_t value = 0;
-    for (; pos < text.size() && isDigit(text[pos]); ++pos) {
-        const unsigned digit = static_cast<unsigned>(text[pos] - '0');
-        if (value <= kRoomForAnyDigit)
-            value = value * 10 + digit;
-        else
-            value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
-    }
-    return value;
-}
-
 std::int64_t readInteger(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size() && isNumberSpace(text[pos])) ++pos;
@@ -338,15 +322,12 @@ std::int32_t clampToInt32(std::int64_t value) {
 }
 
 std::int32_t readObjectNumber(std::string_view text) {
-    // Most stand plainly at the text's start: a short run of digits that
-    // needs none of readInteger's care for signs, white space and overflow.
-    constexpr std::size_t kPlainDigits = 18;
-    std::int64_t number = 0;
+    // Most stand plainly at the text's start, digits that need none of
+    // readInteger's care for white space and signs.
+    if (text.empty() || !isDigit(text[0])) return objectNumberFrom(readInteger(text));
     std::size_t pos = 0;
-    for (; pos < text.size() && pos < kPlainDigits && isDigit(text[pos]); ++pos)
-        number = number * 10 + (text[pos] - '0');
-    if (pos > 0 && (pos == text.size() || !isDigit(text[pos]))) return objectNumberFrom(number);
-    return objectNumberFrom(readInteger(text));
+    const std::uint64_t digits = readDigits(text, pos);
+    return digits > static_cast<std::uint64_t>(kMaxObjectNumber) ? 0 : static_cast<std::int32_t>(digits);
 }
 
 // ---- Strings ----------------------------------------------------------------------

@@ -97,8 +97,23 @@ std::int32_t clampToInt32(std::int64_t value);
 // The object number readInteger reads at text (see objectNumberFrom).
 std::int32_t readObjectNumber(std::string_view text);
 // The run of digits at pos as an unsigned number that saturates at its
-// largest value; pos moves past the run.
-std::uint64_t readDigits(std::string_view text, std::size_t& pos);
+// largest value; pos moves past the run. Inline: headers, references and
+// table lines read one or two runs each.
+inline std::uint64_t readDigits(std::string_view text, std::size_t& pos) {
+    constexpr std::uint64_t kMax = ~std::uint64_t{0};
+    // Up to this value any digit may follow without overflow: the division
+    // is left to the last digits of very long numbers.
+    constexpr std::uint64_t kRoomForAnyDigit = (kMax - 9) / 10;
+    std::uint64_t value = 0;
+    for (; pos < text.size() && isDigit(text[pos]); ++pos) {
+        const unsigned digit = static_cast<unsigned>(text[pos] - '0');
+        if (value <= kRoomForAnyDigit)
+            value = value * 10 + digit;
+        else
+            value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
+    }
+    return value;
+}
 
 // ---- Strings ----------------------------------------------------------------
 

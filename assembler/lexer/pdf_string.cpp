@@ -69,10 +69,6 @@ std::size_t pastLineEnd(std::string_view inner, std::size_t pos) {
     return pos + 1 < inner.size() && inner[pos + 1] == '\n' ? pos + 2 : pos + 1;
 }
 
-// Decodes the characters between the parentheses of a literal string.
-// Escaped characters never close it, so the depth stays above 0 inside.
-// A line end in the string reads as one line feed, and a backslash before
-// one makes the string go on without it, as the standard reads them.
 // The bytes that decoding a literal string may change or stop at.
 constexpr std::array<bool, 256> kDecodedApart = [] {
     std::array<bool, 256> apart{};
@@ -80,6 +76,10 @@ constexpr std::array<bool, 256> kDecodedApart = [] {
     return apart;
 }();
 
+// Decodes the characters between the parentheses of a literal string.
+// Escaped characters never close it, so the depth stays above 0 inside.
+// A line end in the string reads as one line feed, and a backslash before
+// one makes the string go on without it, as the standard reads them.
 std::int32_t decodeLiteral(std::string_view inner, std::uint8_t* out) {
     // Most strings hold none of those bytes, or only far in: the bytes before
     // the first go out as they stand.

@@ -304,16 +304,14 @@ bool headerWindow(const FileSource& file, std::int64_t offset, std::string_view&
 // of object number expected written plainly: "n g obj", n without leading
 // zeros.
 bool plainHeaderAt(std::string_view text, std::size_t pos, std::int32_t expected) {
-    // No object number has more digits than this.
-    constexpr std::size_t kMostDigits = 10;
     const std::size_t numberStart = pos;
-    std::int64_t number = 0;
-    for (; pos < text.size() && pos - numberStart < kMostDigits && lexer::isDigit(text[pos]); ++pos)
-        number = number * 10 + (text[pos] - '0');
-    if (pos == numberStart || number != expected || (text[numberStart] == '0' && pos - numberStart > 1)) return false;
+    const std::uint64_t number = lexer::readDigits(text, pos);
+    if (pos == numberStart || number != static_cast<std::uint64_t>(expected) ||
+        (text[numberStart] == '0' && pos - numberStart > 1))
+        return false;
     if (pos + 1 >= text.size() || text[pos] != ' ' || !lexer::isDigit(text[pos + 1])) return false;
-    pos += 2;
-    while (pos < text.size() && lexer::isDigit(text[pos])) ++pos;
+    ++pos;
+    lexer::readDigits(text, pos);
     if (pos + 4 > text.size() || text[pos] != ' ' || text[pos + 1] != 'o' || text[pos + 2] != 'b' ||
         text[pos + 3] != 'j')
         return false;
